@@ -1,0 +1,56 @@
+#!/usr/bin/env bash
+# Installs what is missing, builds Velmora and runs every test:
+#   1. the normal build and all tests (GUI tests on a virtual X display),
+#   2. the same once more with AddressSanitizer and UndefinedBehaviorSanitizer,
+#   3. a short smoke run of each fuzz target (clang, libFuzzer).
+# Exits non-zero on any failure. Set VELMORA_SKIP_SANITIZE=1 or VELMORA_SKIP_FUZZ=1 to skip a stage
+# while working locally; CI runs all three.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+root=$(pwd)
+scripts/setup.sh --test
+
+jobs=$(nproc)
+export QT_QPA_PLATFORM=xcb
+export LIBGL_ALWAYS_SOFTWARE=1
+export QT_LOGGING_RULES="qt.qpa.*=false"
+
+run_tests() {
+  local dir=$1
+  xvfb-run -a -s "-screen 0 1280x1024x24" ctest --test-dir "$dir" --output-on-failure -j "$jobs"
+}
+
+echo "== build and test"
+cmake -S . -B build/test -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+cmake --build build/test -j "$jobs"
+run_tests build/test
+
+if [ "${VELMORA_SKIP_SANITIZE:-0}" != 1 ]; then
+  echo "== build and test with AddressSanitizer and UndefinedBehaviorSanitizer"
+  cmake -S . -B build/sanitize -G Ninja -DCMAKE_BUILD_TYPE=Debug -DVELMORA_SANITIZE=ON -DVELMORA_BENCH=OFF >/dev/null
+  cmake --build build/sanitize -j "$jobs"
+  export ASAN_OPTIONS="detect_leaks=1:abort_on_error=0:halt_on_error=1"
+  export LSAN_OPTIONS="suppressions=$root/tests/lsan.supp:print_suppressions=0"
+  export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
+  run_tests build/sanitize
+fi
+
+if [ "${VELMORA_SKIP_FUZZ:-0}" != 1 ]; then
+  echo "== fuzz smoke run"
+  cmake -S . -B build/fuzz -G Ninja -DVELMORA_FUZZ=ON -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+    -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ >/dev/null
+  cmake --build build/fuzz -j "$jobs"
+  for target in build/fuzz/fuzz/fuzz_*; do
+    [ -x "$target" ] || continue
+    name=$(basename "$target"); name=${name#fuzz_}
+    corpus=build/fuzz/corpus-$name
+    mkdir -p "$corpus"
+    seeds=()
+    [ -d "fuzz/seeds/$name" ] && seeds=("fuzz/seeds/$name")
+    echo "-- $name"
+    "$target" -max_total_time="${VELMORA_FUZZ_SECONDS:-20}" -rss_limit_mb=2048 -print_final_stats=1 \
+      "$corpus" "${seeds[@]}" 2>&1 | tail -n 12
+    [ "${PIPESTATUS[0]}" -eq 0 ] || { echo "fuzz target $name found a fault"; exit 1; }
+  done
+fi
+echo "== all tests passed"

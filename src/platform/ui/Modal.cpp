@@ -1,0 +1,115 @@
+#include "platform/ui/Modal.h"
+
+#include <QColorDialog>
+#include <QFileDialog>
+#include <QMessageBox>
+#include <cstdio>
+
+namespace ui {
+namespace {
+
+QMessageBox::StandardButtons ButtonsFor(unsigned type)
+{
+    switch (type & 0xF) {
+    case MB_OKCANCEL: return QMessageBox::Ok | QMessageBox::Cancel;
+    case MB_YESNOCANCEL: return QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel;
+    case MB_YESNO: return QMessageBox::Yes | QMessageBox::No;
+    default: return QMessageBox::Ok;
+    }
+}
+
+QMessageBox::Icon IconFor(unsigned type)
+{
+    switch (type & 0xF0) {
+    case MB_ICONERROR: return QMessageBox::Critical;
+    case MB_ICONQUESTION: return QMessageBox::Question;
+    case MB_ICONWARNING: return QMessageBox::Warning;
+    case MB_ICONINFORMATION: return QMessageBox::Information;
+    default: return QMessageBox::NoIcon;
+    }
+}
+
+int AnswerFor(int qtButton)
+{
+    switch (qtButton) {
+    case QMessageBox::Ok: return IDOK;
+    case QMessageBox::Yes: return IDYES;
+    case QMessageBox::No: return IDNO;
+    default: return IDCANCEL;
+    }
+}
+
+class QtResponder final : public ModalResponder {
+public:
+    int messageBox(const MessageBoxCall& call) override
+    {
+        QMessageBox box(IconFor(call.type), call.caption, call.text, ButtonsFor(call.type), call.owner);
+        return AnswerFor(box.exec());
+    }
+
+    std::optional<QString> fileDialog(const FileDialogCall& call) override
+    {
+        QFileDialog dialog(call.owner, call.caption, call.directory, call.filter);
+        dialog.setAcceptMode(call.save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
+        dialog.setFileMode(call.save ? QFileDialog::AnyFile : QFileDialog::ExistingFile);
+        if (!call.defaultSuffix.isEmpty())
+            dialog.setDefaultSuffix(call.defaultSuffix);
+        if (!call.fileName.isEmpty())
+            dialog.selectFile(call.fileName);
+        if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+            return std::nullopt;
+        return dialog.selectedFiles().front();
+    }
+
+    std::optional<QColor> colorDialog(const ColorDialogCall& call) override
+    {
+        const QColor chosen = QColorDialog::getColor(call.initial, call.owner);
+        if (!chosen.isValid())
+            return std::nullopt;
+        return chosen;
+    }
+
+    void debugOutput(const QString& line) override
+    {
+        std::fprintf(stderr, "%s\n", line.toLocal8Bit().constData());
+    }
+};
+
+QtResponder g_qtResponder;
+ModalResponder* g_responder = nullptr;
+
+ModalResponder& Current()
+{
+    return g_responder ? *g_responder : g_qtResponder;
+}
+
+} // namespace
+
+ModalResponder* SetModalResponder(ModalResponder* responder)
+{
+    ModalResponder* previous = g_responder;
+    g_responder = responder;
+    return previous;
+}
+
+int MessageBox(QWidget* owner, const QString& text, const QString& caption, unsigned type)
+{
+    return Current().messageBox({owner, text, caption, type});
+}
+
+std::optional<QString> FileDialog(const FileDialogCall& call)
+{
+    return Current().fileDialog(call);
+}
+
+std::optional<QColor> ColorDialog(QWidget* owner, const QColor& initial)
+{
+    return Current().colorDialog({owner, initial});
+}
+
+void DebugOutput(const QString& line)
+{
+    Current().debugOutput(line);
+}
+
+} // namespace ui

@@ -1,0 +1,71 @@
+// The modal seam: every message box, file dialog, colour dialog and debug-output line of the
+// program goes through here. The application shows real Qt dialogs; tests install a scripted
+// responder that answers and records each call, so no test ever blocks on a dialog.
+#pragma once
+
+#include <QColor>
+#include <QString>
+#include <QStringList>
+#include <optional>
+
+class QWidget;
+
+namespace ui {
+
+// Message box styles and answers, with the classic Windows values the commands are written in.
+enum : unsigned {
+    MB_OK = 0x0,
+    MB_OKCANCEL = 0x1,
+    MB_YESNOCANCEL = 0x3,
+    MB_YESNO = 0x4,
+    MB_ICONERROR = 0x10,
+    MB_ICONQUESTION = 0x20,
+    MB_ICONWARNING = 0x30,
+    MB_ICONINFORMATION = 0x40,
+};
+enum : int { IDOK = 1, IDCANCEL = 2, IDYES = 6, IDNO = 7 };
+
+struct MessageBoxCall {
+    QWidget* owner = nullptr;
+    QString text;
+    QString caption;
+    unsigned type = MB_OK;
+};
+
+struct FileDialogCall {
+    QWidget* owner = nullptr;
+    bool save = false;
+    QString caption;
+    QString directory;
+    QString fileName;      // proposed name
+    QString filter;        // Qt filter string, e.g. "Object files (*.qzm);;All files (*)"
+    QString defaultSuffix; // added to a typed name without one (save dialogs)
+};
+
+struct ColorDialogCall {
+    QWidget* owner = nullptr;
+    QColor initial;
+};
+
+// Answers the program's modal questions. The default responder shows real dialogs.
+class ModalResponder {
+public:
+    virtual ~ModalResponder() = default;
+    virtual int messageBox(const MessageBoxCall& call) = 0;
+    // The chosen path, or nothing when the user cancelled.
+    virtual std::optional<QString> fileDialog(const FileDialogCall& call) = 0;
+    // The chosen colour, or nothing when the user cancelled.
+    virtual std::optional<QColor> colorDialog(const ColorDialogCall& call) = 0;
+    virtual void debugOutput(const QString& line) = 0;
+};
+
+// Installs a responder (not owned) and returns the one it replaces; nullptr restores the default.
+ModalResponder* SetModalResponder(ModalResponder* responder);
+
+int MessageBox(QWidget* owner, const QString& text, const QString& caption, unsigned type = MB_OK);
+std::optional<QString> FileDialog(const FileDialogCall& call);
+std::optional<QColor> ColorDialog(QWidget* owner, const QColor& initial);
+// One line to the debug output channel (stderr in the application).
+void DebugOutput(const QString& line);
+
+} // namespace ui

@@ -1,0 +1,69 @@
+// A modal responder for tests: answers from queues set up beforehand and records every call.
+// Unscripted questions get a safe default (message box: IDCANCEL for questions, IDOK otherwise;
+// file and colour dialogs: cancelled).
+#pragma once
+
+#include "platform/ui/Modal.h"
+
+#include <QColor>
+#include <deque>
+#include <vector>
+
+namespace ui {
+
+class ScriptedResponder final : public ModalResponder {
+public:
+    ScriptedResponder() { m_previous = SetModalResponder(this); }
+    ~ScriptedResponder() override { SetModalResponder(m_previous); }
+    ScriptedResponder(const ScriptedResponder&) = delete;
+    ScriptedResponder& operator=(const ScriptedResponder&) = delete;
+
+    std::deque<int> messageAnswers;
+    std::deque<std::optional<QString>> fileAnswers;
+    std::deque<std::optional<QColor>> colorAnswers;
+
+    std::vector<MessageBoxCall> messages;
+    std::vector<FileDialogCall> files;
+    std::vector<ColorDialogCall> colors;
+    std::vector<QString> debugLines;
+
+    int messageBox(const MessageBoxCall& call) override
+    {
+        messages.push_back(call);
+        if (!messageAnswers.empty()) {
+            const int answer = messageAnswers.front();
+            messageAnswers.pop_front();
+            return answer;
+        }
+        return (call.type & 0xF) == MB_OK ? IDOK : IDCANCEL;
+    }
+
+    std::optional<QString> fileDialog(const FileDialogCall& call) override
+    {
+        files.push_back(call);
+        return takeFront(fileAnswers);
+    }
+
+    std::optional<QColor> colorDialog(const ColorDialogCall& call) override
+    {
+        colors.push_back(call);
+        return takeFront(colorAnswers);
+    }
+
+    void debugOutput(const QString& line) override { debugLines.push_back(line); }
+
+private:
+    template <typename T>
+    static std::optional<T> takeFront(std::deque<std::optional<T>>& queue)
+    {
+        if (queue.empty())
+            return std::nullopt;
+        std::optional<T> answer = queue.front();
+        queue.pop_front();
+        return answer;
+    }
+
+    ModalResponder* m_previous = nullptr;
+};
+
+} // namespace ui

@@ -1,0 +1,67 @@
+// MeshBuilder: an editable mesh. Vertices and normals are separate arrays; each face corner
+// names one of each. Texture coordinates belong to vertices.
+#pragma once
+
+#include "platform/rm/Visual.h"
+
+#include <cstdint>
+#include <memory>
+#include <span>
+#include <vector>
+
+namespace rm {
+
+class Mesh;
+
+class MeshBuilder : public Visual {
+public:
+    static std::shared_ptr<MeshBuilder> Create();
+
+    // Appends vertices, normals and faces in one step. Face data: per face its corner count n
+    // (3 or more) and n pairs (vertex index, normal index) into the arrays passed here, the faces
+    // one after another, then a single 0. Without normals the pairs are single vertex indices.
+    // ERR_BADVALUE (and nothing added) for an index out of range, a face of fewer than 3
+    // corners, or data that ends before its 0. New faces take the builder's colour, material
+    // and texture. `created`, when given, receives the new faces in order.
+    Result AddFaces(std::span<const Vector> vertices, std::span<const Vector> normals,
+                    std::span<const std::uint32_t> faceData,
+                    std::vector<std::shared_ptr<Face>>* created = nullptr);
+
+    // Index of the new vertex / normal. A new vertex gets texture coordinates (0, 0).
+    int AddVertex(float x, float y, float z);
+    int AddNormal(float x, float y, float z);
+    // Adds a face made by Face::Create (ERR_FACEUSED when it already belongs to a mesh,
+    // ERR_BADVALUE when it names a vertex or normal that does not exist here).
+    Result AddFace(const std::shared_ptr<Face>& face);
+    // A new empty face added to this builder.
+    std::shared_ptr<Face> CreateFace();
+    // ERR_NOTFOUND when the face is not in this builder.
+    Result DeleteFace(const std::shared_ptr<Face>& face);
+    // Face i, or nullptr when there is no such face.
+    std::shared_ptr<Face> GetFace(int index) const;
+    // Removes every vertex, normal and face.
+    Result Empty();
+
+    // By index; ERR_BADVALUE for an index out of range.
+    Result GetVertex(int index, Vector& vertex) const;
+    Result SetVertex(int index, float x, float y, float z);
+    Result GetNormal(int index, Vector& normal) const;
+    Result SetNormal(int index, float x, float y, float z);
+    Result GetTextureCoordinates(int index, float& u, float& v) const;
+    Result SetTextureCoordinates(int index, float u, float v);
+
+    // Multiplies every vertex coordinate by the factors (about the builder's origin).
+    Result Scale(float sx, float sy, float sz);
+    Result Translate(float tx, float ty, float tz);
+
+    // Replaces the normals: every face corner gets the normalised sum of the unit normals of
+    // the faces at its vertex. With `useCreaseAngle`, only faces whose normal is within
+    // `creaseAngle` radians of the corner's own face are summed (so 0 gives flat faces).
+    // Vertices are kept as they are; normals are added as needed.
+    Result GenerateNormals(float creaseAngle = 0.0f, bool useCreaseAngle = false);
+
+    // A mesh holding a copy of the builder's current geometry and looks.
+    std::shared_ptr<Mesh> CreateMesh() const;
+};
+
+} // namespace rm

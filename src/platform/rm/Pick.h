@@ -1,0 +1,21 @@
+// Result of a pick: the visual hit, the frame that holds it, the face and where it was hit.
+#pragma once
+
+#include "platform/rm/Types.h"
+
+#include <memory>
+
+namespace rm {
+
+class Frame;
+class Visual;
+
+struct PickHit {
+    std::shared_ptr<Visual> visual;
+    std::shared_ptr<Frame> frame; // the frame whose visual list holds `visual`
+    int faceIndex = -1;
+    Vector position;              // world coordinates of the hit
+    float distance = 0;           // along the ray from its origin, in world units
+};
+
+} // namespace rm

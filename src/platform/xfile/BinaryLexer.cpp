@@ -1,0 +1,223 @@
+#include "platform/xfile/BinaryLexer.h"
+
+#include <algorithm>
+#include <array>
+#include <bit>
+#include <cmath>
+
+namespace xfile {
+
+namespace {
+
+template <class T>
+T LoadLittleEndian(const char* p)
+{
+    T value;
+    std::memcpy(&value, p, sizeof value);
+    if constexpr (std::endian::native == std::endian::big) {
+        auto bytes = std::bit_cast<std::array<unsigned char, sizeof(T)>>(value);
+        std::reverse(bytes.begin(), bytes.end());
+        value = std::bit_cast<T>(bytes);
+    }
+    return value;
+}
+
+} // namespace
+
+BinaryLexer::BinaryLexer(std::string_view data, size_t start, int floatBits)
+    : data_(data), pos_(start < data.size() ? start : data.size()), floatBits_(floatBits)
+{
+}
+
+bool BinaryLexer::PeekToken(uint16_t& token) const
+{
+    if (Remaining() < 2)
+        return false;
+    token = LoadLittleEndian<uint16_t>(data_.data() + pos_);
+    return true;
+}
+
+bool BinaryLexer::ReadToken(uint16_t& token)
+{
+    if (!PeekToken(token))
+        return false;
+    pos_ += 2;
+    return true;
+}
+
+bool BinaryLexer::ReadDWord(uint32_t& out)
+{
+    if (Remaining() < 4)
+        return false;
+    out = LoadLittleEndian<uint32_t>(data_.data() + pos_);
+    pos_ += 4;
+    return true;
+}
+
+bool BinaryLexer::ReadNameRecord(std::string_view& out)
+{
+    const size_t start = pos_;
+    uint32_t count = 0;
+    if (!ReadDWord(count) || count > Remaining()) {
+        pos_ = start;
+        return false;
+    }
+    out = data_.substr(pos_, count);
+    pos_ += count;
+    return true;
+}
+
+bool BinaryLexer::ReadGuidRecord(Guid& out)
+{
+    if (Remaining() < 16)
+        return false;
+    const char* p = data_.data() + pos_;
+    out.data1 = LoadLittleEndian<uint32_t>(p);
+    out.data2 = LoadLittleEndian<uint16_t>(p + 4);
+    out.data3 = LoadLittleEndian<uint16_t>(p + 6);
+    std::memcpy(out.data4.data(), p + 8, 8);
+    pos_ += 16;
+    return true;
+}
+
+void BinaryLexer::SkipSeparators()
+{
+    uint16_t token = 0;
+    while (PeekToken(token) && (token == kTokenSemicolon || token == kTokenComma))
+        pos_ += 2;
+}
+
+void BinaryLexer::SkipSeparatorsOutsideList()
+{
+    if (listLeft_ == 0)
+        SkipSeparators();
+}
+
+bool BinaryLexer::AtValue() const
+{
+    uint16_t token = 0;
+    return listLeft_ > 0
+        || (PeekToken(token)
+            && (token == kTokenIntegerList || token == kTokenFloatList || token == kTokenInteger || token == kTokenString));
+}
+
+bool BinaryLexer::OpenList()
+{
+    SkipSeparators();
+    const size_t start = pos_;
+    uint16_t token = 0;
+    if (!ReadToken(token))
+        return false;
+    if (token == kTokenInteger) {
+        // A single integer: a list of one.
+        list_ = ListKind::Integers;
+        listLeft_ = 1;
+        if (Remaining() < 4) {
+            pos_ = start;
+            return false;
+        }
+        return true;
+    }
+    uint32_t count = 0;
+    if ((token != kTokenIntegerList && token != kTokenFloatList) || !ReadDWord(count)) {
+        pos_ = start;
+        return false;
+    }
+    const size_t itemSize = token == kTokenIntegerList ? 4 : static_cast<size_t>(floatBits_ / 8);
+    if (count > Remaining() / itemSize) {
+        pos_ = start;
+        return false;
+    }
+    list_ = token == kTokenIntegerList ? ListKind::Integers : ListKind::Floats;
+    listLeft_ = count;
+    return true;
+}
+
+bool BinaryLexer::TakeListValue(bool& isReal, int64_t& integer, double& real)
+{
+    while (listLeft_ == 0)
+        if (!OpenList())
+            return false;
+    --listLeft_;
+    const char* p = data_.data() + pos_;
+    if (list_ == ListKind::Integers) {
+        isReal = false;
+        integer = LoadLittleEndian<uint32_t>(p);
+        pos_ += 4;
+    } else {
+        isReal = true;
+        if (floatBits_ == 64) {
+            real = LoadLittleEndian<double>(p);
+            pos_ += 8;
+        } else {
+            real = LoadLittleEndian<float>(p);
+            pos_ += 4;
+        }
+    }
+    return true;
+}
+
+bool BinaryLexer::ReadInteger(int64_t& out)
+{
+    bool isReal = false;
+    double real = 0;
+    if (!TakeListValue(isReal, out, real))
+        return false;
+    if (isReal) {
+        if (!(real >= -2147483648.0 && real <= 4294967295.0) || real != std::floor(real))
+            return false;
+        out = static_cast<int64_t>(real);
+    }
+    return true;
+}
+
+bool BinaryLexer::ReadReal(double& out)
+{
+    bool isReal = false;
+    int64_t integer = 0;
+    if (!TakeListValue(isReal, integer, out))
+        return false;
+    if (!isReal)
+        out = static_cast<double>(integer);
+    return true;
+}
+
+bool BinaryLexer::ReadAnyValue(uint8_t& kind, int64_t& integer, double& real, std::string& text)
+{
+    SkipSeparatorsOutsideList();
+    uint16_t token = 0;
+    if (listLeft_ == 0 && PeekToken(token) && token == kTokenString) {
+        kind = 2;
+        return ReadString(text);
+    }
+    bool isReal = false;
+    if (!TakeListValue(isReal, integer, real))
+        return false;
+    kind = isReal ? 1 : 0;
+    return true;
+}
+
+bool BinaryLexer::ReadString(std::string& out)
+{
+    if (listLeft_ > 0)
+        return false;
+    SkipSeparators();
+    const size_t start = pos_;
+    uint16_t token = 0;
+    std::string_view text;
+    if (!ReadToken(token) || token != kTokenString || !ReadNameRecord(text)) {
+        pos_ = start;
+        return false;
+    }
+    out.assign(text);
+    // The terminator is a separator token; some writers store it as a DWORD, whose high WORD is 0.
+    uint16_t next = 0;
+    if (PeekToken(next) && (next == kTokenSemicolon || next == kTokenComma)) {
+        pos_ += 2;
+        if (PeekToken(next) && next == 0)
+            pos_ += 2;
+    }
+    return true;
+}
+
+} // namespace xfile

@@ -1,0 +1,97 @@
+#pragma once
+
+#include "platform/xfile/Guid.h"
+
+#include <cstdint>
+#include <cstring>
+#include <string>
+#include <string_view>
+
+namespace xfile {
+
+// Token values of the binary encoding (little-endian WORDs).
+enum Token : uint16_t {
+    kTokenName = 1,
+    kTokenString = 2,
+    kTokenInteger = 3,
+    kTokenGuid = 5,
+    kTokenIntegerList = 6,
+    kTokenFloatList = 7,
+    kTokenOBrace = 10,
+    kTokenCBrace = 11,
+    kTokenOParen = 12,
+    kTokenCParen = 13,
+    kTokenOBracket = 14,
+    kTokenCBracket = 15,
+    kTokenOAngle = 16,
+    kTokenCAngle = 17,
+    kTokenDot = 18,
+    kTokenComma = 19,
+    kTokenSemicolon = 20,
+    kTokenTemplate = 31,
+    kTokenWord = 40,
+    kTokenDWord = 41,
+    kTokenFloat = 42,
+    kTokenDouble = 43,
+    kTokenChar = 44,
+    kTokenUChar = 45,
+    kTokenSWord = 46,
+    kTokenSDWord = 47,
+    kTokenVoid = 48,
+    kTokenLpstr = 49,
+    kTokenUnicode = 50,
+    kTokenCString = 51,
+    kTokenArray = 52,
+};
+
+// Reader of binary tokens and their records, every length checked against the rest of the buffer.
+// Data values are taken one at a time from the integer and float lists.
+class BinaryLexer {
+public:
+    BinaryLexer(std::string_view data, size_t start, int floatBits);
+
+    size_t Offset() const { return pos_; }
+    size_t Remaining() const { return data_.size() - pos_; }
+    bool AtEnd() const { return pos_ >= data_.size(); }
+    std::string Where() const { return Where(pos_); }
+    static std::string Where(size_t offset) { return "offset " + std::to_string(offset); }
+
+    bool PeekToken(uint16_t& token) const;
+    bool ReadToken(uint16_t& token);
+    // Records of record-bearing tokens, read after the token itself.
+    bool ReadNameRecord(std::string_view& out);
+    bool ReadGuidRecord(Guid& out);
+    bool ReadDWord(uint32_t& out);
+
+    // Data values. A list token is opened when the previous one is used up; separators between
+    // values are skipped. Integers from a float list (and the reverse, for whole numbers) are
+    // accepted, since writers do not agree on which list a value goes in.
+    bool ReadInteger(int64_t& out);
+    bool ReadReal(double& out);
+    bool ReadString(std::string& out);
+    // The next value whatever its type, for objects of unknown templates: kind 0 integer, 1 real,
+    // 2 string (as GenericValue::Kind).
+    bool ReadAnyValue(uint8_t& kind, int64_t& integer, double& real, std::string& text);
+    // Values still waiting in the open list.
+    uint32_t PendingValues() const { return listLeft_; }
+    void DropPendingValues() { listLeft_ = 0; }
+    // Skips "," and ";" tokens between values (not inside an open list).
+    void SkipSeparatorsOutsideList();
+    // Whether the next token starts a value (a list, an integer or a string).
+    bool AtValue() const;
+
+private:
+    enum class ListKind : uint8_t { None, Integers, Floats };
+
+    bool OpenList();
+    bool TakeListValue(bool& isReal, int64_t& integer, double& real);
+    void SkipSeparators();
+
+    std::string_view data_;
+    size_t pos_;
+    int floatBits_;
+    ListKind list_ = ListKind::None;
+    uint32_t listLeft_ = 0;
+};
+
+} // namespace xfile

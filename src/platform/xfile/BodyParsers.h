@@ -1,0 +1,17 @@
+#pragma once
+
+// The readers of the two encodings, filling a document from a file body.
+
+#include "platform/xfile/DocumentData.h"
+#include "platform/xfile/Status.h"
+
+#include <string_view>
+
+namespace xfile {
+
+// buffer is the whole file (or the inflated data of a compressed one); reading starts at start.
+// The file's templates are registered in doc.templates as they come.
+Status ParseTextBody(std::string_view buffer, size_t start, DocumentData& doc);
+Status ParseBinaryBody(std::string_view buffer, size_t start, DocumentData& doc);
+
+} // namespace xfile

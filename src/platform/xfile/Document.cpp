@@ -1,0 +1,331 @@
+#include "platform/xfile/Document.h"
+
+#include "platform/xfile/DocumentData.h"
+
+#include <algorithm>
+#include <cctype>
+#include <unordered_map>
+
+namespace xfile {
+
+namespace {
+
+bool EqualsNoCase(std::string_view a, std::string_view b)
+{
+    return a.size() == b.size()
+        && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
+               return std::tolower(static_cast<unsigned char>(x)) == std::tolower(static_cast<unsigned char>(y));
+           });
+}
+
+// Elements of a member: the product of its dimensions.
+uint64_t ElementCount(const DocumentData& doc, const TemplateMember& member, const StructRef& owner,
+    uint32_t (*memberStart)(const StructRef&, size_t))
+{
+    uint64_t count = 1;
+    for (const Dimension& dim : member.dims) {
+        uint64_t n = dim.literal;
+        if (!dim.IsLiteral()) {
+            const uint32_t at = memberStart(owner, static_cast<size_t>(dim.memberIndex));
+            n = at < doc.values.size() && doc.values[at].i > 0 ? static_cast<uint64_t>(doc.values[at].i) : 0;
+        }
+        count *= n;
+    }
+    return count;
+}
+
+// Values taken by one element of a struct member of fixed size, or 1 for primitives.
+uint32_t ElementSize(const TemplateMember& member)
+{
+    return member.type == ValueType::Struct ? member.structType->fixedSize : 1;
+}
+
+} // namespace
+
+// ---- MemberRef
+
+ValueType MemberRef::Type() const
+{
+    return member_ ? member_->type : ValueType::DWord;
+}
+
+bool MemberRef::IsArray() const
+{
+    return member_ && member_->IsArray();
+}
+
+std::optional<int64_t> MemberRef::Integer(size_t index) const
+{
+    if (!member_ || !IsIntegerType(member_->type) || index >= count_)
+        return std::nullopt;
+    return doc_->values[valueStart_ + index].i;
+}
+
+std::optional<uint32_t> MemberRef::UInt(size_t index) const
+{
+    if (!member_ || index >= count_)
+        return std::nullopt;
+    const ValueType t = member_->type;
+    if (t != ValueType::DWord && t != ValueType::Word && t != ValueType::UChar)
+        return std::nullopt;
+    return static_cast<uint32_t>(doc_->values[valueStart_ + index].i);
+}
+
+std::optional<double> MemberRef::Real(size_t index) const
+{
+    if (!member_ || !IsRealType(member_->type) || index >= count_)
+        return std::nullopt;
+    return doc_->values[valueStart_ + index].d;
+}
+
+std::optional<std::string_view> MemberRef::String(size_t index) const
+{
+    if (!member_ || member_->type != ValueType::String || index >= count_)
+        return std::nullopt;
+    return doc_->StringAt(static_cast<uint32_t>(doc_->values[valueStart_ + index].i));
+}
+
+StructRef MemberRef::Element(size_t index) const
+{
+    if (!member_ || member_->type != ValueType::Struct || index >= count_)
+        return {};
+    const Template* sub = member_->structType;
+    if (sub->fixed)
+        return StructRef(doc_, sub, valueStart_ + static_cast<uint32_t>(index) * sub->fixedSize);
+    const uint32_t stride = static_cast<uint32_t>(2 * sub->members.size());
+    return StructRef(doc_, sub, elements_ + static_cast<uint32_t>(index) * stride);
+}
+
+template <class T>
+bool MemberRef::CopyUniform(std::vector<T>& out, bool wantReals) const
+{
+    out.clear();
+    if (!member_)
+        return false;
+    ValueType type = member_->type;
+    uint64_t total = count_;
+    if (type == ValueType::Struct) {
+        const Template* sub = member_->structType;
+        if (!sub->fixed || !sub->uniformType)
+            return sub->fixed && sub->fixedSize == 0;
+        type = *sub->uniformType;
+        total *= sub->fixedSize;
+    }
+    if (wantReals ? !IsRealType(type) : !(type == ValueType::DWord || type == ValueType::Word || type == ValueType::UChar))
+        return false;
+    out.resize(static_cast<size_t>(total));
+    const Scalar* values = doc_->values.data() + valueStart_;
+    for (size_t i = 0; i < out.size(); ++i)
+        out[i] = wantReals ? static_cast<T>(values[i].d) : static_cast<T>(values[i].i);
+    return true;
+}
+
+bool MemberRef::CopyReals(std::vector<float>& out) const { return CopyUniform(out, true); }
+bool MemberRef::CopyReals(std::vector<double>& out) const { return CopyUniform(out, true); }
+bool MemberRef::CopyUInts(std::vector<uint32_t>& out) const { return CopyUniform(out, false); }
+
+// ---- StructRef
+
+size_t StructRef::MemberCount() const
+{
+    return template_ ? template_->members.size() : 0;
+}
+
+uint32_t StructRef::MemberStart(size_t index) const
+{
+    if (template_->fixed)
+        return base_ + template_->fixedOffsets[index];
+    return doc_->layout[base_ + 2 * index];
+}
+
+MemberRef StructRef::Member(size_t index) const
+{
+    if (!template_ || index >= template_->members.size())
+        return {};
+    const TemplateMember& decl = template_->members[index];
+    MemberRef ref;
+    ref.doc_ = doc_;
+    ref.member_ = &decl;
+    ref.valueStart_ = MemberStart(index);
+    if (!template_->fixed)
+        ref.elements_ = doc_->layout[base_ + 2 * index + 1];
+    const uint64_t count = ElementCount(*doc_, decl, *this,
+        [](const StructRef& s, size_t i) { return s.MemberStart(i); });
+    ref.count_ = static_cast<uint32_t>(count);
+    // Counts were checked against the data when it was read; this only guards a damaged layout.
+    const uint64_t end = ref.valueStart_ + count * ElementSize(decl);
+    if (decl.type != ValueType::Struct || decl.structType->fixed) {
+        if (end > doc_->values.size())
+            return {};
+    }
+    return ref;
+}
+
+MemberRef StructRef::Member(std::string_view name) const
+{
+    if (!template_)
+        return {};
+    const int index = template_->MemberIndex(name);
+    return index < 0 ? MemberRef{} : Member(static_cast<size_t>(index));
+}
+
+// ---- DataObject
+
+std::string_view DataObject::Name() const
+{
+    return doc_ ? doc_->StringAt(doc_->objects[index_].name) : std::string_view();
+}
+
+std::string_view DataObject::TemplateName() const
+{
+    if (!doc_)
+        return {};
+    const ObjectRecord& rec = doc_->objects[index_];
+    return rec.tmpl ? std::string_view(rec.tmpl->name) : doc_->StringAt(rec.templateName);
+}
+
+const Template* DataObject::GetTemplate() const
+{
+    return doc_ ? doc_->objects[index_].tmpl : nullptr;
+}
+
+std::optional<Guid> DataObject::InstanceGuid() const
+{
+    return doc_ ? doc_->objects[index_].guid : std::nullopt;
+}
+
+bool DataObject::Is(std::string_view templateName) const
+{
+    return doc_ && EqualsNoCase(TemplateName(), templateName);
+}
+
+StructRef DataObject::Data() const
+{
+    if (!doc_ || !doc_->objects[index_].tmpl)
+        return {};
+    const ObjectRecord& rec = doc_->objects[index_];
+    return StructRef(doc_, rec.tmpl, rec.dataBase);
+}
+
+size_t DataObject::GenericValueCount() const
+{
+    if (!doc_ || doc_->objects[index_].tmpl)
+        return 0;
+    const ObjectRecord& rec = doc_->objects[index_];
+    return rec.valueEnd - rec.valueStart;
+}
+
+std::optional<GenericValue> DataObject::GenericValueAt(size_t index) const
+{
+    if (index >= GenericValueCount())
+        return std::nullopt;
+    const ObjectRecord& rec = doc_->objects[index_];
+    const Scalar value = doc_->values[rec.valueStart + index];
+    GenericValue out;
+    out.kind = static_cast<GenericValue::Kind>(doc_->kinds[rec.kindStart + index]);
+    if (out.kind == GenericValue::Kind::Integer)
+        out.integer = value.i;
+    else if (out.kind == GenericValue::Kind::Real)
+        out.real = value.d;
+    else
+        out.string = doc_->StringAt(static_cast<uint32_t>(value.i));
+    return out;
+}
+
+size_t DataObject::ChildCount() const
+{
+    return doc_ ? doc_->objects[index_].children.size() : 0;
+}
+
+ChildRef DataObject::Child(size_t index) const
+{
+    ChildRef ref;
+    if (!doc_ || index >= doc_->objects[index_].children.size())
+        return ref;
+    const ChildLink& link = doc_->objects[index_].children[index];
+    if (link.object != kNone)
+        ref.object = DataObject(doc_, link.object);
+    ref.isReference = link.isReference;
+    ref.referenceName = doc_->StringAt(link.referenceName);
+    ref.referenceGuid = link.referenceGuid;
+    return ref;
+}
+
+DataObject DataObject::Parent() const
+{
+    if (!doc_ || doc_->objects[index_].parent == kNone)
+        return {};
+    return DataObject(doc_, doc_->objects[index_].parent);
+}
+
+// ---- Document
+
+Document::Document() : data_(std::make_unique<DocumentData>())
+{
+    data_->templates = std::make_shared<TemplateRegistry>(StandardTemplates());
+}
+
+Document::~Document() = default;
+Document::Document(Document&&) noexcept = default;
+Document& Document::operator=(Document&&) noexcept = default;
+
+Encoding Document::GetEncoding() const { return data_->encoding; }
+bool Document::IsCompressed() const { return data_->compressed; }
+int Document::FloatBits() const { return data_->floatBits; }
+const TemplateRegistry& Document::Templates() const { return *data_->templates; }
+const std::vector<const Template*>& Document::FileTemplates() const { return data_->fileTemplates; }
+size_t Document::TopLevelCount() const { return data_->topLevel.size(); }
+
+DataObject Document::TopLevel(size_t index) const
+{
+    return index < data_->topLevel.size() ? DataObject(data_.get(), data_->topLevel[index]) : DataObject();
+}
+
+size_t Document::ObjectCount() const { return data_->objects.size(); }
+
+DataObject Document::ObjectAt(size_t index) const
+{
+    return index < data_->objects.size() ? DataObject(data_.get(), static_cast<uint32_t>(index)) : DataObject();
+}
+
+DataObject Document::FindByName(std::string_view name) const
+{
+    for (size_t i = 0; i < data_->objects.size(); ++i)
+        if (data_->objects[i].name != kNone && data_->StringAt(data_->objects[i].name) == name)
+            return DataObject(data_.get(), static_cast<uint32_t>(i));
+    return {};
+}
+
+void ResolveReferences(DocumentData& data)
+{
+    std::unordered_map<std::string_view, uint32_t> byName;
+    std::unordered_map<Guid, uint32_t, GuidHash> byGuid;
+    for (uint32_t i = 0; i < data.objects.size(); ++i) {
+        const ObjectRecord& rec = data.objects[i];
+        if (rec.name != kNone)
+            byName.emplace(data.StringAt(rec.name), i);
+        if (rec.guid)
+            byGuid.emplace(*rec.guid, i);
+    }
+    for (ObjectRecord& rec : data.objects) {
+        for (ChildLink& link : rec.children) {
+            if (!link.isReference)
+                continue;
+            link.object = kNone;
+            if (link.referenceGuid) {
+                const auto it = byGuid.find(*link.referenceGuid);
+                if (it != byGuid.end()) {
+                    link.object = it->second;
+                    continue;
+                }
+            }
+            if (link.referenceName != kNone) {
+                const auto it = byName.find(data.StringAt(link.referenceName));
+                if (it != byName.end())
+                    link.object = it->second;
+            }
+        }
+    }
+}
+
+} // namespace xfile

@@ -1,0 +1,174 @@
+#pragma once
+
+#include "platform/xfile/Guid.h"
+#include "platform/xfile/Template.h"
+#include "platform/xfile/TemplateRegistry.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string_view>
+#include <vector>
+
+namespace xfile {
+
+enum class Encoding : uint8_t { Text, Binary };
+
+struct DocumentData;
+class StructRef;
+class DataObject;
+
+// One member of a template instance. Every getter checks the member's type and the index and
+// answers std::nullopt (or an invalid reference) instead of reading out of bounds.
+class MemberRef {
+public:
+    MemberRef() = default;
+
+    bool IsValid() const { return member_ != nullptr; }
+    const TemplateMember* Declaration() const { return member_; }
+    ValueType Type() const;
+    bool IsArray() const;
+    // Number of elements: the product of the dimensions, 1 for a single value.
+    size_t Count() const { return count_; }
+
+    // Any integer type (WORD, DWORD, CHAR, UCHAR, SWORD, SDWORD).
+    std::optional<int64_t> Integer(size_t index = 0) const;
+    // Unsigned integer types (WORD, DWORD, UCHAR).
+    std::optional<uint32_t> UInt(size_t index = 0) const;
+    // FLOAT or DOUBLE.
+    std::optional<double> Real(size_t index = 0) const;
+    std::optional<std::string_view> String(size_t index = 0) const;
+    // Element of a struct member (index 0 for a single struct).
+    StructRef Element(size_t index = 0) const;
+
+    // All primitive values of the member in order, for real members and arrays of structs made
+    // only of reals (vertices, texture coordinates, matrices). False for other members.
+    bool CopyReals(std::vector<float>& out) const;
+    bool CopyReals(std::vector<double>& out) const;
+    // All values of an unsigned integer member or an array of unsigned integer structs.
+    bool CopyUInts(std::vector<uint32_t>& out) const;
+
+private:
+    friend class StructRef;
+    template <class T> bool CopyUniform(std::vector<T>& out, bool wantReals) const;
+
+    const DocumentData* doc_ = nullptr;
+    const TemplateMember* member_ = nullptr;
+    uint32_t valueStart_ = 0;
+    uint32_t elements_ = 0; // layout of element 0 for arrays of variable-size structs
+    uint32_t count_ = 0;
+};
+
+// One instance of a template: the data of an object or an element of a struct member.
+class StructRef {
+public:
+    StructRef() = default;
+
+    bool IsValid() const { return template_ != nullptr; }
+    const Template* GetTemplate() const { return template_; }
+    size_t MemberCount() const;
+    MemberRef Member(size_t index) const;
+    MemberRef Member(std::string_view name) const;
+
+private:
+    friend class MemberRef;
+    friend class DataObject;
+    StructRef(const DocumentData* doc, const Template* tmpl, uint32_t base) : doc_(doc), template_(tmpl), base_(base) {}
+    uint32_t MemberStart(size_t index) const;
+
+    const DocumentData* doc_ = nullptr;
+    const Template* template_ = nullptr;
+    uint32_t base_ = 0; // first value for fixed-size templates, layout entry otherwise
+};
+
+// A value of an object whose template is unknown, read as the file writes it.
+struct GenericValue {
+    enum class Kind : uint8_t { Integer, Real, String } kind = Kind::Integer;
+    int64_t integer = 0;
+    double real = 0;
+    std::string_view string;
+};
+
+struct ChildRef;
+
+// A data object of a document. A light view: copy it freely while the document lives.
+class DataObject {
+public:
+    DataObject() = default;
+
+    bool IsValid() const { return doc_ != nullptr; }
+    std::string_view Name() const;
+    // The template's name (as registered); for objects of an unknown template, as the file writes it.
+    std::string_view TemplateName() const;
+    // Null for objects read without a known template.
+    const Template* GetTemplate() const;
+    std::optional<Guid> InstanceGuid() const;
+    // Whether the object's template has this name (ignoring case).
+    bool Is(std::string_view templateName) const;
+
+    // The object's data; invalid for objects read without a known template.
+    StructRef Data() const;
+    MemberRef Member(std::string_view name) const { return Data().Member(name); }
+
+    size_t GenericValueCount() const;
+    std::optional<GenericValue> GenericValueAt(size_t index) const;
+
+    size_t ChildCount() const;
+    ChildRef Child(size_t index) const;
+    // The enclosing object; invalid for top-level objects.
+    DataObject Parent() const;
+    uint32_t Index() const { return index_; }
+
+    friend bool operator==(const DataObject& a, const DataObject& b) { return a.doc_ == b.doc_ && a.index_ == b.index_; }
+
+private:
+    friend class Document;
+    DataObject(const DocumentData* doc, uint32_t index) : doc_(doc), index_(index) {}
+
+    const DocumentData* doc_ = nullptr;
+    uint32_t index_ = 0;
+};
+
+// A child of an object: an object given in place, or a reference "{ name }" to an object given
+// elsewhere. A reference that names no object of the file keeps its name and an invalid object.
+struct ChildRef {
+    DataObject object;
+    bool isReference = false;
+    std::string_view referenceName;
+    std::optional<Guid> referenceGuid;
+};
+
+// The content of one DirectX file: its templates and data objects.
+class Document {
+public:
+    Document();
+    ~Document();
+    Document(Document&&) noexcept;
+    Document& operator=(Document&&) noexcept;
+
+    Encoding GetEncoding() const;
+    bool IsCompressed() const;
+    int FloatBits() const;
+
+    // Every template the document's objects can use: the file's own and those it was read with.
+    const TemplateRegistry& Templates() const;
+    // The templates the file defines (or that a built document will write), in file order.
+    const std::vector<const Template*>& FileTemplates() const;
+
+    size_t TopLevelCount() const;
+    DataObject TopLevel(size_t index) const;
+    // Every object, nested ones included, in file order (an object before its children).
+    size_t ObjectCount() const;
+    DataObject ObjectAt(size_t index) const;
+    // The first object with this name, or an invalid object.
+    DataObject FindByName(std::string_view name) const;
+
+    DocumentData& Data() { return *data_; }
+    const DocumentData& Data() const { return *data_; }
+
+private:
+    std::unique_ptr<DocumentData> data_;
+};
+
+} // namespace xfile

@@ -1,0 +1,73 @@
+#pragma once
+
+// Storage behind Document, shared by the readers, the builder and the writer.
+
+#include "platform/xfile/Document.h"
+
+#include <limits>
+#include <string>
+
+namespace xfile {
+
+constexpr uint32_t kNone = std::numeric_limits<uint32_t>::max();
+
+// One primitive value. Integers are kept normalised to their member type (see NormalizeInteger);
+// strings hold an index into DocumentData::strings.
+union Scalar {
+    int64_t i;
+    double d;
+};
+
+struct ChildLink {
+    uint32_t object = kNone;        // the child, or the referenced object once resolved
+    uint32_t referenceName = kNone; // string index of "{ name }"
+    std::optional<Guid> referenceGuid;
+    bool isReference = false;
+};
+
+struct ObjectRecord {
+    uint32_t name = kNone;          // string index, kNone when unnamed
+    uint32_t templateName = kNone;  // string index, for objects of an unknown template only
+    const Template* tmpl = nullptr;
+    std::optional<Guid> guid;
+    uint32_t parent = kNone;
+    uint32_t dataBase = 0;          // first value (fixed-size template) or layout entry
+    uint32_t valueStart = 0;        // the object's own values are [valueStart, valueEnd)
+    uint32_t valueEnd = 0;
+    uint32_t kindStart = 0;         // kinds of generic values, for objects of an unknown template
+    std::vector<ChildLink> children;
+};
+
+// Layout of variable-size template instances: two entries per member, the member's first value and,
+// for struct members of variable size, the layout entry of its first element (elements follow one
+// another with a stride of two entries per member of the element template).
+struct DocumentData {
+    std::shared_ptr<TemplateRegistry> templates;
+    std::vector<const Template*> fileTemplates;
+    Encoding encoding = Encoding::Text;
+    bool compressed = false;
+    int floatBits = 32;
+
+    std::vector<Scalar> values;
+    std::vector<uint32_t> layout;
+    std::vector<uint8_t> kinds;
+    std::vector<std::string> strings;
+    std::vector<ObjectRecord> objects;
+    std::vector<uint32_t> topLevel;
+
+    uint32_t AddString(std::string_view text)
+    {
+        strings.emplace_back(text);
+        return static_cast<uint32_t>(strings.size() - 1);
+    }
+    std::string_view StringAt(uint32_t index) const
+    {
+        return index < strings.size() ? std::string_view(strings[index]) : std::string_view();
+    }
+};
+
+// Points each reference at the object it names: by GUID when it gives one, else by name (the first
+// object of that name in file order). Unresolved references stay as they are.
+void ResolveReferences(DocumentData& data);
+
+} // namespace xfile

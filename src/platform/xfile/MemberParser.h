@@ -1,0 +1,193 @@
+#pragma once
+
+// Template-driven reading of an object's member values, shared by the text and binary readers and
+// the document builder. A Source supplies primitive values:
+//   bool ReadInteger(int64_t&); bool ReadReal(double&, ValueType); bool ReadString(std::string&);
+//   size_t Remaining() const;            // input left, in bytes (or values)
+//   size_t MinBytesPerValue() const;     // the least input one value takes
+//   std::string Where() const;           // position for messages
+
+#include "platform/xfile/DocumentData.h"
+
+#include <algorithm>
+#include <string>
+
+namespace xfile {
+
+constexpr int kMaxObjectNesting = 256;
+
+// Layout entries a document may use for its input size: generous for real files, and a bound on
+// what a hostile file can make us allocate.
+inline size_t LayoutBudget(size_t inputSize)
+{
+    const uint64_t budget = 8 * static_cast<uint64_t>(inputSize) + 4096;
+    return static_cast<size_t>(std::min<uint64_t>(budget, std::numeric_limits<uint32_t>::max() / 2));
+}
+
+template <class Source>
+class MemberParser {
+public:
+    MemberParser(DocumentData& doc, Source& source, size_t layoutBudget)
+        : doc_(doc), src_(source), layoutBudget_(layoutBudget)
+    {
+    }
+
+    // Reads the data of an object of template t; sets rec.dataBase and the value range.
+    bool Parse(const Template& t, ObjectRecord& rec)
+    {
+        rec.valueStart = static_cast<uint32_t>(doc_.values.size());
+        bool ok = false;
+        if (t.fixed) {
+            rec.dataBase = rec.valueStart;
+            ok = ParseFixed(t);
+        } else {
+            const size_t node = doc_.layout.size();
+            if (!ReserveLayout(1, t))
+                return false;
+            rec.dataBase = static_cast<uint32_t>(node);
+            ok = ParseVariable(t, static_cast<uint32_t>(node));
+        }
+        rec.valueEnd = static_cast<uint32_t>(doc_.values.size());
+        return ok;
+    }
+
+    const std::string& Error() const { return error_; }
+
+private:
+    bool Fail(const std::string& what, const Template& owner, const TemplateMember* member)
+    {
+        error_ = src_.Where() + ": " + what;
+        if (member && !member->name.empty())
+            error_ += " (member " + member->name + " of " + owner.name + ")";
+        else
+            error_ += " (in " + owner.name + ")";
+        return false;
+    }
+
+    bool Fits(uint64_t values) const
+    {
+        return values <= src_.Remaining() / src_.MinBytesPerValue()
+            && doc_.values.size() + values < std::numeric_limits<uint32_t>::max();
+    }
+
+    bool ReserveLayout(uint64_t instances, const Template& t)
+    {
+        const uint64_t entries = instances * 2 * t.members.size();
+        if (doc_.layout.size() + entries > layoutBudget_)
+            return Fail("the file's structure is too large for its size", t, nullptr);
+        doc_.layout.resize(doc_.layout.size() + static_cast<size_t>(entries));
+        return true;
+    }
+
+    bool ParseValues(ValueType type, uint64_t count, const Template& owner, const TemplateMember& member)
+    {
+        if (count == 0)
+            return true;
+        if (!Fits(count))
+            return Fail(std::to_string(count) + " values cannot fit in the rest of the file", owner, &member);
+        const size_t base = doc_.values.size();
+        doc_.values.resize(base + static_cast<size_t>(count));
+        Scalar* out = doc_.values.data() + base;
+        if (IsRealType(type)) {
+            for (uint64_t i = 0; i < count; ++i)
+                if (!src_.ReadReal(out[i].d, type))
+                    return Fail("expected a number", owner, &member);
+        } else if (type == ValueType::String) {
+            for (uint64_t i = 0; i < count; ++i) {
+                std::string text;
+                if (!src_.ReadString(text))
+                    return Fail("expected a string", owner, &member);
+                out[i].i = doc_.AddString(text);
+            }
+        } else {
+            for (uint64_t i = 0; i < count; ++i) {
+                int64_t v = 0;
+                if (!src_.ReadInteger(v))
+                    return Fail("expected an integer", owner, &member);
+                std::optional<int64_t> n = NormalizeInteger(v, type);
+                // Binary lists hold DWORDs: a negative WORD arrives as 0xFFFFxxxx.
+                if (!n && v > 0x7FFFFFFF && v <= 0xFFFFFFFFll)
+                    n = NormalizeInteger(v - 0x100000000ll, type);
+                if (!n)
+                    return Fail("value " + std::to_string(v) + " is out of range for " + std::string(TypeKeyword(type)), owner, &member);
+                out[i].i = *n;
+            }
+        }
+        return true;
+    }
+
+    bool ParseFixed(const Template& t)
+    {
+        if (t.fixedSize > 0 && !Fits(t.fixedSize))
+            return Fail("the data cannot fit in the rest of the file", t, nullptr);
+        for (const TemplateMember& m : t.members) {
+            uint64_t count = 1;
+            for (const Dimension& d : m.dims)
+                count *= d.literal;
+            if (!ParseMember(t, m, count))
+                return false;
+        }
+        return true;
+    }
+
+    bool ParseMember(const Template& owner, const TemplateMember& m, uint64_t count)
+    {
+        if (m.type != ValueType::Struct)
+            return ParseValues(m.type, count, owner, m);
+        const Template& sub = *m.structType;
+        if (sub.fixedSize == 0)
+            return true;
+        if (sub.uniformType)
+            return ParseValues(*sub.uniformType, count * sub.fixedSize, owner, m);
+        if (!Fits(count * sub.fixedSize))
+            return Fail(std::to_string(count) + " elements cannot fit in the rest of the file", owner, &m);
+        for (uint64_t i = 0; i < count; ++i)
+            if (!ParseFixed(sub))
+                return false;
+        return true;
+    }
+
+    bool ParseVariable(const Template& t, uint32_t node)
+    {
+        for (size_t k = 0; k < t.members.size(); ++k) {
+            const TemplateMember& m = t.members[k];
+            doc_.layout[node + 2 * k] = static_cast<uint32_t>(doc_.values.size());
+            uint64_t count = 1;
+            for (const Dimension& d : m.dims) {
+                int64_t n = d.literal;
+                if (!d.IsLiteral())
+                    n = doc_.values[doc_.layout[node + 2 * static_cast<size_t>(d.memberIndex)]].i;
+                if (n < 0)
+                    return Fail("array size " + std::to_string(n) + " is negative", t, &m);
+                count *= static_cast<uint64_t>(n);
+                if (count > 0xFFFFFFFFull)
+                    return Fail("array of " + std::to_string(count) + " elements is too large", t, &m);
+            }
+            if (m.type != ValueType::Struct || m.structType->fixed) {
+                if (!ParseMember(t, m, count))
+                    return false;
+                continue;
+            }
+            // Elements of variable size: each gets its own layout, one after another.
+            const Template& sub = *m.structType;
+            if (!Fits(count))
+                return Fail(std::to_string(count) + " elements cannot fit in the rest of the file", t, &m);
+            const size_t first = doc_.layout.size();
+            if (!ReserveLayout(count, sub))
+                return false;
+            doc_.layout[node + 2 * k + 1] = static_cast<uint32_t>(first);
+            const size_t stride = 2 * sub.members.size();
+            for (uint64_t i = 0; i < count; ++i)
+                if (!ParseVariable(sub, static_cast<uint32_t>(first + i * stride)))
+                    return false;
+        }
+        return true;
+    }
+
+    DocumentData& doc_;
+    Source& src_;
+    size_t layoutBudget_;
+    std::string error_;
+};
+
+} // namespace xfile

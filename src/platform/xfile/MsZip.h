@@ -1,0 +1,17 @@
+#pragma once
+
+#include "platform/xfile/Status.h"
+
+#include <string>
+#include <string_view>
+
+namespace xfile {
+
+// Decompresses the body of a "tzip"/"bzip" file (everything after the 16-byte header): a DWORD with
+// the size of the whole uncompressed file (header included), then blocks of
+//   WORD uncompressed size, WORD compressed size, "CK", raw deflate data,
+// each inflating to at most 32 KB with the output so far as its dictionary. The output grows only
+// as blocks actually inflate, and must match both the block sizes and the declared total.
+Status DecompressMsZip(std::string_view body, std::string& out);
+
+} // namespace xfile

@@ -1,0 +1,260 @@
+#include "platform/xfile/TextLexer.h"
+
+#include <algorithm>
+#include <cctype>
+#include <charconv>
+#include <cmath>
+#include <cstring>
+#include <limits>
+
+namespace xfile {
+
+namespace {
+
+bool IsIdentifierStart(unsigned char c)
+{
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '_' || c >= 0x80;
+}
+
+bool IsIdentifierChar(unsigned char c)
+{
+    return IsIdentifierStart(c) || (c >= '0' && c <= '9') || c == '-' || c == '.';
+}
+
+bool IsNameChar(unsigned char c)
+{
+    if (c <= ' ')
+        return false;
+    switch (c) {
+    case '{': case '}': case ';': case ',': case '<': case '>': case '"': case '[': case ']':
+        return false;
+    default:
+        return true;
+    }
+}
+
+} // namespace
+
+TextLexer::TextLexer(std::string_view text, size_t start)
+    : begin_(text.data()), pos_(text.data() + (start < text.size() ? start : text.size())),
+      end_(text.data() + text.size())
+{
+}
+
+void TextLexer::SkipComment()
+{
+    const void* newline = std::memchr(pos_, '\n', static_cast<size_t>(end_ - pos_));
+    pos_ = newline ? static_cast<const char*>(newline) + 1 : end_;
+}
+
+void TextLexer::SkipSpace()
+{
+    while (pos_ < end_) {
+        const char c = *pos_;
+        if (c == ' ' || c == '\n' || c == '\r' || c == '\t')
+            ++pos_;
+        else if (c == '#' || (c == '/' && pos_ + 1 < end_ && pos_[1] == '/'))
+            SkipComment();
+        else
+            break;
+    }
+}
+
+bool TextLexer::AtIdentifierStart() const
+{
+    return pos_ < end_ && IsIdentifierStart(static_cast<unsigned char>(*pos_));
+}
+
+bool TextLexer::AtNumberStart() const
+{
+    if (pos_ >= end_)
+        return false;
+    const char c = *pos_;
+    return (c >= '0' && c <= '9') || c == '-' || c == '+' || c == '.';
+}
+
+bool TextLexer::ReadIdentifier(std::string_view& out)
+{
+    if (!AtIdentifierStart())
+        return false;
+    const char* start = pos_++;
+    while (pos_ < end_ && IsIdentifierChar(static_cast<unsigned char>(*pos_)))
+        ++pos_;
+    out = std::string_view(start, static_cast<size_t>(pos_ - start));
+    return true;
+}
+
+bool TextLexer::ReadName(std::string_view& out)
+{
+    const char* start = pos_;
+    while (pos_ < end_ && IsNameChar(static_cast<unsigned char>(*pos_)))
+        ++pos_;
+    out = std::string_view(start, static_cast<size_t>(pos_ - start));
+    return !out.empty();
+}
+
+bool TextLexer::ReadGuid(Guid& out)
+{
+    const char* start = pos_;
+    if (!Consume('<'))
+        return false;
+    while (pos_ < end_ && (*pos_ == ' ' || *pos_ == '\t'))
+        ++pos_;
+    const char* digits = pos_;
+    while (pos_ < end_ && (std::isxdigit(static_cast<unsigned char>(*pos_)) || *pos_ == '-'))
+        ++pos_;
+    const std::string_view text(digits, static_cast<size_t>(pos_ - digits));
+    while (pos_ < end_ && (*pos_ == ' ' || *pos_ == '\t'))
+        ++pos_;
+    const auto guid = Guid::Parse(text);
+    if (!guid || !Consume('>')) {
+        pos_ = start;
+        return false;
+    }
+    out = *guid;
+    return true;
+}
+
+bool TextLexer::ReadInteger(int64_t& out)
+{
+    const char* start = pos_;
+    const char* p = pos_;
+    if (p < end_ && *p == '+')
+        ++p;
+    const auto result = std::from_chars(p, end_, out);
+    if (result.ec == std::errc() && (result.ptr >= end_ || (*result.ptr != '.' && *result.ptr != 'e' && *result.ptr != 'E'))) {
+        pos_ = result.ptr;
+        return true;
+    }
+    // Some exporters write whole numbers as reals.
+    double real = 0;
+    if (!ReadReal(real, false))
+        return false;
+    if (!(real >= -9.2e18 && real <= 9.2e18) || real != std::floor(real)) {
+        pos_ = start;
+        return false;
+    }
+    out = static_cast<int64_t>(real);
+    return true;
+}
+
+bool TextLexer::ReadSpecialReal(double& out)
+{
+    // Microsoft run-time libraries print NaN and infinity as "1.#QNAN0", "-1.#IND00", "1.#INF00".
+    static constexpr std::string_view kForms[] = {"#QNAN", "#SNAN", "#IND", "#INF"};
+    const std::string_view rest(pos_, static_cast<size_t>(end_ - pos_));
+    for (std::string_view form : kForms) {
+        if (rest.substr(0, form.size()) == form) {
+            pos_ += form.size();
+            while (pos_ < end_ && *pos_ >= '0' && *pos_ <= '9')
+                ++pos_;
+            const bool negative = out < 0;
+            out = form == "#INF" ? std::numeric_limits<double>::infinity() : std::numeric_limits<double>::quiet_NaN();
+            if (negative)
+                out = -out;
+            return true;
+        }
+    }
+    return false;
+}
+
+bool TextLexer::ReadReal(double& out, bool single)
+{
+    const char* p = pos_;
+    if (p < end_ && *p == '+')
+        ++p;
+    std::from_chars_result result{};
+    if (single) {
+        float value = 0;
+        result = std::from_chars(p, end_, value);
+        out = value;
+    } else {
+        result = std::from_chars(p, end_, out);
+    }
+    if (result.ec == std::errc::result_out_of_range) {
+        // Beyond the type's range: keep the sign, as the platform parser's strtod did.
+        const bool negative = *p == '-';
+        out = negative ? -std::numeric_limits<double>::infinity() : std::numeric_limits<double>::infinity();
+    } else if (result.ec != std::errc()) {
+        return false;
+    }
+    pos_ = result.ptr;
+    if (pos_ < end_ && *pos_ == '#')
+        ReadSpecialReal(out);
+    return true;
+}
+
+bool TextLexer::ReadNumber(int64_t& integer, double& real, bool& isReal)
+{
+    const char* p = pos_;
+    if (p < end_ && (*p == '+' || *p == '-'))
+        ++p;
+    while (p < end_ && *p >= '0' && *p <= '9')
+        ++p;
+    isReal = p < end_ && (*p == '.' || *p == 'e' || *p == 'E' || *p == '#');
+    if (!isReal) {
+        const char* start = pos_ < end_ && *pos_ == '+' ? pos_ + 1 : pos_;
+        const auto result = std::from_chars(start, end_, integer);
+        if (result.ec == std::errc()) {
+            pos_ = result.ptr;
+            return true;
+        }
+        isReal = true; // too large for an integer: keep it as a real
+    }
+    return ReadReal(real, false);
+}
+
+bool TextLexer::ReadPlainString(std::string_view& out)
+{
+    if (pos_ >= end_ || *pos_ != '"')
+        return false;
+    const char* start = pos_ + 1;
+    for (const char* p = start; p < end_; ++p) {
+        if (*p == '\\')
+            return false;
+        if (*p == '"') {
+            out = std::string_view(start, static_cast<size_t>(p - start));
+            pos_ = p + 1;
+            return true;
+        }
+    }
+    return false;
+}
+
+bool TextLexer::ReadString(std::string& out)
+{
+    if (pos_ >= end_ || *pos_ != '"')
+        return false;
+    const char* p = pos_ + 1;
+    while (p < end_) {
+        const char c = *p;
+        if (c == '"') {
+            pos_ = p + 1;
+            return true;
+        }
+        if (c == '\\' && p + 1 < end_ && (p[1] == '\\' || p[1] == '"')) {
+            out.push_back(p[1]);
+            p += 2;
+            continue;
+        }
+        out.push_back(c);
+        ++p;
+    }
+    return false;
+}
+
+std::string TextLexer::Where(size_t offset) const
+{
+    const char* target = begin_ + std::min(offset, static_cast<size_t>(end_ - begin_));
+    size_t line = 1;
+    const char* lineStart = begin_;
+    for (const char* p = begin_; p < target; ++p) {
+        if (*p == '\n') {
+            ++line;
+            lineStart = p + 1;
+        }
+    }
+    return "line " + std::to_string(line) + ", column " + std::to_string(target - lineStart + 1);
+}
+
+} // namespace xfile

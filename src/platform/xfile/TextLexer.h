@@ -1,0 +1,83 @@
+#pragma once
+
+#include "platform/xfile/Guid.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+namespace xfile {
+
+// Tokeniser for the text encoding, working in place on a memory buffer: names and strings come back
+// as views or are appended to a caller's buffer, numbers are parsed straight from the text.
+class TextLexer {
+public:
+    // text is the whole buffer (so that line numbers count from its start); reading begins at start.
+    explicit TextLexer(std::string_view text, size_t start = 0);
+
+    size_t Offset() const { return static_cast<size_t>(pos_ - begin_); }
+    size_t Remaining() const { return static_cast<size_t>(end_ - pos_); }
+    bool AtEnd() const { return pos_ >= end_; }
+    char Peek() const { return pos_ < end_ ? *pos_ : '\0'; }
+
+    // Whitespace and comments ("//" or "#" up to the end of the line).
+    void SkipSpace();
+    // Also the value separators "," and ";": the reader lets the template say where values end.
+    void SkipSpaceAndSeparators()
+    {
+        while (pos_ < end_) {
+            const char c = *pos_;
+            if (c == ' ' || c == '\n' || c == '\r' || c == '\t' || c == ',' || c == ';')
+                ++pos_;
+            else if (c == '#' || (c == '/' && pos_ + 1 < end_ && pos_[1] == '/'))
+                SkipComment();
+            else
+                break;
+        }
+    }
+
+    bool Consume(char c)
+    {
+        if (pos_ < end_ && *pos_ == c) {
+            ++pos_;
+            return true;
+        }
+        return false;
+    }
+
+    bool AtIdentifierStart() const;
+    bool AtNumberStart() const;
+
+    // A template, member or type name: a letter or "_" first, then letters, digits, "_", "-", ".".
+    bool ReadIdentifier(std::string_view& out);
+    // An object name: exporters put all sorts of characters in them, so anything up to whitespace or
+    // punctuation of the format.
+    bool ReadName(std::string_view& out);
+    // "<8-4-4-4-12>", blanks allowed inside the brackets.
+    bool ReadGuid(Guid& out);
+    // An integer; a number written with a fraction or exponent is accepted when it is whole.
+    bool ReadInteger(int64_t& out);
+    // A real number; single precision when the file declares 32-bit floats.
+    bool ReadReal(double& out, bool single);
+    // A number whose type the file does not say: real when written with a fraction or exponent.
+    bool ReadNumber(int64_t& integer, double& real, bool& isReal);
+    // A quoted string; "\\" and "\"" are the only escapes, other backslashes stay as written.
+    bool ReadString(std::string& out);
+    // The body of a quoted string, without its quotes, when it has no escapes (false otherwise).
+    bool ReadPlainString(std::string_view& out);
+
+    // "line L, column C" of an offset in the buffer.
+    std::string Where(size_t offset) const;
+    std::string Where() const { return Where(Offset()); }
+
+private:
+    void SkipComment();
+    bool ReadSpecialReal(double& out);
+
+    const char* begin_;
+    const char* pos_;
+    const char* end_;
+};
+
+} // namespace xfile

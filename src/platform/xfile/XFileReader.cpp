@@ -1,0 +1,61 @@
+#include "platform/xfile/XFileReader.h"
+
+#include "platform/xfile/BodyParsers.h"
+#include "platform/xfile/DocumentData.h"
+#include "platform/xfile/FileHeader.h"
+#include "platform/xfile/MsZip.h"
+
+#include <fstream>
+
+namespace xfile {
+
+Status ReadXFile(std::string_view bytes, Document& out, std::shared_ptr<const TemplateRegistry> templates)
+{
+    out = Document();
+    DocumentData& doc = out.Data();
+    doc.templates = std::make_shared<TemplateRegistry>(templates ? std::move(templates) : StandardTemplates());
+
+    FileHeader header;
+    if (Status s = ParseHeader(bytes, header); !s)
+        return s;
+    doc.floatBits = header.floatBits;
+    const bool compressed = header.format == Format::CompressedText || header.format == Format::CompressedBinary;
+    const bool text = header.format == Format::Text || header.format == Format::CompressedText;
+    doc.compressed = compressed;
+    doc.encoding = text ? Encoding::Text : Encoding::Binary;
+
+    Status status;
+    if (compressed) {
+        std::string inflated;
+        if (Status s = DecompressMsZip(bytes.substr(kHeaderSize), inflated); !s)
+            return s;
+        status = text ? ParseTextBody(inflated, 0, doc) : ParseBinaryBody(inflated, 0, doc);
+        if (!status)
+            status = Status::Error("decompressed data, " + status.Message());
+    } else {
+        status = text ? ParseTextBody(bytes, kHeaderSize, doc) : ParseBinaryBody(bytes, kHeaderSize, doc);
+    }
+    if (!status) {
+        out = Document();
+        return status;
+    }
+    ResolveReferences(doc);
+    return Status::Ok();
+}
+
+Status ReadXFileFromPath(const std::string& path, Document& out, std::shared_ptr<const TemplateRegistry> templates)
+{
+    std::ifstream file(path, std::ios::binary | std::ios::ate);
+    if (!file)
+        return Status::Error("cannot open " + path);
+    const std::streamoff size = file.tellg();
+    if (size < 0)
+        return Status::Error("cannot read " + path);
+    std::string bytes(static_cast<size_t>(size), '\0');
+    file.seekg(0);
+    if (!file.read(bytes.data(), size))
+        return Status::Error("cannot read " + path);
+    return ReadXFile(bytes, out, std::move(templates));
+}
+
+} // namespace xfile

@@ -1,0 +1,297 @@
+#include "platform/rm/MeshBuilder.h"
+
+#include "platform/rm/Mesh.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace rm {
+
+std::shared_ptr<MeshBuilder> MeshBuilder::Create() { return std::shared_ptr<MeshBuilder>(new MeshBuilder()); }
+
+Result MeshBuilder::AddFaces(std::span<const Vector> vertices, std::span<const Vector> normals,
+                             std::span<const std::uint32_t> faceData,
+                             std::vector<std::shared_ptr<Face>>* created)
+{
+    const bool withNormals = !normals.empty();
+    const std::size_t step = withNormals ? 2 : 1;
+
+    // Check the whole face data before anything is added.
+    std::size_t pos = 0;
+    std::size_t faceCount = 0;
+    for (;;) {
+        if (pos >= faceData.size())
+            return ERR_BADVALUE; // no closing 0
+        const std::uint32_t n = faceData[pos++];
+        if (n == 0)
+            break;
+        if (n < 3 || (faceData.size() - pos) / step < n)
+            return ERR_BADVALUE;
+        for (std::uint32_t k = 0; k < n; ++k, pos += step) {
+            if (faceData[pos] >= vertices.size())
+                return ERR_BADVALUE;
+            if (withNormals && faceData[pos + 1] >= normals.size())
+                return ERR_BADVALUE;
+        }
+        ++faceCount;
+    }
+
+    const auto vertexBase = static_cast<std::uint32_t>(m_vertices.size());
+    const auto normalBase = static_cast<std::uint32_t>(m_normals.size());
+    m_vertices.insert(m_vertices.end(), vertices.begin(), vertices.end());
+    m_texCoords.resize(m_vertices.size());
+    if (withNormals)
+        m_normals.insert(m_normals.end(), normals.begin(), normals.end());
+    else
+        m_normals.resize(m_normals.size() + vertices.size()); // zero normals, one per vertex
+
+    m_faces.reserve(m_faces.size() + faceCount);
+    pos = 0;
+    for (;;) {
+        const std::uint32_t n = faceData[pos++];
+        if (n == 0)
+            break;
+        auto face = Face::Create();
+        face->m_corners.reserve(n);
+        for (std::uint32_t k = 0; k < n; ++k, pos += step) {
+            const std::uint32_t v = faceData[pos];
+            const std::uint32_t nn = withNormals ? faceData[pos + 1] : v;
+            face->m_corners.push_back({vertexBase + v, normalBase + nn});
+        }
+        face->m_color = m_color;
+        face->m_material = m_material;
+        face->m_texture = m_texture;
+        AdoptFace(face);
+        if (created)
+            created->push_back(face);
+    }
+    Touch();
+    return OK;
+}
+
+int MeshBuilder::AddVertex(float x, float y, float z)
+{
+    m_vertices.push_back({x, y, z});
+    m_texCoords.push_back({});
+    Touch();
+    return static_cast<int>(m_vertices.size()) - 1;
+}
+
+int MeshBuilder::AddNormal(float x, float y, float z)
+{
+    m_normals.push_back({x, y, z});
+    Touch();
+    return static_cast<int>(m_normals.size()) - 1;
+}
+
+Result MeshBuilder::AddFace(const std::shared_ptr<Face>& face)
+{
+    if (!face)
+        return ERR_BADOBJECT;
+    if (face->GetOwner())
+        return ERR_FACEUSED;
+    for (const FaceCorner& c : face->m_corners)
+        if (c.vertex >= m_vertices.size() || c.normal >= m_normals.size())
+            return ERR_BADVALUE;
+    AdoptFace(face);
+    Touch();
+    return OK;
+}
+
+std::shared_ptr<Face> MeshBuilder::CreateFace()
+{
+    auto face = Face::Create();
+    AdoptFace(face);
+    Touch();
+    return face;
+}
+
+Result MeshBuilder::DeleteFace(const std::shared_ptr<Face>& face)
+{
+    const auto it = std::find(m_faces.begin(), m_faces.end(), face);
+    if (!face || it == m_faces.end())
+        return ERR_NOTFOUND;
+    face->m_owner.reset();
+    m_faces.erase(it);
+    Touch();
+    return OK;
+}
+
+std::shared_ptr<Face> MeshBuilder::GetFace(int index) const
+{
+    if (index < 0 || index >= GetFaceCount())
+        return nullptr;
+    return m_faces[index];
+}
+
+Result MeshBuilder::Empty()
+{
+    ReleaseFaces();
+    m_vertices.clear();
+    m_normals.clear();
+    m_texCoords.clear();
+    Touch();
+    return OK;
+}
+
+Result MeshBuilder::GetVertex(int index, Vector& vertex) const
+{
+    if (index < 0 || index >= GetVertexCount())
+        return ERR_BADVALUE;
+    vertex = m_vertices[index];
+    return OK;
+}
+
+Result MeshBuilder::SetVertex(int index, float x, float y, float z)
+{
+    if (index < 0 || index >= GetVertexCount())
+        return ERR_BADVALUE;
+    m_vertices[index] = {x, y, z};
+    Touch();
+    return OK;
+}
+
+Result MeshBuilder::GetNormal(int index, Vector& normal) const
+{
+    if (index < 0 || index >= GetNormalCount())
+        return ERR_BADVALUE;
+    normal = m_normals[index];
+    return OK;
+}
+
+Result MeshBuilder::SetNormal(int index, float x, float y, float z)
+{
+    if (index < 0 || index >= GetNormalCount())
+        return ERR_BADVALUE;
+    m_normals[index] = {x, y, z};
+    Touch();
+    return OK;
+}
+
+Result MeshBuilder::GetTextureCoordinates(int index, float& u, float& v) const
+{
+    if (index < 0 || index >= GetVertexCount())
+        return ERR_BADVALUE;
+    u = m_texCoords[index].u;
+    v = m_texCoords[index].v;
+    return OK;
+}
+
+Result MeshBuilder::SetTextureCoordinates(int index, float u, float v)
+{
+    if (index < 0 || index >= GetVertexCount())
+        return ERR_BADVALUE;
+    m_texCoords[index] = {u, v};
+    Touch();
+    return OK;
+}
+
+Result MeshBuilder::Scale(float sx, float sy, float sz)
+{
+    for (Vector& v : m_vertices)
+        v = {v.x * sx, v.y * sy, v.z * sz};
+    Touch();
+    return OK;
+}
+
+Result MeshBuilder::Translate(float tx, float ty, float tz)
+{
+    for (Vector& v : m_vertices)
+        v = {v.x + tx, v.y + ty, v.z + tz};
+    Touch();
+    return OK;
+}
+
+namespace {
+Vector UnitOr(const Vector& v, const Vector& fallback)
+{
+    return VectorModulus(v) > 1e-12f ? VectorNormalize(v) : fallback;
+}
+} // namespace
+
+Result MeshBuilder::GenerateNormals(float creaseAngle, bool useCreaseAngle)
+{
+    const std::size_t vertexCount = m_vertices.size();
+    std::vector<Vector> faceNormals(m_faces.size());
+    std::vector<std::vector<std::uint32_t>> facesAt(vertexCount);
+    for (std::size_t f = 0; f < m_faces.size(); ++f) {
+        faceNormals[f] = m_faces[f]->GetNormal();
+        for (const FaceCorner& c : m_faces[f]->m_corners)
+            if (c.vertex < vertexCount)
+                facesAt[c.vertex].push_back(static_cast<std::uint32_t>(f));
+    }
+    for (auto& list : facesAt) {
+        std::sort(list.begin(), list.end());
+        list.erase(std::unique(list.begin(), list.end()), list.end());
+    }
+    const Vector fallback{0, 0, 1};
+
+    std::vector<Vector> normals;
+    if (!useCreaseAngle) {
+        // One smooth normal per vertex, at the vertex's own index.
+        normals.resize(vertexCount);
+        for (std::size_t v = 0; v < vertexCount; ++v) {
+            Vector sum;
+            for (std::uint32_t f : facesAt[v])
+                sum = VectorAdd(sum, faceNormals[f]);
+            normals[v] = UnitOr(sum, fallback);
+        }
+        for (const auto& face : m_faces)
+            for (FaceCorner& c : face->m_corners)
+                c.normal = c.vertex;
+    } else {
+        const float minCos = std::cos(creaseAngle) - 1e-5f;
+        // Normals of one vertex that came out equal are shared.
+        std::vector<std::vector<std::uint32_t>> normalsAt(vertexCount);
+        for (std::size_t f = 0; f < m_faces.size(); ++f) {
+            for (FaceCorner& c : m_faces[f]->m_corners) {
+                if (c.vertex >= vertexCount)
+                    continue;
+                Vector sum;
+                for (std::uint32_t g : facesAt[c.vertex])
+                    if (VectorDotProduct(faceNormals[g], faceNormals[f]) >= minCos)
+                        sum = VectorAdd(sum, faceNormals[g]);
+                const Vector n = UnitOr(sum, fallback);
+                auto& known = normalsAt[c.vertex];
+                const auto same = std::find_if(known.begin(), known.end(), [&](std::uint32_t i) {
+                    const Vector d = VectorSubtract(normals[i], n);
+                    return std::fabs(d.x) < 1e-6f && std::fabs(d.y) < 1e-6f && std::fabs(d.z) < 1e-6f;
+                });
+                if (same != known.end()) {
+                    c.normal = *same;
+                } else {
+                    c.normal = static_cast<std::uint32_t>(normals.size());
+                    known.push_back(c.normal);
+                    normals.push_back(n);
+                }
+            }
+        }
+    }
+    m_normals = std::move(normals);
+    Touch();
+    return OK;
+}
+
+std::shared_ptr<Mesh> MeshBuilder::CreateMesh() const
+{
+    auto mesh = Mesh::Create();
+    mesh->m_vertices = m_vertices;
+    mesh->m_normals = m_normals;
+    mesh->m_texCoords = m_texCoords;
+    mesh->m_quality = m_quality;
+    mesh->m_color = m_color;
+    mesh->m_material = m_material;
+    mesh->m_texture = m_texture;
+    mesh->SetName(GetName());
+    for (const auto& face : m_faces) {
+        auto copy = Face::Create();
+        copy->m_corners = face->m_corners;
+        copy->m_color = face->m_color;
+        copy->m_material = face->m_material;
+        copy->m_texture = face->m_texture;
+        mesh->AdoptFace(copy);
+    }
+    return mesh;
+}
+
+} // namespace rm

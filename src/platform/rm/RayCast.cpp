@@ -1,0 +1,94 @@
+#include "platform/rm/RayCast.h"
+
+#include "platform/rm/Frame.h"
+
+#include <algorithm>
+#include <cmath>
+#include <optional>
+
+namespace rm {
+namespace {
+
+// Distance along the ray to triangle (a, b, c), seen from either side.
+std::optional<float> HitTriangle(const Vector& o, const Vector& d, const Vector& a, const Vector& b,
+                                 const Vector& c)
+{
+    const Vector e1 = VectorSubtract(b, a);
+    const Vector e2 = VectorSubtract(c, a);
+    const Vector p = VectorCrossProduct(d, e2);
+    const float det = VectorDotProduct(e1, p);
+    if (std::fabs(det) < 1e-12f)
+        return std::nullopt;
+    const float inv = 1.0f / det;
+    const Vector s = VectorSubtract(o, a);
+    const float u = VectorDotProduct(s, p) * inv;
+    if (u < 0.0f || u > 1.0f)
+        return std::nullopt;
+    const Vector q = VectorCrossProduct(s, e1);
+    const float v = VectorDotProduct(d, q) * inv;
+    if (v < 0.0f || u + v > 1.0f)
+        return std::nullopt;
+    return VectorDotProduct(e2, q) * inv;
+}
+
+void CastFrame(const Frame& frame, const Matrix& parentWorld, const Vector& origin, const Vector& direction,
+               float tMin, float tMax, std::vector<PickHit>& hits)
+{
+    const Matrix world = MatrixMultiply(frame.GetTransform(), parentWorld);
+    const Matrix toLocal = RigidInverse(world);
+    // A rigid transform keeps lengths, so t is the same in local and world coordinates.
+    const Vector o = TransformPoint(origin, toLocal);
+    const Vector d = TransformDirection(direction, toLocal);
+
+    for (const auto& visual : frame.GetVisuals()) {
+        const auto& vertices = visual->Vertices();
+        const auto& faces = visual->Faces();
+        float best = tMax;
+        int bestFace = -1;
+        for (std::size_t f = 0; f < faces.size(); ++f) {
+            const auto& corners = faces[f]->Corners();
+            if (corners.size() < 3)
+                continue;
+            const std::uint32_t first = corners[0].vertex;
+            if (first >= vertices.size())
+                continue;
+            for (std::size_t k = 1; k + 1 < corners.size(); ++k) {
+                const std::uint32_t i1 = corners[k].vertex, i2 = corners[k + 1].vertex;
+                if (i1 >= vertices.size() || i2 >= vertices.size())
+                    continue;
+                const auto t = HitTriangle(o, d, vertices[first], vertices[i1], vertices[i2]);
+                if (t && *t >= tMin && *t <= best) {
+                    best = *t;
+                    bestFace = static_cast<int>(f);
+                }
+            }
+        }
+        if (bestFace >= 0) {
+            PickHit hit;
+            hit.visual = visual;
+            hit.frame = std::const_pointer_cast<Frame>(
+                std::static_pointer_cast<const Frame>(frame.shared_from_this()));
+            hit.faceIndex = bestFace;
+            hit.distance = best;
+            hit.position = VectorAdd(origin, VectorScale(direction, best));
+            hits.push_back(std::move(hit));
+        }
+    }
+    for (const auto& child : frame.GetChildren())
+        CastFrame(*child, world, origin, direction, tMin, tMax, hits);
+}
+
+} // namespace
+
+void CastRay(const Frame& root, const Vector& origin, const Vector& direction, float tMin, float tMax,
+             std::vector<PickHit>& hits)
+{
+    hits.clear();
+    const auto parent = root.GetParent();
+    const Matrix parentWorld = parent ? parent->GetWorldTransform() : Matrix{};
+    CastFrame(root, parentWorld, origin, direction, tMin, tMax, hits);
+    std::stable_sort(hits.begin(), hits.end(),
+                     [](const PickHit& a, const PickHit& b) { return a.distance < b.distance; });
+}
+
+} // namespace rm

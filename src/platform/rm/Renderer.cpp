@@ -1,0 +1,536 @@
+#include "platform/rm/Renderer.h"
+
+#include "platform/rm/Device.h"
+#include "platform/rm/Frame.h"
+#include "platform/rm/GlContext.h"
+#include "platform/rm/Material.h"
+#include "platform/rm/Texture.h"
+#include "platform/rm/Viewport.h"
+#include "platform/rm/Visual.h"
+
+#include <QOpenGLFunctions_3_3_Core>
+#include <QOpenGLShaderProgram>
+#include <algorithm>
+#include <array>
+#include <cstddef>
+#include <map>
+#include <tuple>
+
+namespace rm {
+namespace {
+
+constexpr int kMaxLights = 8;
+
+const char* const kVertexShader = R"(#version 330 core
+layout(location = 0) in vec3 aPos;
+layout(location = 1) in vec3 aNormal;
+layout(location = 2) in vec4 aColor;
+layout(location = 3) in vec2 aUV;
+uniform mat4 uModel;
+uniform mat4 uView;
+uniform mat4 uProj;
+out vec3 vWorld;
+out vec3 vNormal;
+out vec4 vColor;
+out vec2 vUV;
+void main()
+{
+    vec4 world = uModel * vec4(aPos, 1.0);
+    vWorld = world.xyz;
+    vNormal = mat3(uModel) * aNormal;
+    vColor = aColor;
+    vUV = aUV;
+    gl_Position = uProj * uView * world;
+}
+)";
+
+const char* const kFragmentShader = R"(#version 330 core
+in vec3 vWorld;
+in vec3 vNormal;
+in vec4 vColor;
+in vec2 vUV;
+uniform bool uLit;
+uniform bool uTextured;
+uniform sampler2D uTexture;
+uniform int uDirCount;
+uniform vec3 uDirDirection[8];
+uniform vec3 uDirColor[8];
+uniform int uPointCount;
+uniform vec3 uPointPosition[8];
+uniform vec3 uPointColor[8];
+uniform vec3 uAmbient;
+uniform vec3 uCamera;
+uniform bool uHasMatAmbient;
+uniform vec3 uMatAmbient;
+uniform vec3 uEmissive;
+uniform vec3 uSpecular;
+uniform float uPower;
+out vec4 fragColor;
+
+void addLight(vec3 n, vec3 toLight, vec3 toEye, vec3 color, inout vec3 diffuse, inout vec3 specular)
+{
+    float d = max(dot(n, toLight), 0.0);
+    diffuse += d * color;
+    if (uPower > 0.0 && d > 0.0)
+        specular += pow(max(dot(n, normalize(toLight + toEye)), 0.0), uPower) * color;
+}
+
+void main()
+{
+    vec4 base = vColor;
+    if (uTextured)
+        base *= texture(uTexture, vUV);
+    if (!uLit) {
+        fragColor = base;
+        return;
+    }
+    vec3 diffuse = vec3(0.0);
+    vec3 specular = vec3(0.0);
+    float len = length(vNormal);
+    if (len > 1e-6) {
+        vec3 n = vNormal / len;
+        vec3 toEye = normalize(uCamera - vWorld);
+        for (int i = 0; i < uDirCount; ++i)
+            addLight(n, -normalize(uDirDirection[i]), toEye, uDirColor[i], diffuse, specular);
+        for (int i = 0; i < uPointCount; ++i)
+            addLight(n, normalize(uPointPosition[i] - vWorld), toEye, uPointColor[i], diffuse, specular);
+    }
+    vec3 ambient = uAmbient * (uHasMatAmbient ? uMatAmbient : base.rgb);
+    vec3 c = base.rgb * diffuse + ambient + uEmissive + specular * uSpecular;
+    fragColor = vec4(min(c, vec3(1.0)), base.a);
+}
+)";
+
+struct GpuVertex {
+    float pos[3];
+    float normal[3];
+    std::uint8_t color[4];
+    float uv[2];
+};
+static_assert(sizeof(GpuVertex) == 36);
+
+// Faces that look the same share a batch, even when their materials are distinct objects.
+using BatchKey = std::tuple<std::array<float, 11>, bool, const Texture*, bool>;
+
+BatchKey KeyOf(const Face& face)
+{
+    std::array<float, 11> m{};
+    bool hasMaterial = false;
+    if (const auto& mat = face.GetMaterial()) {
+        const ColorRGB s = mat->GetSpecular(), e = mat->GetEmissive(), a = mat->GetAmbient();
+        m = {mat->GetPower(), s.r, s.g, s.b, e.r, e.g, e.b, a.r, a.g, a.b, mat->HasAmbient() ? 1.0f : 0.0f};
+        hasMaterial = true;
+    }
+    return {m, hasMaterial, face.GetTexture().get(), (face.GetColor() >> 24) < 255};
+}
+
+bool FaceUsable(const Face& face, std::size_t vertexCount, std::size_t normalCount)
+{
+    const auto& corners = face.Corners();
+    if (corners.size() < 3)
+        return false;
+    for (const FaceCorner& c : corners)
+        if (c.vertex >= vertexCount || c.normal >= normalCount)
+            return false;
+    return true;
+}
+
+Vector FaceNormal(const Face& face, const std::vector<Vector>& v)
+{
+    const auto& c = face.Corners();
+    Vector sum;
+    const Vector& a = v[c[0].vertex];
+    for (std::size_t i = 1; i + 1 < c.size(); ++i) {
+        const Vector& b = v[c[i].vertex];
+        const Vector& d = v[c[i + 1].vertex];
+        sum = VectorAdd(sum, VectorCrossProduct(VectorSubtract(b, a), VectorSubtract(d, b)));
+    }
+    return VectorNormalize(sum);
+}
+
+// Vertices a face contributes: triangles of its fan, its edges, or its corners.
+std::size_t CornersEmitted(std::size_t n, unsigned mode)
+{
+    switch (mode) {
+    case GL_TRIANGLES: return 3 * (n - 2);
+    case GL_LINES: return 2 * n;
+    default: return n;
+    }
+}
+
+const float* Gl(const Matrix& m) { return &m.m[0][0]; }
+
+} // namespace
+
+struct Renderer::Lights {
+    int dirCount = 0, pointCount = 0;
+    std::array<Vector, kMaxLights> dirDirection, dirColor, pointPosition, pointColor;
+    Vector ambient;
+};
+
+Renderer::Renderer(GlContext& context) : m_context(context) {}
+
+Renderer::~Renderer()
+{
+    auto& gl = m_context.Gl();
+    for (auto& [key, mesh] : m_meshes) {
+        gl.glDeleteBuffers(1, &mesh.vbo);
+        gl.glDeleteVertexArrays(1, &mesh.vao);
+    }
+    for (auto& [key, texture] : m_textures)
+        gl.glDeleteTextures(1, &texture.id);
+}
+
+bool Renderer::Init(QString& error)
+{
+    m_program = std::make_unique<QOpenGLShaderProgram>();
+    if (!m_program->addShaderFromSourceCode(QOpenGLShader::Vertex, kVertexShader)
+        || !m_program->addShaderFromSourceCode(QOpenGLShader::Fragment, kFragmentShader)
+        || !m_program->link()) {
+        error = QStringLiteral("the renderer's shaders do not build: %1").arg(m_program->log());
+        return false;
+    }
+    return true;
+}
+
+Result Renderer::Clear(const Viewport& viewport, std::uint32_t flags)
+{
+    auto& gl = m_context.Gl();
+    const int deviceHeight = viewport.GetDevice()->GetHeight();
+    gl.glEnable(GL_SCISSOR_TEST);
+    gl.glScissor(viewport.GetX(), deviceHeight - viewport.GetY() - viewport.GetHeight(), viewport.GetWidth(),
+                 viewport.GetHeight());
+    GLbitfield mask = 0;
+    if (flags & CLEAR_TARGET) {
+        const auto camera = viewport.GetCamera();
+        const Color background = camera ? camera->GetSceneBackground() : 0;
+        gl.glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+        gl.glClearColor(ColorGetRed(background), ColorGetGreen(background), ColorGetBlue(background), 1.0f);
+        mask |= GL_COLOR_BUFFER_BIT;
+    }
+    if (flags & CLEAR_ZBUFFER) {
+        gl.glDepthMask(GL_TRUE);
+        gl.glClearDepth(1.0);
+        mask |= GL_DEPTH_BUFFER_BIT;
+    }
+    if (mask)
+        gl.glClear(mask);
+    gl.glDisable(GL_SCISSOR_TEST);
+    return OK;
+}
+
+void Renderer::Build(GpuMesh& mesh, const Visual& visual)
+{
+    auto& gl = m_context.Gl();
+    const Quality quality = visual.GetQuality();
+    const std::uint32_t fill = quality & FILL_MASK;
+    mesh.mode = fill == FILL_WIREFRAME ? GL_LINES : fill == FILL_POINTS ? GL_POINTS : GL_TRIANGLES;
+    const bool flat = (quality & SHADE_MASK) == SHADE_FLAT;
+
+    const auto& vertices = visual.Vertices();
+    const auto& normals = visual.Normals();
+    const auto& uvs = visual.TexCoords();
+    const auto& faces = visual.Faces();
+
+    // First pass: which batch each face goes to and how many vertices each batch gets.
+    std::map<BatchKey, std::size_t> batchOf;
+    std::vector<std::size_t> faceBatch(faces.size(), SIZE_MAX);
+    std::vector<Batch> batches;
+    std::vector<std::size_t> sizes;
+    for (std::size_t f = 0; f < faces.size(); ++f) {
+        const Face& face = *faces[f];
+        if (!FaceUsable(face, vertices.size(), normals.size()))
+            continue;
+        const auto [it, added] = batchOf.try_emplace(KeyOf(face), batches.size());
+        if (added) {
+            Batch batch;
+            batch.material = face.GetMaterial();
+            batch.texture = face.GetTexture();
+            batch.translucent = (face.GetColor() >> 24) < 255;
+            batches.push_back(batch);
+            sizes.push_back(0);
+        }
+        faceBatch[f] = it->second;
+        sizes[it->second] += CornersEmitted(face.Corners().size(), mesh.mode);
+    }
+    std::size_t total = 0;
+    for (std::size_t b = 0; b < batches.size(); ++b) {
+        batches[b].first = static_cast<std::uint32_t>(total);
+        batches[b].count = static_cast<std::uint32_t>(sizes[b]);
+        total += sizes[b];
+    }
+
+    // Second pass: write every face's vertices at its batch's next free place.
+    std::vector<GpuVertex> data(total);
+    std::vector<std::size_t> next(batches.size());
+    for (std::size_t b = 0; b < batches.size(); ++b)
+        next[b] = batches[b].first;
+    for (std::size_t f = 0; f < faces.size(); ++f) {
+        if (faceBatch[f] == SIZE_MAX)
+            continue;
+        const Face& face = *faces[f];
+        const auto& corners = face.Corners();
+        const Color c = face.GetColor();
+        const std::uint8_t rgba[4] = {std::uint8_t(c >> 16), std::uint8_t(c >> 8), std::uint8_t(c), std::uint8_t(c >> 24)};
+        const Vector faceNormal = flat ? FaceNormal(face, vertices) : Vector{};
+        std::size_t& out = next[faceBatch[f]];
+        const auto put = [&](const FaceCorner& corner) {
+            GpuVertex& v = data[out++];
+            const Vector& p = vertices[corner.vertex];
+            const Vector& n = flat ? faceNormal : normals[corner.normal];
+            const TexCoord& t = uvs[corner.vertex];
+            v = {{p.x, p.y, p.z}, {n.x, n.y, n.z}, {rgba[0], rgba[1], rgba[2], rgba[3]}, {t.u, t.v}};
+        };
+        if (mesh.mode == GL_TRIANGLES) {
+            for (std::size_t k = 1; k + 1 < corners.size(); ++k) {
+                put(corners[0]);
+                put(corners[k]);
+                put(corners[k + 1]);
+            }
+        } else if (mesh.mode == GL_LINES) {
+            for (std::size_t k = 0; k < corners.size(); ++k) {
+                put(corners[k]);
+                put(corners[(k + 1) % corners.size()]);
+            }
+        } else {
+            for (const FaceCorner& corner : corners)
+                put(corner);
+        }
+    }
+
+    if (!mesh.vao)
+        gl.glGenVertexArrays(1, &mesh.vao);
+    if (!mesh.vbo)
+        gl.glGenBuffers(1, &mesh.vbo);
+    gl.glBindVertexArray(mesh.vao);
+    gl.glBindBuffer(GL_ARRAY_BUFFER, mesh.vbo);
+    gl.glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(data.size() * sizeof(GpuVertex)), data.data(), GL_STATIC_DRAW);
+    const GLsizei stride = sizeof(GpuVertex);
+    gl.glEnableVertexAttribArray(0);
+    gl.glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(offsetof(GpuVertex, pos)));
+    gl.glEnableVertexAttribArray(1);
+    gl.glVertexAttribPointer(1, 3, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(offsetof(GpuVertex, normal)));
+    gl.glEnableVertexAttribArray(2);
+    gl.glVertexAttribPointer(2, 4, GL_UNSIGNED_BYTE, GL_TRUE, stride, reinterpret_cast<void*>(offsetof(GpuVertex, color)));
+    gl.glEnableVertexAttribArray(3);
+    gl.glVertexAttribPointer(3, 2, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(offsetof(GpuVertex, uv)));
+    gl.glBindVertexArray(0);
+
+    Box box;
+    mesh.centre = Succeeded(visual.GetBox(box)) ? VectorScale(VectorAdd(box.min, box.max), 0.5f) : Vector{};
+    mesh.batches = std::move(batches);
+    ++m_bufferBuilds;
+}
+
+Renderer::GpuMesh& Renderer::MeshFor(const std::shared_ptr<Visual>& visual)
+{
+    GpuMesh& mesh = m_meshes[visual.get()];
+    if (mesh.owner.lock() != visual || mesh.changes != visual->ChangeCount()) {
+        Build(mesh, *visual);
+        mesh.owner = visual;
+        mesh.changes = visual->ChangeCount();
+    }
+    return mesh;
+}
+
+unsigned Renderer::TextureFor(const std::shared_ptr<Texture>& texture)
+{
+    auto& gl = m_context.Gl();
+    GpuTexture& entry = m_textures[texture.get()];
+    if (entry.owner.lock() != texture || entry.changes != texture->ChangeCount()) {
+        if (!entry.id)
+            gl.glGenTextures(1, &entry.id);
+        const QImage& image = texture->Image();
+        gl.glBindTexture(GL_TEXTURE_2D, entry.id);
+        gl.glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
+        gl.glPixelStorei(GL_UNPACK_ROW_LENGTH, image.bytesPerLine() / 4);
+        // ARGB32 words are B, G, R, A bytes in memory on little-endian machines.
+        gl.glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, image.width(), image.height(), 0, GL_BGRA,
+                        GL_UNSIGNED_INT_8_8_8_8_REV, image.constBits());
+        gl.glPixelStorei(GL_UNPACK_ROW_LENGTH, 0);
+        gl.glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+        gl.glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+        gl.glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_REPEAT);
+        gl.glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_REPEAT);
+        entry.owner = texture;
+        entry.changes = texture->ChangeCount();
+    }
+    return entry.id;
+}
+
+void Renderer::CollectLights(const Frame& frame, const Matrix& parentWorld, Lights& lights) const
+{
+    const Matrix world = MatrixMultiply(frame.GetTransform(), parentWorld);
+    for (const auto& light : frame.GetLights()) {
+        const ColorRGB c = light->GetColor();
+        const Vector color{c.r, c.g, c.b};
+        switch (light->GetType()) {
+        case LightType::Ambient:
+            lights.ambient = VectorAdd(lights.ambient, color);
+            break;
+        case LightType::Directional:
+            if (lights.dirCount < kMaxLights) {
+                lights.dirDirection[lights.dirCount] = {world.m[2][0], world.m[2][1], world.m[2][2]};
+                lights.dirColor[lights.dirCount++] = color;
+            }
+            break;
+        default: // point, spot and parallel point lights shine from the frame's origin
+            if (lights.pointCount < kMaxLights) {
+                lights.pointPosition[lights.pointCount] = {world.m[3][0], world.m[3][1], world.m[3][2]};
+                lights.pointColor[lights.pointCount++] = color;
+            }
+            break;
+        }
+    }
+    for (const auto& child : frame.GetChildren())
+        CollectLights(*child, world, lights);
+}
+
+void Renderer::Collect(const Frame& frame, const Matrix& parentWorld, const Matrix& view,
+                       std::vector<DrawItem>& opaque, std::vector<DrawItem>& translucent)
+{
+    const Matrix world = MatrixMultiply(frame.GetTransform(), parentWorld);
+    for (const auto& visual : frame.GetVisuals()) {
+        const GpuMesh& mesh = MeshFor(visual);
+        const bool lit = (visual->GetQuality() & LIGHT_ON) != 0;
+        const float depth = TransformPoint(TransformPoint(mesh.centre, world), view).z;
+        for (const Batch& batch : mesh.batches) {
+            if (!batch.count)
+                continue;
+            DrawItem item{&mesh, &batch, world, lit, depth};
+            (batch.translucent ? translucent : opaque).push_back(item);
+        }
+    }
+    for (const auto& child : frame.GetChildren())
+        Collect(*child, world, view, opaque, translucent);
+}
+
+void Renderer::Draw(const DrawItem& item)
+{
+    auto& gl = m_context.Gl();
+    QOpenGLShaderProgram& p = *m_program;
+    p.setUniformValue("uLit", item.lit);
+    gl.glUniformMatrix4fv(p.uniformLocation("uModel"), 1, GL_FALSE, Gl(item.world));
+
+    const Material* material = item.batch->material.get();
+    const ColorRGB none;
+    const ColorRGB emissive = material ? material->GetEmissive() : none;
+    const ColorRGB specular = material ? material->GetSpecular() : none;
+    const ColorRGB ambient = material ? material->GetAmbient() : none;
+    p.setUniformValue("uHasMatAmbient", material && material->HasAmbient());
+    p.setUniformValue("uMatAmbient", ambient.r, ambient.g, ambient.b);
+    p.setUniformValue("uEmissive", emissive.r, emissive.g, emissive.b);
+    p.setUniformValue("uSpecular", specular.r, specular.g, specular.b);
+    p.setUniformValue("uPower", material ? material->GetPower() : 0.0f);
+
+    const bool textured = item.batch->texture != nullptr;
+    p.setUniformValue("uTextured", textured);
+    if (textured) {
+        gl.glActiveTexture(GL_TEXTURE0);
+        gl.glBindTexture(GL_TEXTURE_2D, TextureFor(item.batch->texture));
+    }
+    if (item.mesh->mode == GL_TRIANGLES)
+        gl.glEnable(GL_CULL_FACE);
+    else
+        gl.glDisable(GL_CULL_FACE);
+    gl.glBindVertexArray(item.mesh->vao);
+    gl.glDrawArrays(item.mesh->mode, GLint(item.batch->first), GLsizei(item.batch->count));
+}
+
+Result Renderer::Render(const Viewport& viewport, const Frame& root)
+{
+    auto& gl = m_context.Gl();
+    const auto camera = viewport.GetCamera();
+    const Matrix view = RigidInverse(camera->GetWorldTransform());
+
+    Lights lights;
+    CollectLights(*camera->GetScene(), Matrix{}, lights);
+
+    std::vector<DrawItem> opaque, translucent;
+    const auto parent = root.GetParent();
+    Collect(root, parent ? parent->GetWorldTransform() : Matrix{}, view, opaque, translucent);
+
+    const int deviceHeight = viewport.GetDevice()->GetHeight();
+    gl.glViewport(viewport.GetX(), deviceHeight - viewport.GetY() - viewport.GetHeight(), viewport.GetWidth(),
+                  viewport.GetHeight());
+
+    QOpenGLShaderProgram& p = *m_program;
+    p.bind();
+    float projection[16];
+    viewport.ProjectionMatrixGL(projection);
+    gl.glUniformMatrix4fv(p.uniformLocation("uProj"), 1, GL_FALSE, projection);
+    gl.glUniformMatrix4fv(p.uniformLocation("uView"), 1, GL_FALSE, Gl(view));
+    const Matrix cameraWorld = camera->GetWorldTransform();
+    p.setUniformValue("uCamera", cameraWorld.m[3][0], cameraWorld.m[3][1], cameraWorld.m[3][2]);
+    p.setUniformValue("uAmbient", lights.ambient.x, lights.ambient.y, lights.ambient.z);
+    p.setUniformValue("uDirCount", lights.dirCount);
+    p.setUniformValue("uPointCount", lights.pointCount);
+    for (int i = 0; i < kMaxLights; ++i) {
+        const QByteArray n = QByteArray::number(i);
+        const auto set = [&](const char* name, const Vector& v) {
+            p.setUniformValue(QByteArray(name) + "[" + n + "]", v.x, v.y, v.z);
+        };
+        set("uDirDirection", lights.dirDirection[i]);
+        set("uDirColor", lights.dirColor[i]);
+        set("uPointPosition", lights.pointPosition[i]);
+        set("uPointColor", lights.pointColor[i]);
+    }
+    p.setUniformValue("uTexture", 0);
+
+    // Front faces are clockwise on the screen, as in the left-handed original.
+    gl.glFrontFace(GL_CW);
+    gl.glCullFace(GL_BACK);
+    gl.glEnable(GL_DEPTH_TEST);
+    gl.glDepthFunc(GL_LEQUAL);
+    // Solid faces sit a little behind lines drawn on them (a wire grid over a picture).
+    gl.glEnable(GL_POLYGON_OFFSET_FILL);
+    gl.glPolygonOffset(1.0f, 1.0f);
+    // The frame's alpha stays opaque so that the read-back image shows what was drawn.
+    gl.glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_FALSE);
+
+    gl.glDisable(GL_BLEND);
+    gl.glDepthMask(GL_TRUE);
+    for (const DrawItem& item : opaque)
+        Draw(item);
+
+    std::stable_sort(translucent.begin(), translucent.end(),
+                     [](const DrawItem& a, const DrawItem& b) { return a.depth > b.depth; });
+    gl.glEnable(GL_BLEND);
+    gl.glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+    gl.glDepthMask(GL_FALSE);
+    for (const DrawItem& item : translucent)
+        Draw(item);
+
+    gl.glDepthMask(GL_TRUE);
+    gl.glDisable(GL_BLEND);
+    gl.glDisable(GL_POLYGON_OFFSET_FILL);
+    gl.glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+    gl.glBindVertexArray(0);
+    p.release();
+    Evict();
+    return OK;
+}
+
+void Renderer::Evict()
+{
+    auto& gl = m_context.Gl();
+    for (auto it = m_meshes.begin(); it != m_meshes.end();) {
+        if (it->second.owner.expired()) {
+            gl.glDeleteBuffers(1, &it->second.vbo);
+            gl.glDeleteVertexArrays(1, &it->second.vao);
+            it = m_meshes.erase(it);
+        } else {
+            ++it;
+        }
+    }
+    for (auto it = m_textures.begin(); it != m_textures.end();) {
+        if (it->second.owner.expired()) {
+            gl.glDeleteTextures(1, &it->second.id);
+            it = m_textures.erase(it);
+        } else {
+            ++it;
+        }
+    }
+}
+
+} // namespace rm

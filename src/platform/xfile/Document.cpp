@@ -40,6 +40,23 @@ uint32_t ElementSize(const TemplateMember& member)
     return member.type == ValueType::Struct ? member.structType->fixedSize : 1;
 }
 
+bool IsUnsigned(ValueType t)
+{
+    return t == ValueType::DWord || t == ValueType::Word || t == ValueType::UChar;
+}
+
+bool AllUnsigned(const TemplateMember& member, int depth)
+{
+    if (member.type != ValueType::Struct)
+        return IsUnsigned(member.type);
+    if (depth > 64)
+        return false;
+    for (const TemplateMember& m : member.structType->members)
+        if (!AllUnsigned(m, depth + 1))
+            return false;
+    return true;
+}
+
 } // namespace
 
 // ---- MemberRef
@@ -122,7 +139,28 @@ bool MemberRef::CopyUniform(std::vector<T>& out, bool wantReals) const
 
 bool MemberRef::CopyReals(std::vector<float>& out) const { return CopyUniform(out, true); }
 bool MemberRef::CopyReals(std::vector<double>& out) const { return CopyUniform(out, true); }
-bool MemberRef::CopyUInts(std::vector<uint32_t>& out) const { return CopyUniform(out, false); }
+
+uint32_t MemberRef::ValueEnd() const
+{
+    if (member_->type != ValueType::Struct || member_->structType->fixed)
+        return valueStart_ + count_ * ElementSize(*member_);
+    return count_ == 0 ? valueStart_ : Element(count_ - 1).ValueEnd();
+}
+
+bool MemberRef::CopyUInts(std::vector<uint32_t>& out) const
+{
+    out.clear();
+    if (!member_ || !AllUnsigned(*member_, 0))
+        return false;
+    const uint32_t end = ValueEnd();
+    if (end < valueStart_ || end > doc_->values.size())
+        return false;
+    out.resize(end - valueStart_);
+    const Scalar* values = doc_->values.data() + valueStart_;
+    for (size_t i = 0; i < out.size(); ++i)
+        out[i] = static_cast<uint32_t>(values[i].i);
+    return true;
+}
 
 // ---- StructRef
 
@@ -136,6 +174,14 @@ uint32_t StructRef::MemberStart(size_t index) const
     if (template_->fixed)
         return base_ + template_->fixedOffsets[index];
     return doc_->layout[base_ + 2 * index];
+}
+
+uint32_t StructRef::ValueEnd() const
+{
+    if (template_->fixed)
+        return base_ + template_->fixedSize;
+    const MemberRef last = Member(template_->members.size() - 1);
+    return last.IsValid() ? last.ValueEnd() : 0;
 }
 
 MemberRef StructRef::Member(size_t index) const
@@ -157,6 +203,8 @@ MemberRef StructRef::Member(size_t index) const
     if (decl.type != ValueType::Struct || decl.structType->fixed) {
         if (end > doc_->values.size())
             return {};
+    } else if (ref.elements_ + count * 2 * decl.structType->members.size() > doc_->layout.size()) {
+        return {};
     }
     return ref;
 }

@@ -46,12 +46,14 @@ public:
     // only of reals (vertices, texture coordinates, matrices). False for other members.
     bool CopyReals(std::vector<float>& out) const;
     bool CopyReals(std::vector<double>& out) const;
-    // All values of an unsigned integer member or an array of unsigned integer structs.
+    // All values of the member in order when every primitive in it is an unsigned integer, also
+    // for arrays of variable-size structs (faces come out as count, indices, count, indices, ...).
     bool CopyUInts(std::vector<uint32_t>& out) const;
 
 private:
     friend class StructRef;
     template <class T> bool CopyUniform(std::vector<T>& out, bool wantReals) const;
+    uint32_t ValueEnd() const;
 
     const DocumentData* doc_ = nullptr;
     const TemplateMember* member_ = nullptr;
@@ -76,6 +78,8 @@ private:
     friend class DataObject;
     StructRef(const DocumentData* doc, const Template* tmpl, uint32_t base) : doc_(doc), template_(tmpl), base_(base) {}
     uint32_t MemberStart(size_t index) const;
+    // One past the last value of this instance.
+    uint32_t ValueEnd() const;
 
     const DocumentData* doc_ = nullptr;
     const Template* template_ = nullptr;

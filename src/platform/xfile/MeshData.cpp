@@ -1,0 +1,238 @@
+#include "platform/xfile/MeshData.h"
+
+namespace xfile {
+
+namespace {
+
+std::string Describe(const DataObject& object)
+{
+    std::string text(object.TemplateName());
+    if (!object.Name().empty())
+        text += " " + std::string(object.Name());
+    return text;
+}
+
+Status Missing(const DataObject& object, const char* member)
+{
+    return Status::Error(Describe(object) + ": no member " + member + " of the expected type");
+}
+
+// Splits "count, indices, count, indices, ..." into sizes and indices, each index below limit.
+Status SplitFaces(const DataObject& object, const std::vector<uint32_t>& flat, size_t faceCount, size_t limit,
+    const char* what, std::vector<uint32_t>& sizes, std::vector<uint32_t>& indices)
+{
+    sizes.clear();
+    indices.clear();
+    sizes.reserve(faceCount);
+    indices.reserve(flat.size() - std::min(flat.size(), faceCount));
+    size_t pos = 0;
+    for (size_t f = 0; f < faceCount; ++f) {
+        if (pos >= flat.size())
+            return Status::Error(Describe(object) + ": " + what + " list ends early");
+        const uint32_t n = flat[pos++];
+        if (n > flat.size() - pos)
+            return Status::Error(Describe(object) + ": " + what + " " + std::to_string(f) + " runs past its list");
+        for (uint32_t k = 0; k < n; ++k) {
+            const uint32_t index = flat[pos++];
+            if (index >= limit)
+                return Status::Error(Describe(object) + ": " + what + " " + std::to_string(f) + " uses index "
+                    + std::to_string(index) + " of " + std::to_string(limit));
+            indices.push_back(index);
+        }
+        sizes.push_back(n);
+    }
+    return Status::Ok();
+}
+
+template <size_t N>
+bool CopyColor(const MemberRef& member, std::array<float, N>& out)
+{
+    std::vector<float> values;
+    if (!member.CopyReals(values) || values.size() != N)
+        return false;
+    std::copy(values.begin(), values.end(), out.begin());
+    return true;
+}
+
+DataObject FirstChild(const DataObject& object, std::string_view templateName)
+{
+    for (size_t i = 0; i < object.ChildCount(); ++i) {
+        const DataObject child = object.Child(i).object;
+        if (child.IsValid() && child.Is(templateName))
+            return child;
+    }
+    return {};
+}
+
+void AppendFaces(BuildValues& values, const std::vector<uint32_t>& sizes, const std::vector<uint32_t>& indices)
+{
+    values.emplace_back(static_cast<uint32_t>(sizes.size()));
+    size_t pos = 0;
+    for (uint32_t n : sizes) {
+        values.emplace_back(n);
+        for (uint32_t k = 0; k < n; ++k)
+            values.emplace_back(indices[pos++]);
+    }
+}
+
+bool FacesConsistent(const std::vector<uint32_t>& sizes, const std::vector<uint32_t>& indices)
+{
+    size_t total = 0;
+    for (uint32_t n : sizes)
+        total += n;
+    return total == indices.size();
+}
+
+} // namespace
+
+Status ExtractMaterial(const DataObject& material, MeshMaterial& out)
+{
+    out = MeshMaterial{};
+    out.name = std::string(material.Name());
+    const StructRef data = material.Data();
+    const auto power = data.Member("power").Real();
+    if (!CopyColor(data.Member("faceColor"), out.faceColor) || !power
+        || !CopyColor(data.Member("specularColor"), out.specularColor)
+        || !CopyColor(data.Member("emissiveColor"), out.emissiveColor))
+        return Status::Error(Describe(material) + ": not a Material of the standard form");
+    out.power = static_cast<float>(*power);
+    if (const DataObject texture = FirstChild(material, "TextureFilename"); texture.IsValid()) {
+        if (const auto name = texture.Member("filename").String())
+            out.textureFilename = std::string(*name);
+    }
+    return Status::Ok();
+}
+
+Status ExtractMesh(const DataObject& mesh, MeshData& out)
+{
+    out = MeshData{};
+    out.name = std::string(mesh.Name());
+    const StructRef data = mesh.Data();
+    const MemberRef vertices = data.Member("vertices");
+    if (!vertices.CopyReals(out.positions) || out.positions.size() != 3 * vertices.Count())
+        return Missing(mesh, "vertices");
+    std::vector<uint32_t> flat;
+    const MemberRef faces = data.Member("faces");
+    if (!faces.CopyUInts(flat))
+        return Missing(mesh, "faces");
+    if (Status s = SplitFaces(mesh, flat, faces.Count(), out.VertexCount(), "face", out.faceSizes, out.faceIndices); !s)
+        return s;
+
+    if (const DataObject normals = FirstChild(mesh, "MeshNormals"); normals.IsValid()) {
+        const StructRef n = normals.Data();
+        const MemberRef vectors = n.Member("normals");
+        const MemberRef normalFaces = n.Member("faceNormals");
+        if (!vectors.CopyReals(out.normals) || out.normals.size() != 3 * vectors.Count())
+            return Missing(normals, "normals");
+        if (!normalFaces.CopyUInts(flat))
+            return Missing(normals, "faceNormals");
+        if (Status s = SplitFaces(normals, flat, normalFaces.Count(), out.NormalCount(), "normal face",
+                out.normalFaceSizes, out.normalFaceIndices); !s)
+            return s;
+        out.hasNormals = true;
+    }
+
+    if (const DataObject coords = FirstChild(mesh, "MeshTextureCoords"); coords.IsValid()) {
+        const MemberRef uv = coords.Member("textureCoords");
+        if (!uv.CopyReals(out.textureCoords) || out.textureCoords.size() != 2 * uv.Count())
+            return Missing(coords, "textureCoords");
+        out.hasTextureCoords = true;
+    }
+
+    if (const DataObject list = FirstChild(mesh, "MeshMaterialList"); list.IsValid()) {
+        const auto count = list.Member("nMaterials").UInt();
+        if (!count || !list.Member("faceIndexes").CopyUInts(out.faceMaterials))
+            return Missing(list, "faceIndexes");
+        out.materialCount = *count;
+        for (size_t i = 0; i < list.ChildCount(); ++i) {
+            const DataObject child = list.Child(i).object;
+            if (!child.IsValid() || !child.Is("Material"))
+                continue;
+            MeshMaterial material;
+            if (Status s = ExtractMaterial(child, material); !s)
+                return s;
+            out.materials.push_back(std::move(material));
+        }
+        out.hasMaterialList = true;
+    }
+    return Status::Ok();
+}
+
+std::optional<std::array<float, 16>> FrameTransform(const DataObject& frameTransformMatrix)
+{
+    std::vector<float> values;
+    if (!frameTransformMatrix.Member("frameMatrix").CopyReals(values) || values.size() != 16)
+        return std::nullopt;
+    std::array<float, 16> out{};
+    std::copy(values.begin(), values.end(), out.begin());
+    return out;
+}
+
+Status AddMesh(DocumentBuilder& builder, const MeshData& mesh, uint32_t parent, uint32_t* created)
+{
+    if (mesh.positions.size() % 3 != 0 || mesh.faceSizes.size() != mesh.FaceCount()
+        || !FacesConsistent(mesh.faceSizes, mesh.faceIndices))
+        return Status::Error("mesh " + mesh.name + ": inconsistent arrays");
+    BuildValues values;
+    values.reserve(2 + mesh.positions.size() + mesh.faceSizes.size() + mesh.faceIndices.size());
+    values.emplace_back(static_cast<uint32_t>(mesh.VertexCount()));
+    for (float v : mesh.positions)
+        values.emplace_back(v);
+    AppendFaces(values, mesh.faceSizes, mesh.faceIndices);
+    uint32_t meshId = 0;
+    if (Status s = builder.AddObject("Mesh", mesh.name, values, parent, &meshId); !s)
+        return s;
+
+    if (mesh.hasNormals) {
+        const bool ownFaces = !mesh.normalFaceSizes.empty();
+        if (ownFaces && !FacesConsistent(mesh.normalFaceSizes, mesh.normalFaceIndices))
+            return Status::Error("mesh " + mesh.name + ": inconsistent normal faces");
+        values.clear();
+        values.emplace_back(static_cast<uint32_t>(mesh.NormalCount()));
+        for (float v : mesh.normals)
+            values.emplace_back(v);
+        AppendFaces(values, ownFaces ? mesh.normalFaceSizes : mesh.faceSizes, ownFaces ? mesh.normalFaceIndices : mesh.faceIndices);
+        if (Status s = builder.AddObject("MeshNormals", "", values, meshId); !s)
+            return s;
+    }
+    if (mesh.hasTextureCoords) {
+        values.clear();
+        values.emplace_back(static_cast<uint32_t>(mesh.TextureCoordCount()));
+        for (float v : mesh.textureCoords)
+            values.emplace_back(v);
+        if (Status s = builder.AddObject("MeshTextureCoords", "", values, meshId); !s)
+            return s;
+    }
+    if (mesh.hasMaterialList) {
+        values.clear();
+        values.emplace_back(mesh.materialCount);
+        values.emplace_back(static_cast<uint32_t>(mesh.faceMaterials.size()));
+        for (uint32_t m : mesh.faceMaterials)
+            values.emplace_back(m);
+        uint32_t listId = 0;
+        if (Status s = builder.AddObject("MeshMaterialList", "", values, meshId, &listId); !s)
+            return s;
+        for (const MeshMaterial& material : mesh.materials) {
+            values.clear();
+            for (float v : material.faceColor)
+                values.emplace_back(v);
+            values.emplace_back(material.power);
+            for (float v : material.specularColor)
+                values.emplace_back(v);
+            for (float v : material.emissiveColor)
+                values.emplace_back(v);
+            uint32_t materialId = 0;
+            if (Status s = builder.AddObject("Material", material.name, values, listId, &materialId); !s)
+                return s;
+            if (!material.textureFilename.empty()) {
+                if (Status s = builder.AddObject("TextureFilename", "", {BuildValue(material.textureFilename)}, materialId); !s)
+                    return s;
+            }
+        }
+    }
+    if (created)
+        *created = meshId;
+    return Status::Ok();
+}
+
+} // namespace xfile

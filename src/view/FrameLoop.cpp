@@ -1,0 +1,179 @@
+#include "view/FrameLoop.h"
+
+#include "platform/ui/KeyCodes.h"
+#include "view/Keyboard.h"
+#include "view/SceneView.h"
+
+#include <QAbstractEventDispatcher>
+#include <QCoreApplication>
+#include <QKeyEvent>
+#include <QThread>
+#include <algorithm>
+
+namespace view {
+namespace {
+
+FrameLoop* s_current = nullptr;
+
+// A zero-time timer or a flood of posted events must not keep the loop from rendering.
+constexpr int kMaxDrainPasses = 16;
+
+class QuitEvent final : public QEvent {
+public:
+    explicit QuitEvent(int code) : QEvent(QEvent::Type(QuitEventType())), m_code(code) {}
+    int Code() const { return m_code; }
+
+private:
+    int m_code;
+};
+
+} // namespace
+
+int QuitEventType()
+{
+    static const int type = QEvent::registerEventType();
+    return type;
+}
+
+// Sees every event of the application before it is delivered.
+class FrameLoopFilter final : public QObject {
+public:
+    using QObject::QObject;
+
+    static void Install()
+    {
+        static QPointer<FrameLoopFilter> installed;
+        if (installed || !QCoreApplication::instance())
+            return;
+        installed = new FrameLoopFilter(QCoreApplication::instance());
+        QCoreApplication::instance()->installEventFilter(installed);
+    }
+
+protected:
+    bool eventFilter(QObject* receiver, QEvent* event) override
+    {
+        if (event->type() == QuitEventType()) {
+            // Taken by the innermost loop, whatever loop delivers it; never dispatched.
+            if (FrameLoop* loop = FrameLoop::Current()) {
+                loop->m_host.m_quit = 1;
+                loop->m_host.m_lastMessageCode = static_cast<QuitEvent*>(event)->Code();
+                ++loop->m_messages;
+            }
+            return true;
+        }
+        FrameLoop* loop = FrameLoop::Current();
+        return loop && loop->Filter(receiver, event);
+    }
+};
+
+FrameLoop::FrameLoop(CSceneView& host, QWidget* window)
+    : m_host(host)
+    , m_window(window)
+    , m_outer(s_current)
+    , m_loopLevel(QThread::currentThread()->loopLevel())
+{
+    FrameLoopFilter::Install();
+    m_pacer.setSingleShot(true);
+    m_pacer.setTimerType(Qt::PreciseTimer);
+    m_clock.start();
+    s_current = this;
+}
+
+FrameLoop::~FrameLoop()
+{
+    s_current = m_outer;
+}
+
+FrameLoop* FrameLoop::Current()
+{
+    return s_current;
+}
+
+bool FrameLoop::Filter(QObject* receiver, QEvent* event)
+{
+    // Events raised by our own rendering, and those a modal dialog's loop delivers, are not
+    // messages of this loop.
+    if (m_rendering || QThread::currentThread()->loopLevel() != m_loopLevel)
+        return false;
+    switch (event->type()) {
+    case QEvent::Paint:
+    case QEvent::UpdateRequest:
+    case QEvent::UpdateLater:
+        return false; // repaints are made when the queue is empty, as the platform does
+    case QEvent::Timer:
+        if (receiver == &m_pacer)
+            return false;
+        break;
+    default:
+        break;
+    }
+    ++m_messages;
+    // A key event reaches its window first, then the focus widget and its parents; the window
+    // sees each key exactly once.
+    if ((event->type() == QEvent::KeyPress || event->type() == QEvent::KeyRelease)
+        && receiver->isWindowType()) {
+        const int vk = ui::VirtualKeyFromEvent(*static_cast<QKeyEvent*>(event));
+        if (vk != ui::VK_NONE) {
+            if (event->type() == QEvent::KeyPress)
+                HandleKeyDown(&m_host, vk, m_window.data());
+            else
+                HandleKeyUp(&m_host, vk);
+        }
+    }
+    if (CSceneView::QuitFlag() != 0)
+        m_host.m_quit = 1;
+    return false;
+}
+
+void FrameLoop::WaitForFrameTime()
+{
+    QAbstractEventDispatcher* dispatcher = QAbstractEventDispatcher::instance();
+    while (m_host.m_quit == 0) {
+        const qint64 remainingUs = m_nextFrameUs - m_clock.nsecsElapsed() / 1000;
+        if (remainingUs <= 0)
+            break;
+        m_pacer.start(int((remainingUs + 999) / 1000));
+        dispatcher->processEvents(QEventLoop::WaitForMoreEvents);
+    }
+    m_pacer.stop();
+}
+
+bool FrameLoop::TakeMessages()
+{
+    m_messages = 0;
+    WaitForFrameTime();
+    QAbstractEventDispatcher* dispatcher = QAbstractEventDispatcher::instance();
+    for (int pass = 0; pass < kMaxDrainPasses && m_host.m_quit == 0; ++pass)
+        if (!dispatcher->processEvents(QEventLoop::AllEvents))
+            break;
+    return m_messages > 0;
+}
+
+void FrameLoop::WaitForMessage()
+{
+    m_messages = 0;
+    QAbstractEventDispatcher* dispatcher = QAbstractEventDispatcher::instance();
+    while (m_host.m_quit == 0 && m_messages == 0)
+        dispatcher->processEvents(QEventLoop::WaitForMoreEvents);
+}
+
+bool FrameLoop::Render(bool idle)
+{
+    m_rendering = true;
+    if (idle)
+        m_host.RenderIfReady();
+    const bool ok = m_host.RenderFrame();
+    m_rendering = false;
+    // The next frame is due one interval later; a late frame is not caught up on.
+    const qint64 nowUs = m_clock.nsecsElapsed() / 1000;
+    m_nextFrameUs = std::max(m_nextFrameUs + kFrameIntervalMicroseconds, nowUs);
+    return ok;
+}
+
+void PostQuit(int code)
+{
+    FrameLoopFilter::Install();
+    QCoreApplication::postEvent(QCoreApplication::instance(), new QuitEvent(code));
+}
+
+} // namespace view

@@ -1,0 +1,65 @@
+// The message side of a render host's frame loop on Qt. The loop is our own: it drains pending
+// events through the event dispatcher and renders between them, paced to the display. An
+// application-wide event filter hands key presses and releases to the keyboard commands before
+// they are dispatched and takes the quit message, which is never dispatched. Only the innermost
+// running loop does this, and only for events it dispatches itself (a modal dialog's own loop
+// gets its keys untouched).
+#pragma once
+
+#include <QElapsedTimer>
+#include <QPointer>
+#include <QTimer>
+#include <QWidget>
+
+class CSceneView;
+
+namespace view {
+
+class FrameLoop {
+public:
+    // Registers as the innermost running loop of `host` on `window`.
+    FrameLoop(CSceneView& host, QWidget* window);
+    ~FrameLoop();
+    FrameLoop(const FrameLoop&) = delete;
+    FrameLoop& operator=(const FrameLoop&) = delete;
+
+    // Handles every message that is waiting, first waiting (without spinning) for the next
+    // frame time. True when at least one message was handled. Stops early once the host's quit
+    // is set.
+    bool TakeMessages();
+    // Blocks until a message arrives and handles it (the loop's wait while the quit flag is set).
+    void WaitForMessage();
+    // Renders through the host; events the render itself raises are not counted as messages.
+    bool Render(bool idle);
+
+    // Frame pacing: about 60 frames a second.
+    static constexpr int kFrameIntervalMicroseconds = 16667;
+
+    // The innermost running loop, or nullptr.
+    static FrameLoop* Current();
+
+    CSceneView& Host() const { return m_host; }
+    QWidget* Window() const { return m_window.data(); }
+
+private:
+    friend class FrameLoopFilter;
+    void WaitForFrameTime();
+    bool Filter(QObject* receiver, QEvent* event);
+
+    CSceneView& m_host;
+    QPointer<QWidget> m_window;
+    FrameLoop* m_outer = nullptr;
+    int m_loopLevel = 0;    // event-loop level of the thread when the loop started
+    int m_messages = 0;     // messages handled in the current pass
+    bool m_rendering = false;
+    QTimer m_pacer;         // wakes the wait for the next frame time
+    QElapsedTimer m_clock;
+    qint64 m_nextFrameUs = 0;
+};
+
+// The event type of the quit message, registered once.
+int QuitEventType();
+// Posts the quit message to the application.
+void PostQuit(int code);
+
+} // namespace view

@@ -1,0 +1,300 @@
+#include "view/SceneView.h"
+
+#include "platform/ui/Modal.h"
+#include "view/FrameLoop.h"
+
+#include <QDialog>
+#include <QGuiApplication>
+#include <QScreen>
+
+namespace {
+
+// Process-wide state of the frame loops.
+struct SharedLoopState {
+    std::shared_ptr<rm::RM> retainedMode;
+    std::shared_ptr<rm::Clipper> clipper;
+    int quitFlag = 0;
+    bool readyMarker = false;
+    std::optional<rm::DeviceDescription> deviceSearchResult;
+    CSceneView::DeviceFactory deviceFactory;
+};
+
+SharedLoopState& Shared()
+{
+    static SharedLoopState state;
+    return state;
+}
+
+constexpr int kDeviceSize = 350;
+constexpr float kBackPlane = 500.0f;
+
+void ShowError(const char* text, const char* caption)
+{
+    ui::MessageBox(nullptr, QString::fromLatin1(text), QString::fromLatin1(caption), ui::MB_OK);
+}
+
+void ShowDeviceError(const char* text)
+{
+    ShowError(text, " error ");
+    ShowError(" create device end totally failed ", " error ");
+}
+
+int ScreenBitsPerPixel(const QWidget* window)
+{
+    if (window)
+        return window->depth();
+    const QScreen* screen = QGuiApplication::primaryScreen();
+    return screen ? screen->depth() : 0;
+}
+
+// Ends the loop's window: a dialog still in its modal run ends it with -1.
+void CloseLoopWindow(QWidget* window)
+{
+    if (!window)
+        return;
+    if (auto* dialog = qobject_cast<QDialog*>(window); dialog && dialog->isVisible())
+        dialog->done(-1);
+    window->hide();
+}
+
+} // namespace
+
+std::shared_ptr<rm::RM> CSceneView::RetainedMode() { return Shared().retainedMode; }
+void CSceneView::SetRetainedMode(std::shared_ptr<rm::RM> rm) { Shared().retainedMode = std::move(rm); }
+std::shared_ptr<rm::Clipper> CSceneView::SharedClipper() { return Shared().clipper; }
+void CSceneView::SetQuitFlag(int value) { Shared().quitFlag = value; }
+int CSceneView::QuitFlag() { return Shared().quitFlag; }
+void CSceneView::SetReadyMarker(bool ready) { Shared().readyMarker = ready; }
+bool CSceneView::ReadyMarker() { return Shared().readyMarker; }
+const std::optional<rm::DeviceDescription>& CSceneView::DeviceSearchResult()
+{
+    return Shared().deviceSearchResult;
+}
+void CSceneView::PostQuitMessage(int code) { view::PostQuit(code); }
+void CSceneView::SetDeviceFactoryForTesting(DeviceFactory factory)
+{
+    Shared().deviceFactory = std::move(factory);
+}
+
+int CSceneView::RunFrameLoop(QWidget* window)
+{
+    m_quit = 0;
+    m_lastMessageCode = 0;
+    auto rm = rm::RM::Create();
+    if (!rm) {
+        ShowError(" lpd3drm1 failed ", "error");
+        return 1;
+    }
+    SetRetainedMode(std::move(rm));
+    CreateClipperAndDevice(window); // reports its own failures
+    if (!window) {
+        ShowError(" no HWND ", "error");
+        return 1;
+    }
+
+    const QPointer<QWidget> loopWindow(window);
+    {
+        view::FrameLoop loop(*this, window);
+        while (m_quit == 0) {
+            const bool idle = !loop.TakeMessages();
+            if (m_quit != 0)
+                break;
+            if (QuitFlag() != 0) {
+                // Nothing more is drawn: the next message ends the loop.
+                loop.WaitForMessage();
+                continue;
+            }
+            const std::uint64_t before = m_framesRendered;
+            const bool rendered = loop.Render(idle);
+            if (m_passObserver)
+                m_passObserver(idle, int(m_framesRendered - before));
+            if (!rendered)
+                m_quit = 1;
+        }
+    }
+    ReleaseObjects();
+    CloseLoopWindow(loopWindow.data());
+    return m_lastMessageCode;
+}
+
+void CSceneView::ReleaseObjects()
+{
+    if (!m_cubeBuilderCopy.expired())
+        m_cubeBuilder.reset();
+    m_cubeBuilderCopy.reset();
+    m_scratchBuilder.reset();
+    m_cubeMesh.reset();
+    m_cubeFrame.reset();
+    m_cubeHolder.reset();
+    m_scratchMaterial.reset();
+    m_cameraMarkerFrame.reset();
+    m_light.reset();
+    m_camera.reset();
+    m_scene.reset();
+    m_viewport.reset();
+    m_device.reset();
+    Shared().clipper.reset();
+    Shared().retainedMode.reset();
+    // The rest of the scene goes too: nothing is drawn any more, and no GPU-backed object should
+    // outlive its device.
+    m_cubeBuilder.reset();
+    m_gridBuilder.reset();
+    m_gridFrame.reset();
+    m_sceneGroup.reset();
+    m_finalMesh.reset();
+    m_markerFrame.reset();
+    m_selectionMesh.reset();
+}
+
+bool CSceneView::RenderFrame()
+{
+    if (!m_scene || !m_viewport || !m_device)
+        return false;
+    if (rm::Failed(m_scene->Move(1.0f)))
+        return false;
+    if (rm::Failed(m_viewport->ForceUpdate(0, 0, m_viewport->GetWidth(), m_viewport->GetHeight())))
+        return false;
+    if (rm::Failed(m_viewport->Clear(rm::CLEAR_TARGET | rm::CLEAR_ZBUFFER | rm::CLEAR_DIRTYRECTS)))
+        return false;
+    if (rm::Failed(m_viewport->Render(m_scene)))
+        return false;
+    if (rm::Failed(m_device->Update()))
+        return false;
+    ++m_framesRendered;
+    if (m_camera) {
+        m_cameraPosition = m_camera->GetPosition(nullptr);
+        m_camera->GetRotation(nullptr, m_cameraRotationAxis, m_cameraRotationAngle);
+        m_camera->GetOrientation(nullptr, m_cameraDirection, m_cameraUp);
+    }
+    return true;
+}
+
+void CSceneView::RenderIfReady()
+{
+    if (ReadyMarker())
+        RenderFrame();
+}
+
+QWidget* CSceneView::CreateClipperAndDevice(QWidget* window)
+{
+    const auto rm = RetainedMode();
+    Shared().clipper = rm ? rm->CreateClipper() : nullptr;
+    if (!Shared().clipper) {
+        ShowError(" clipper create failed 1", "error");
+        return nullptr;
+    }
+    if (rm::Failed(Shared().clipper->SetHWnd(window))) {
+        ShowError(" clipper set failed 2", "error");
+        Shared().clipper.reset();
+        return nullptr;
+    }
+    m_colorModel = rm::COLOR_RGB;
+    if (!CreateDeviceAndViewport(window)) {
+        ShowError("  createdevice failed 1", "error");
+        return nullptr;
+    }
+    return window;
+}
+
+bool CSceneView::CreateDeviceAndViewport(QWidget* window)
+{
+    const auto rm = RetainedMode();
+    const auto createDevice = [&](std::optional<std::uint32_t> id) -> std::shared_ptr<rm::Device> {
+        if (Shared().deviceFactory)
+            return Shared().deviceFactory(Shared().clipper, id, kDeviceSize, kDeviceSize);
+        return rm ? rm->CreateDeviceFromClipper(Shared().clipper, id, kDeviceSize, kDeviceSize) : nullptr;
+    };
+    m_device = createDevice(FindDeviceGuid(m_colorModel, false));
+    if (!m_device)
+        m_device = createDevice(FindDeviceGuid(m_colorModel, true));
+    if (!m_device) {
+        ShowDeviceError(" CreateDeviceFromClipper failed ");
+        return false;
+    }
+    m_device->SetRenderMode(rm::RENDERMODE_BLENDEDTRANSPARENCY | rm::RENDERMODE_SORTEDTRANSPARENCY);
+
+    // Tune the device for the screen's depth.
+    bool tuned = true;
+    switch (ScreenBitsPerPixel(window)) {
+    case 1:
+        tuned = rm::Succeeded(m_device->SetShades(4)) && rm::Succeeded(m_device->SetDefaultTextureShades(4));
+        break;
+    case 16:
+        tuned = rm::Succeeded(m_device->SetShades(32)) && rm::Succeeded(m_device->SetDefaultTextureColors(64))
+            && rm::Succeeded(m_device->SetDefaultTextureShades(32)) && rm::Succeeded(m_device->SetDither(false));
+        break;
+    case 24:
+    case 32:
+        tuned = rm::Succeeded(m_device->SetShades(256)) && rm::Succeeded(m_device->SetDefaultTextureColors(64))
+            && rm::Succeeded(m_device->SetDefaultTextureShades(256)) && rm::Succeeded(m_device->SetDither(false));
+        break;
+    default:
+        tuned = rm::Succeeded(m_device->SetDither(false));
+        break;
+    }
+    if (!tuned) {
+        ShowError(" create device end totally failed ", " error ");
+        return false;
+    }
+
+    if (!CreateScene()) {
+        ShowDeviceError(" create scene is not ");
+        return false;
+    }
+    m_viewport = rm ? rm->CreateViewport(m_device, m_camera, 0, 0, m_device->GetWidth(), m_device->GetHeight())
+                    : nullptr;
+    if (!m_viewport) {
+        ShowDeviceError(" viewport create failed ");
+        return false;
+    }
+    if (rm::Failed(m_viewport->SetBack(kBackPlane))) {
+        ShowDeviceError(" viewport setback failed ");
+        return false;
+    }
+    return true;
+}
+
+std::optional<std::uint32_t> CSceneView::FindDeviceGuid(std::uint32_t colorModel, bool forceSoftware)
+{
+    const int bits = ScreenBitsPerPixel(nullptr);
+    const std::uint32_t model = colorModel == rm::COLOR_MONO ? rm::COLOR_MONO : rm::COLOR_RGB;
+    auto& result = Shared().deviceSearchResult;
+    result.reset();
+    result = rm::FindDevice(model, forceSoftware);
+    // A hardware device that cannot draw at the screen's depth is passed over for software.
+    if (result && result->hardware && (result->renderDepths & DepthFlagForBits(bits)) == 0)
+        result = rm::FindDevice(model, true);
+    if (!result)
+        return std::nullopt;
+    return result->id;
+}
+
+std::uint32_t CSceneView::DepthFlagForBits(int bitsPerPixel)
+{
+    switch (bitsPerPixel) {
+    case 1: return rm::DEPTH_1;
+    case 2: return rm::DEPTH_2;
+    case 4: return rm::DEPTH_4;
+    case 8: return rm::DEPTH_8;
+    case 16: return rm::DEPTH_16;
+    case 24: return rm::DEPTH_24;
+    case 32: return rm::DEPTH_32;
+    default: return 0;
+    }
+}
+
+bool CSceneView::CreateScene()
+{
+    m_scratchMaterial.reset();
+    m_cameraMarkerFrame.reset();
+    m_light.reset();
+    m_scratchBuilder.reset();
+    m_cubeHolder.reset();
+    const auto rm = RetainedMode();
+    m_scene = rm ? rm->CreateFrame(nullptr) : nullptr;
+    if (!m_scene)
+        return false;
+    m_scene->SetName("m_scene");
+    BuildScene(m_scene, rm); // reports its own failures
+    return true;
+}

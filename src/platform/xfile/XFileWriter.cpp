@@ -106,10 +106,22 @@ public:
         char buffer[40];
         std::to_chars_result r;
         if (type == ValueType::Float && floatBits_ == 32)
-            r = std::to_chars(buffer, buffer + sizeof buffer, static_cast<float>(value));
+            r = std::to_chars(buffer, buffer + sizeof buffer - 2, static_cast<float>(value));
         else
-            r = std::to_chars(buffer, buffer + sizeof buffer, value);
-        out_.append(buffer, r.ptr);
+            r = std::to_chars(buffer, buffer + sizeof buffer - 2, value);
+        // Always with a decimal point: readers that take "," for a decimal comma would read the
+        // values "1,0" as the one number 1.0.
+        const std::string_view text(buffer, static_cast<size_t>(r.ptr - buffer));
+        if (text.find_first_of(".na") != std::string_view::npos) {
+            out_ += text;
+        } else if (const size_t e = text.find('e'); e != std::string_view::npos) {
+            out_ += text.substr(0, e);
+            out_ += ".0";
+            out_ += text.substr(e);
+        } else {
+            out_ += text;
+            out_ += ".0";
+        }
     }
 
     void String(std::string_view value) override

@@ -1,0 +1,264 @@
+#include "RmTestSupport.h"
+
+#include <vector>
+
+using namespace rm;
+
+namespace {
+
+// The cube of half size h: vertex k has x, y, z = +h where bits 2, 1, 0 of k are set.
+struct CubeData {
+    std::vector<Vector> vertices, normals;
+    std::vector<std::uint32_t> faces;
+    explicit CubeData(float h)
+    {
+        for (int k = 0; k < 8; ++k)
+            vertices.push_back({k & 4 ? h : -h, k & 2 ? h : -h, k & 1 ? h : -h});
+        const Vector outward[] = {{0, 0, 1}, {0, 1, 0}, {1, 0, 0}, {0, 0, -1}, {0, -1, 0}, {-1, 0, 0}};
+        for (const Vector& n : outward)
+            for (int i = 0; i < 4; ++i)
+                normals.push_back(n);
+        const int quads[6][4] = {{1, 5, 7, 3}, {2, 3, 7, 6}, {5, 4, 6, 7}, {0, 2, 6, 4}, {0, 4, 5, 1}, {0, 1, 3, 2}};
+        for (int f = 0; f < 6; ++f) {
+            faces.push_back(4);
+            for (int i = 0; i < 4; ++i) {
+                faces.push_back(quads[f][i]);
+                faces.push_back(4 * f + i);
+            }
+        }
+        faces.push_back(0);
+    }
+};
+
+TEST(MeshBuilderAddFaces, BuildsTheCube)
+{
+    const CubeData cube(0.1f);
+    auto builder = MeshBuilder::Create();
+    std::vector<std::shared_ptr<Face>> created;
+    ASSERT_EQ(builder->AddFaces(cube.vertices, cube.normals, cube.faces, &created), OK);
+    EXPECT_EQ(builder->GetVertexCount(), 8);
+    EXPECT_EQ(builder->GetNormalCount(), 24);
+    ASSERT_EQ(builder->GetFaceCount(), 6);
+    ASSERT_EQ(created.size(), 6u);
+    EXPECT_EQ(created[2], builder->GetFace(2));
+
+    const auto face = builder->GetFace(1);
+    ASSERT_EQ(face->GetVertexCount(), 4);
+    EXPECT_EQ(face->GetVertexIndex(0), 2);
+    EXPECT_EQ(face->GetVertexIndex(3), 6);
+    EXPECT_EQ(face->GetVertexIndex(4), -1);
+    Vector position, normal;
+    ASSERT_EQ(face->GetVertex(2, position, normal), OK);
+    EXPECT_TRUE(Near(position, {0.1f, 0.1f, 0.1f}));
+    EXPECT_TRUE(Near(normal, {0, 1, 0}));
+    // The drawing order (clockwise from outside) makes the geometric normal point outwards.
+    for (int f = 0; f < 6; ++f)
+        EXPECT_TRUE(Near(builder->GetFace(f)->GetNormal(), cube.normals[4 * f])) << "face " << f;
+
+    Box box;
+    ASSERT_EQ(builder->GetBox(box), OK);
+    EXPECT_TRUE(Near(box.min, {-0.1f, -0.1f, -0.1f}));
+    EXPECT_TRUE(Near(box.max, {0.1f, 0.1f, 0.1f}));
+}
+
+TEST(MeshBuilderAddFaces, SecondCallIndexesItsOwnArrays)
+{
+    const CubeData cube(1.0f);
+    auto builder = MeshBuilder::Create();
+    ASSERT_EQ(builder->AddFaces(cube.vertices, cube.normals, cube.faces), OK);
+    const Vector tri[] = {{0, 0, 5}, {0, 1, 5}, {1, 0, 5}};
+    const std::uint32_t oneFace[] = {3, 0, 1, 2, 0};
+    ASSERT_EQ(builder->AddFaces(tri, {}, oneFace), OK); // without normals: vertex indices only
+    EXPECT_EQ(builder->GetVertexCount(), 11);
+    EXPECT_EQ(builder->GetNormalCount(), 27); // a zero normal per new vertex
+    const auto face = builder->GetFace(6);
+    EXPECT_EQ(face->GetVertexIndex(0), 8);
+    EXPECT_EQ(face->GetVertexIndex(2), 10);
+    EXPECT_EQ(face->Corners()[1].normal, 24 + 1u);
+}
+
+TEST(MeshBuilderAddFaces, RejectsBadFaceDataWithoutAddingAnything)
+{
+    const Vector vertices[] = {{0, 0, 0}, {1, 0, 0}, {0, 1, 0}};
+    const Vector normals[] = {{0, 0, 1}};
+    struct Case {
+        const char* what;
+        std::vector<std::uint32_t> data;
+    };
+    const Case cases[] = {
+        {"vertex index past the end", {3, 0, 0, 1, 0, 3, 0, 0}},
+        {"normal index past the end", {3, 0, 0, 1, 1, 2, 0, 0}},
+        {"face of two corners", {2, 0, 0, 1, 0, 0}},
+        {"no closing zero", {3, 0, 0, 1, 0, 2, 0}},
+        {"pairs cut short", {3, 0, 0, 1, 0, 2}},
+        {"empty data", {}},
+        {"bad second face", {3, 0, 0, 1, 0, 2, 0, 3, 0, 0, 1, 0, 7, 0, 0}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        auto builder = MeshBuilder::Create();
+        EXPECT_EQ(builder->AddFaces(vertices, normals, c.data), ERR_BADVALUE);
+        EXPECT_EQ(builder->GetVertexCount(), 0);
+        EXPECT_EQ(builder->GetNormalCount(), 0);
+        EXPECT_EQ(builder->GetFaceCount(), 0);
+    }
+    // Only the closing zero: no faces, but the vertices are added.
+    auto builder = MeshBuilder::Create();
+    const std::uint32_t none[] = {0};
+    EXPECT_EQ(builder->AddFaces(vertices, normals, none), OK);
+    EXPECT_EQ(builder->GetVertexCount(), 3);
+    EXPECT_EQ(builder->GetFaceCount(), 0);
+}
+
+TEST(MeshBuilderLooks, ColoursMaterialsAndTexturesPerFaceAndForAll)
+{
+    const CubeData cube(1.0f);
+    auto builder = MeshBuilder::Create();
+    ASSERT_EQ(builder->AddFaces(cube.vertices, cube.normals, cube.faces), OK);
+    EXPECT_EQ(builder->GetFace(0)->GetColor(), 0xFFFFFFFFu); // white until coloured
+
+    builder->SetColor(0xFF0000FF);
+    for (const auto& face : builder->Faces())
+        EXPECT_EQ(face->GetColor(), 0xFF0000FFu);
+    builder->GetFace(3)->SetColor(0x80FF0000);
+    EXPECT_EQ(builder->GetFace(3)->GetColor(), 0x80FF0000u);
+    EXPECT_EQ(builder->GetFace(2)->GetColor(), 0xFF0000FFu);
+    builder->SetColorRGB(0, 1, 0);
+    EXPECT_EQ(builder->GetFace(3)->GetColor(), 0xFF00FF00u); // the builder's colour wins again
+
+    auto material = Material::Create(10.0f);
+    builder->SetMaterial(material);
+    EXPECT_EQ(builder->GetFace(5)->GetMaterial(), material);
+    // Faces added later take the builder's looks.
+    const Vector tri[] = {{0, 0, 5}, {0, 1, 5}, {1, 0, 5}};
+    const std::uint32_t oneFace[] = {3, 0, 1, 2, 0};
+    ASSERT_EQ(builder->AddFaces(tri, {}, oneFace), OK);
+    EXPECT_EQ(builder->GetFace(6)->GetColor(), 0xFF00FF00u);
+    EXPECT_EQ(builder->GetFace(6)->GetMaterial(), material);
+
+    EXPECT_EQ(builder->GetQuality(), RENDER_GOURAUD);
+    builder->SetQuality(RENDER_UNLITFLAT);
+    EXPECT_EQ(builder->GetQuality(), 128u);
+}
+
+TEST(MeshBuilderEditing, VerticesNormalsTextureCoordinatesByIndex)
+{
+    auto builder = MeshBuilder::Create();
+    EXPECT_EQ(builder->AddVertex(1, 2, 3), 0);
+    EXPECT_EQ(builder->AddVertex(4, 5, 6), 1);
+    EXPECT_EQ(builder->AddNormal(1, 1, 0), 0);
+    Vector v;
+    ASSERT_EQ(builder->GetVertex(1, v), OK);
+    EXPECT_TRUE(Near(v, {4, 5, 6}));
+    ASSERT_EQ(builder->SetVertex(0, 7, 8, 9), OK);
+    ASSERT_EQ(builder->GetVertex(0, v), OK);
+    EXPECT_TRUE(Near(v, {7, 8, 9}));
+    EXPECT_EQ(builder->GetVertex(2, v), ERR_BADVALUE);
+    EXPECT_EQ(builder->GetVertex(-1, v), ERR_BADVALUE);
+    EXPECT_EQ(builder->SetNormal(1, 0, 0, 1), ERR_BADVALUE);
+
+    float tu = -1, tv = -1;
+    ASSERT_EQ(builder->GetTextureCoordinates(1, tu, tv), OK);
+    EXPECT_EQ(tu, 0.0f);
+    ASSERT_EQ(builder->SetTextureCoordinates(1, 0.467794f, -0.31127f), OK);
+    ASSERT_EQ(builder->GetTextureCoordinates(1, tu, tv), OK);
+    EXPECT_FLOAT_EQ(tu, 0.467794f);
+    EXPECT_FLOAT_EQ(tv, -0.31127f);
+    EXPECT_EQ(builder->SetTextureCoordinates(2, 0, 0), ERR_BADVALUE);
+
+    ASSERT_EQ(builder->Scale(0.9f, 1.0f, 1.1f), OK);
+    ASSERT_EQ(builder->GetVertex(1, v), OK);
+    EXPECT_TRUE(Near(v, {3.6f, 5.0f, 6.6f}));
+    Box box;
+    ASSERT_EQ(builder->GetBox(box), OK);
+    EXPECT_TRUE(Near(box.min, {3.6f, 5, 6.6f}));
+    EXPECT_TRUE(Near(box.max, {6.3f, 8, 9.9f}));
+    EXPECT_EQ(MeshBuilder::Create()->GetBox(box), ERR_BADVALUE);
+}
+
+TEST(MeshBuilderEditing, FacesAddedOneByOne)
+{
+    auto builder = MeshBuilder::Create();
+    for (int i = 0; i < 4; ++i) {
+        builder->AddVertex(float(i), float(i % 2), 0);
+        builder->AddNormal(1, 1, 0);
+    }
+    auto face = Face::Create();
+    ASSERT_EQ(builder->AddFace(face), OK);
+    EXPECT_EQ(builder->AddFace(face), ERR_FACEUSED);
+    EXPECT_EQ(MeshBuilder::Create()->AddFace(face), ERR_FACEUSED);
+    EXPECT_EQ(face->AddVertexAndNormalIndexed(0, 0), OK);
+    EXPECT_EQ(face->AddVertexAndNormalIndexed(1, 1), OK);
+    EXPECT_EQ(face->AddVertexAndNormalIndexed(4, 0), ERR_BADVALUE);
+    EXPECT_EQ(face->AddVertexAndNormalIndexed(2, 4), ERR_BADVALUE);
+    EXPECT_EQ(face->GetVertexCount(), 2);
+
+    // A face filled before it is added is checked when added.
+    auto loose = Face::Create();
+    loose->AddVertexAndNormalIndexed(0, 0);
+    loose->AddVertexAndNormalIndexed(9, 0);
+    loose->AddVertexAndNormalIndexed(2, 0);
+    EXPECT_EQ(builder->AddFace(loose), ERR_BADVALUE);
+    EXPECT_EQ(builder->GetFaceCount(), 1);
+
+    const auto before = builder->ChangeCount();
+    face->SetColor(0xFF123456); // a change through the face is a change of the mesh
+    EXPECT_GT(builder->ChangeCount(), before);
+
+    EXPECT_EQ(builder->DeleteFace(face), OK);
+    EXPECT_EQ(builder->DeleteFace(face), ERR_NOTFOUND);
+    EXPECT_EQ(face->GetOwner(), nullptr);
+    EXPECT_EQ(builder->GetFace(0), nullptr);
+    EXPECT_EQ(builder->AddFace(face), OK); // free again
+}
+
+TEST(MeshBuilderNormals, GenerateSmoothOrCreased)
+{
+    // Two triangles folded at a right angle along the edge from vertex 0 to vertex 1.
+    auto builder = MeshBuilder::Create();
+    const Vector vertices[] = {{0, 0, 0}, {0, 1, 0}, {1, 0, 0}, {0, 0, -1}};
+    const std::uint32_t faces[] = {3, 0, 1, 2, 3, 0, 3, 1, 0};
+    ASSERT_EQ(builder->AddFaces(vertices, {}, faces), OK);
+    EXPECT_TRUE(Near(builder->GetFace(0)->GetNormal(), {0, 0, -1}));
+    EXPECT_TRUE(Near(builder->GetFace(1)->GetNormal(), {1, 0, 0}));
+
+    ASSERT_EQ(builder->GenerateNormals(), OK);
+    EXPECT_EQ(builder->GetVertexCount(), 4);
+    Vector position, normal;
+    const float s = std::sqrt(0.5f);
+    ASSERT_EQ(builder->GetFace(0)->GetVertex(0, position, normal), OK);
+    EXPECT_TRUE(Near(normal, {s, 0, -s}));
+    ASSERT_EQ(builder->GetFace(0)->GetVertex(2, position, normal), OK);
+    EXPECT_TRUE(Near(normal, {0, 0, -1}));
+
+    ASSERT_EQ(builder->GenerateNormals(0.0f, true), OK); // crease 0: every face flat
+    EXPECT_EQ(builder->GetVertexCount(), 4);
+    for (int f = 0; f < 2; ++f)
+        for (int c = 0; c < 3; ++c) {
+            ASSERT_EQ(builder->GetFace(f)->GetVertex(c, position, normal), OK);
+            EXPECT_TRUE(Near(normal, builder->GetFace(f)->GetNormal()));
+        }
+    EXPECT_EQ(builder->GetNormalCount(), 6);
+}
+
+TEST(MeshSnapshot, CreateMeshCopiesGeometryAndLooks)
+{
+    const CubeData cube(1.0f);
+    auto builder = MeshBuilder::Create();
+    ASSERT_EQ(builder->AddFaces(cube.vertices, cube.normals, cube.faces), OK);
+    builder->SetColor(0xFFFF0000);
+    builder->SetQuality(RENDER_UNLITFLAT);
+    const auto mesh = builder->CreateMesh();
+    ASSERT_NE(mesh, nullptr);
+    builder->SetVertex(0, 100, 100, 100);
+    builder->SetColor(0xFF00FF00);
+    EXPECT_EQ(mesh->GetFaceCount(), 6);
+    EXPECT_TRUE(Near(mesh->Vertices()[0], {-1, -1, -1}));
+    EXPECT_EQ(mesh->Faces()[0]->GetColor(), 0xFFFF0000u);
+    EXPECT_EQ(mesh->GetQuality(), RENDER_UNLITFLAT);
+    EXPECT_EQ(mesh->SetGroupColor(1, 0), ERR_BADVALUE);
+    EXPECT_EQ(mesh->SetGroupColor(0, 0xFF0000FF), OK);
+    EXPECT_EQ(mesh->Faces()[5]->GetColor(), 0xFF0000FFu);
+}
+
+} // namespace

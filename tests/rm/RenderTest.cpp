@@ -1,0 +1,238 @@
+#include "SceneFixture.h"
+
+#include "platform/rm/GlContext.h"
+#include "platform/rm/Renderer.h"
+
+#include <QWidget>
+#include <cmath>
+
+using namespace rm;
+
+namespace {
+
+bool IsDark(QRgb c) { return qRed(c) < 64 && qGreen(c) < 64 && qBlue(c) < 64; }
+
+// True when one of the pixels x-1 .. x+1 of row y is dark.
+bool DarkNear(const QImage& image, int x, int y)
+{
+    for (int dx = -1; dx <= 1; ++dx)
+        if (IsDark(image.pixel(x + dx, y)))
+            return true;
+    return false;
+}
+
+::testing::AssertionResult ColorNear(QRgb got, int r, int g, int b, int tolerance = 2)
+{
+    if (std::abs(qRed(got) - r) <= tolerance && std::abs(qGreen(got) - g) <= tolerance
+        && std::abs(qBlue(got) - b) <= tolerance)
+        return ::testing::AssertionSuccess();
+    return ::testing::AssertionFailure() << "pixel (" << qRed(got) << ", " << qGreen(got) << ", " << qBlue(got)
+                                         << ") is not near (" << r << ", " << g << ", " << b << ")";
+}
+
+using Render = SceneFixture;
+
+TEST_F(Render, EmptySceneIsTheBackground)
+{
+    const QImage image = RenderOnce();
+    ASSERT_EQ(image.size(), QSize(350, 350));
+    for (int y = 0; y < 350; y += 7)
+        for (int x = 0; x < 350; x += 7)
+            ASSERT_EQ(image.pixel(x, y), 0xFFFFFFFFu) << x << ", " << y;
+    scene->SetSceneBackground(0xFFFFFF00);
+    EXPECT_TRUE(ColorNear(RenderOnce().pixel(10, 300), 255, 255, 0));
+}
+
+TEST_F(Render, BlackWireframeGridLinesWhereTheProjectionPutsThem)
+{
+    // The 9 x 9 grid of lines 10 apart in the plane 81 units ahead, as quads.
+    auto grid = MeshBuilder::Create();
+    std::vector<Vector> vertices;
+    for (int r = 0; r < 9; ++r)
+        for (int c = 0; c < 9; ++c)
+            vertices.push_back({-40.0f + 10 * c, 40.0f - 10 * r, 0});
+    std::vector<std::uint32_t> faces;
+    for (std::uint32_t r = 0; r < 8; ++r)
+        for (std::uint32_t c = 0; c < 8; ++c)
+            faces.insert(faces.end(), {4, 9 * r + c, 9 * r + c + 1, 9 * (r + 1) + c + 1, 9 * (r + 1) + c});
+    faces.push_back(0);
+    ASSERT_EQ(grid->AddFaces(vertices, {}, faces), OK);
+    grid->SetColor(0xFF000000);
+    grid->SetQuality(RENDER_WIREFRAME);
+    scene->AddVisual(grid);
+
+    const QImage image = RenderOnce();
+    const float step = 10.0f / 81.0f * 350.0f;
+    const int between = 175 - int(step / 2); // a row between two horizontal lines
+    for (int k = -4; k <= 4; ++k) {
+        const int x = int(std::floor(175 + k * step));
+        EXPECT_TRUE(DarkNear(image, x, between)) << "vertical line " << k << " at column " << x;
+        if (k < 4) {
+            EXPECT_FALSE(IsDark(image.pixel(int(175 + (k + 0.5f) * step), between))) << "between lines " << k;
+        }
+    }
+    EXPECT_FALSE(IsDark(image.pixel(175 - 20, 175 - 20))); // cells are not filled
+    EXPECT_EQ(image.pixel(1, 1), 0xFFFFFFFFu);             // outside the grid
+}
+
+TEST_F(Render, SolidUnlitTriangleShowsItsColourAndOnlyItsFront)
+{
+    auto triangle = MeshBuilder::Create();
+    const Vector vertices[] = {{-20, -20, 0}, {0, 20, 0}, {20, -20, 0}};
+    const std::uint32_t front[] = {3, 0, 1, 2, 0};
+    ASSERT_EQ(triangle->AddFaces(vertices, {}, front), OK);
+    triangle->SetColor(0xFFFF0000);
+    triangle->SetQuality(RENDER_UNLITFLAT);
+    scene->AddVisual(triangle);
+    QImage image = RenderOnce();
+    EXPECT_EQ(image.pixel(175, 190), 0xFFFF0000u);
+    EXPECT_EQ(image.pixel(175, 80), 0xFFFFFFFFu);  // above the apex
+    EXPECT_EQ(image.pixel(80, 240), 0xFFFFFFFFu);  // left of the left edge
+
+    // The same triangle wound the other way is its back: not drawn.
+    auto back = MeshBuilder::Create();
+    const std::uint32_t reversed[] = {3, 2, 1, 0, 0};
+    ASSERT_EQ(back->AddFaces(vertices, {}, reversed), OK);
+    back->SetColor(0xFF00FF00);
+    back->SetQuality(RENDER_UNLITFLAT);
+    scene->DeleteVisual(triangle);
+    scene->AddVisual(back);
+    image = RenderOnce();
+    EXPECT_EQ(image.pixel(175, 190), 0xFFFFFFFFu);
+}
+
+TEST_F(Render, TranslucentFaceBlendsOverOpaqueOne)
+{
+    auto glass = MakeQuad(20, 0, 0x800000FF, RENDER_UNLITFLAT);
+    auto red = MakeQuad(20, 10, 0xFFFF0000, RENDER_UNLITFLAT);
+    auto hidden = MakeQuad(30, 20, 0x8000FF00, RENDER_UNLITFLAT); // behind the red quad
+    scene->AddVisual(hidden);
+    scene->AddVisual(glass); // listed before the opaque quad: drawing order must not matter
+    scene->AddVisual(red);
+    const QImage image = RenderOnce();
+    EXPECT_TRUE(ColorNear(image.pixel(175, 175), 127, 0, 128));
+    // Outside the red quad the hidden green one blends over white.
+    const int x = 175 + int(27.0f / 101.0f * 350.0f);
+    EXPECT_TRUE(ColorNear(image.pixel(x, 175), 127, 255, 127));
+}
+
+TEST_F(Render, TextureColoursFollowTheCoordinates)
+{
+    QImage picture(64, 64, QImage::Format_ARGB32);
+    for (int y = 0; y < 64; ++y)
+        for (int x = 0; x < 64; ++x)
+            picture.setPixel(x, y, y < 32 ? (x < 32 ? 0xFFFF0000 : 0xFF00FF00) : (x < 32 ? 0xFF0000FF : 0xFFFFFF00));
+    auto texture = factory->CreateTextureFromImage(picture);
+    ASSERT_NE(texture, nullptr);
+    auto quad = MakeQuad(20, 0, 0xFFFFFFFF, RENDER_UNLITFLAT);
+    // Vertices (-h,-h), (-h,h), (h,h), (h,-h): v runs down the picture.
+    quad->SetTextureCoordinates(0, 0, 1);
+    quad->SetTextureCoordinates(1, 0, 0);
+    quad->SetTextureCoordinates(2, 1, 0);
+    quad->SetTextureCoordinates(3, 1, 1);
+    quad->SetTexture(texture);
+    scene->AddVisual(quad);
+    const QImage image = RenderOnce();
+    const int d = int(10.0f / 81.0f * 350.0f);
+    EXPECT_EQ(image.pixel(175 - d, 175 - d), 0xFFFF0000u); // top left
+    EXPECT_EQ(image.pixel(175 + d, 175 - d), 0xFF00FF00u); // top right
+    EXPECT_EQ(image.pixel(175 - d, 175 + d), 0xFF0000FFu); // bottom left
+    EXPECT_EQ(image.pixel(175 + d, 175 + d), 0xFFFFFF00u); // bottom right
+
+    // The face colour tints the picture.
+    quad->SetColor(0xFF808080);
+    EXPECT_TRUE(ColorNear(RenderOnce().pixel(175 - d, 175 - d), 128, 0, 0));
+}
+
+TEST_F(Render, LightingFromTheCameraAmbientAndEmissive)
+{
+    auto quad = MakeQuad(20, 0, 0xFFFFFFFF, RENDER_FLAT);
+    scene->AddVisual(quad);
+    auto lightFrame = factory->CreateFrame(camera);
+    lightFrame->AddLight(factory->CreateLightRGB(LightType::Directional, 1, 1, 1));
+    EXPECT_TRUE(ColorNear(RenderOnce().pixel(175, 175), 255, 255, 255)); // facing the light
+
+    lightFrame->SetOrientation(camera, 1, 0, 0, 0, 1, 0); // shining across the face
+    EXPECT_TRUE(ColorNear(RenderOnce().pixel(175, 175), 0, 0, 0));
+
+    scene->AddLight(factory->CreateLightRGB(LightType::Ambient, 0.5f, 0.5f, 0.5f));
+    EXPECT_TRUE(ColorNear(RenderOnce().pixel(175, 175), 127, 127, 127));
+
+    auto material = factory->CreateMaterial(1.0f);
+    material->SetEmissive(1, 0, 0);
+    material->SetAmbient(0, 0, 0);
+    quad->SetMaterial(material);
+    EXPECT_TRUE(ColorNear(RenderOnce().pixel(175, 175), 255, 0, 0));
+
+    quad->SetQuality(RENDER_UNLITFLAT); // unlit: the colour as it is
+    EXPECT_EQ(RenderOnce().pixel(175, 175), 0xFFFFFFFFu);
+}
+
+TEST_F(Render, BuffersAreRebuiltOnlyWhenAMeshChanged)
+{
+    auto quad = MakeQuad(20, 0, 0xFFFF0000, RENDER_UNLITFLAT);
+    scene->AddVisual(quad);
+    RenderOnce();
+    Renderer& renderer = GlContext::Existing()->GetRenderer();
+    const auto builds = renderer.BufferBuilds();
+    scene->Move(1.0f);
+    camera->SetPosition(nullptr, 1, 0, -81); // moving frames needs no new buffers
+    RenderOnce();
+    EXPECT_EQ(renderer.BufferBuilds(), builds);
+    quad->SetVertex(0, -25, -25, 0);
+    const QImage image = RenderOnce();
+    EXPECT_EQ(renderer.BufferBuilds(), builds + 1);
+    EXPECT_EQ(image.pixel(75, 270), 0xFFFF0000u); // the moved corner is drawn
+}
+
+TEST(WindowDevice, ShowsFramesInAChildWidgetTransparentForTheMouse)
+{
+    QWidget window;
+    window.resize(600, 400);
+    window.show();
+    auto factory = RM::Create();
+    auto clipper = factory->CreateClipper();
+    QString error;
+    EXPECT_EQ(factory->CreateDeviceFromClipper(clipper, std::nullopt, 350, 350, &error), nullptr);
+    EXPECT_FALSE(error.isEmpty()); // not bound yet
+    ASSERT_EQ(clipper->SetHWnd(&window), OK);
+    EXPECT_EQ(factory->CreateDeviceFromClipper(clipper, 999u, 350, 350), nullptr);
+    auto device = factory->CreateDeviceFromClipper(clipper, std::nullopt, 350, 350, &error);
+    ASSERT_NE(device, nullptr) << error.toStdString();
+    QWidget* view = device->Widget();
+    ASSERT_NE(view, nullptr);
+    EXPECT_EQ(view->parentWidget(), &window);
+    EXPECT_EQ(view->geometry(), QRect(0, 0, 350, 350));
+    EXPECT_TRUE(view->testAttribute(Qt::WA_TransparentForMouseEvents));
+
+    auto scene = factory->CreateFrame(nullptr);
+    scene->SetSceneBackground(0xFF00FF);
+    auto camera = factory->CreateFrame(scene);
+    auto viewport = factory->CreateViewport(device, camera, 0, 0, 350, 350);
+    ASSERT_EQ(viewport->Clear(), OK);
+    ASSERT_EQ(viewport->Render(scene), OK);
+    ASSERT_EQ(device->Update(), OK);
+    const QImage shown = window.grab().toImage();
+    EXPECT_TRUE(ColorNear(shown.pixel(10, 10), 255, 0, 255));
+    EXPECT_TRUE(ColorNear(shown.pixel(349, 349), 255, 0, 255));
+    EXPECT_FALSE(ColorNear(shown.pixel(360, 10), 255, 0, 255));
+
+    viewport.reset();
+    device.reset(); // the view goes with the device
+    EXPECT_TRUE(window.findChildren<QWidget*>().isEmpty());
+}
+
+TEST(DeviceSearch, OneOpenGLDeviceInRgb)
+{
+    const auto devices = EnumerateDevices();
+    ASSERT_FALSE(devices.empty());
+    EXPECT_EQ(devices[0].colorModel, COLOR_RGB);
+    EXPECT_TRUE(devices[0].renderDepths & DEPTH_32);
+    const auto found = FindDevice(COLOR_RGB, false);
+    ASSERT_TRUE(found.has_value());
+    EXPECT_EQ(found->id, devices[0].id);
+    EXPECT_FALSE(FindDevice(COLOR_MONO, false).has_value());
+    EXPECT_EQ(FindDevice(COLOR_RGB, true).has_value(), !devices[0].hardware);
+}
+
+} // namespace

@@ -1,10 +1,48 @@
+// velmora: the application, or one of the command lines described in app/CommandLine.h.
+#include "app/AppIcon.h"
+#include "app/CommandLine.h"
+#include "app/Screenshot.h"
+#include "app/VelmoraApp.h"
+#include "app/VelmoraDlg.h"
+
 #include <QApplication>
-#include <QDialog>
+#include <cstdio>
+
+namespace {
+
+int TakeScreenshot(const CommandLine& line)
+{
+    CVelmoraDlg window;
+    window.SetStartupFile(line.file);
+    ScreenshotTaker taker(window, line.screenshotPath);
+    CVelmoraApp::RunMainWindow(window);
+    if (taker.Result() != 0)
+        std::fprintf(stderr, "velmora: %s\n", qPrintable(taker.Error()));
+    return taker.Result();
+}
+
+} // namespace
 
 int main(int argc, char** argv)
 {
     QApplication app(argc, argv);
-    QDialog dlg;
-    dlg.setWindowTitle("Velmora");
-    return dlg.exec() == QDialog::Accepted ? 0 : 0;
+    QApplication::setApplicationName(QStringLiteral("Velmora"));
+    QApplication::setWindowIcon(VelmoraIcon());
+
+    const CommandLine line = ParseCommandLine(QApplication::arguments().mid(1));
+    switch (line.mode) {
+    case CommandLine::Mode::Help:
+        std::fputs(qPrintable(CommandLineUsage()), stdout);
+        return 0;
+    case CommandLine::Mode::Error:
+        std::fprintf(stderr, "velmora: %s\n%s", qPrintable(line.error), qPrintable(CommandLineUsage()));
+        return 2;
+    case CommandLine::Mode::Screenshot:
+        return TakeScreenshot(line);
+    case CommandLine::Mode::Run:
+        break;
+    }
+    CVelmoraApp application;
+    application.InitInstance(line.file);
+    return 0;
 }

@@ -1,10 +1,13 @@
 #include "platform/ui/Controls.h"
 
+#include "platform/ui/DialogTemplate.h"
+
 #include <QAbstractButton>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QVariant>
+#include <deque>
 
 namespace ui {
 
@@ -12,10 +15,19 @@ QWidget* FindControl(const QWidget* dialog, int id)
 {
     if (!dialog)
         return nullptr;
-    const auto children = dialog->findChildren<QWidget*>();
-    for (QWidget* child : children) {
-        if (ControlId(child) == id)
-            return child;
+    // Breadth first, and not into nested dialogs: a page inside a window may reuse the window's
+    // IDs, and the window's own control is the one meant.
+    std::deque<const QWidget*> pending{ dialog };
+    while (!pending.empty()) {
+        const QWidget* parent = pending.front();
+        pending.pop_front();
+        const auto children = parent->findChildren<QWidget*>(Qt::FindDirectChildrenOnly);
+        for (QWidget* child : children) {
+            if (ControlId(child) == id)
+                return child;
+            if (TemplateId(child) < 0)
+                pending.push_back(child);
+        }
     }
     return nullptr;
 }

@@ -9,7 +9,8 @@ namespace ui {
 
 inline constexpr char kControlIdProperty[] = "controlId";
 
-// The first descendant of `dialog` whose controlId is `id`, or nullptr.
+// The control of `dialog` whose controlId is `id`, or nullptr: the nearest such descendant, not
+// looking into nested dialog templates (pages keep their own IDs).
 QWidget* FindControl(const QWidget* dialog, int id);
 
 template <typename T>

@@ -1,0 +1,46 @@
+#include "app/Screenshot.h"
+
+#include "app/VelmoraDlg.h"
+#include "view/SceneView.h"
+
+#include <QPixmap>
+
+namespace {
+
+constexpr int kPollMs = 20;
+// Give up after a minute: software OpenGL on a loaded machine is slow, but not that slow.
+constexpr int kMaxPolls = 60000 / kPollMs;
+
+} // namespace
+
+ScreenshotTaker::ScreenshotTaker(CVelmoraDlg& window, QString path)
+    : m_window(window)
+    , m_path(std::move(path))
+{
+    connect(&m_poll, &QTimer::timeout, this, &ScreenshotTaker::Poll);
+    m_poll.start(kPollMs);
+}
+
+void ScreenshotTaker::Poll()
+{
+    const CSceneView* view = m_window.m_view.get();
+    // Two frames: the first one may still be on its way to the screen.
+    if (view && view->m_sceneBuilt && view->m_framesRendered >= 2) {
+        const QPixmap shot = m_window.grab();
+        if (shot.save(m_path, "PNG"))
+            Finish(0, {});
+        else
+            Finish(1, QStringLiteral("cannot write %1").arg(m_path));
+        return;
+    }
+    if (++m_polls >= kMaxPolls)
+        Finish(1, QStringLiteral("no frame was rendered within a minute"));
+}
+
+void ScreenshotTaker::Finish(int result, const QString& error)
+{
+    m_poll.stop();
+    m_result = result;
+    m_error = error;
+    m_window.accept();
+}

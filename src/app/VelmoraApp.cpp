@@ -1,0 +1,18 @@
+#include "app/VelmoraApp.h"
+
+#include "app/VelmoraDlg.h"
+
+int CVelmoraApp::InitInstance(const QString& startupFile)
+{
+    CVelmoraDlg window;
+    window.SetStartupFile(startupFile);
+    return RunMainWindow(window);
+}
+
+int CVelmoraApp::RunMainWindow(CVelmoraDlg& window)
+{
+    const int result = window.exec();
+    if (result == 1 || result == 2)
+        window.DestroyStep();
+    return result;
+}

@@ -1,0 +1,243 @@
+#include "app/VelmoraDlg.h"
+
+#include "app/AboutDlg.h"
+#include "app/AppIcon.h"
+#include "app/Resources.h"
+#include "model/ClipTexture.h"
+#include "panels/FacePtGrpDlg.h"
+#include "panels/FacesCtrl.h"
+#include "panels/GroupCtrl.h"
+#include "panels/MaterialCtrl.h"
+#include "panels/ObjectCtrl.h"
+#include "panels/PointCtrl.h"
+#include "platform/ui/Controls.h"
+#include "platform/ui/DialogTemplate.h"
+#include "platform/ui/ListControl.h"
+#include "platform/ui/Modal.h"
+#include "platform/ui/SystemMenu.h"
+#include "view/SceneView.h"
+
+#include <QKeyEvent>
+#include <QPainter>
+#include <QTimer>
+#include <QTreeWidget>
+#include <initializer_list>
+#include <utility>
+
+namespace {
+
+constexpr int kSpacingText = 1067;
+constexpr int kSpeedText = 1068;
+constexpr int kRotationStepText = 1069;
+constexpr int kSetSelGroupButton = 1061;
+
+constexpr float kGridDistance = 81.0f;
+constexpr float kCameraSpeed = 0.1f;
+constexpr float kOneDegree = 0.017453292f;
+constexpr float kViewSpacing = 0.3f;
+constexpr float kPresetView = 1.0f;
+
+// The panel host lies to the right of the view, 328 pixels high.
+constexpr int kPanelLeft = 344;
+constexpr int kPanelBottom = 328;
+
+using Column = std::pair<const char*, int>; // heading, width in pixels
+
+void MakeColumns(QTreeWidget* list, std::initializer_list<Column> columns)
+{
+    int index = 0;
+    for (const auto& [heading, width] : columns)
+        ui::InsertColumn(list, index++, QString::fromLatin1(heading), width);
+}
+
+} // namespace
+
+CVelmoraDlg::CVelmoraDlg(QWidget* parent)
+    : QDialog(parent)
+    , m_icon(VelmoraIcon())
+{
+    ui::SetUpTemplate(m_form, static_cast<QDialog*>(this));
+    // A popup dialog with caption, system menu and modal frame; no minimise or maximise boxes.
+    setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint
+        | Qt::WindowCloseButtonHint);
+    connect(m_form.okButton, &QPushButton::clicked, this, &CVelmoraDlg::accept);
+    connect(m_form.cancelButton, &QPushButton::clicked, this, &CVelmoraDlg::reject);
+    OnInitDialog();
+}
+
+CVelmoraDlg::~CVelmoraDlg()
+{
+    if (PointColourObject() == m_pointColour.get())
+        SetPointColourObject(nullptr);
+}
+
+void CVelmoraDlg::OnInitDialog()
+{
+    // 1. The four bound statics.
+    m_mouseZ = ui::FindControlAs<QLabel>(this, 1002);
+    m_mouseY = ui::FindControlAs<QLabel>(this, 1003);
+    m_mouseX = ui::FindControlAs<QLabel>(this, 1001);
+    m_pointSwatch = ui::FindControlAs<QLabel>(this, 1000);
+
+    // 2. The system menu, with the About box after a separator.
+    m_systemMenu = new ui::SystemMenu(this, [this](int command) { OnSysCommand(command); });
+    const QString about = res::LoadString(res::IDS_ABOUTBOX);
+    if (!about.isEmpty()) {
+        m_systemMenu->AppendSeparator();
+        m_systemMenu->AppendCommand(res::IDM_ABOUTBOX, about);
+    }
+
+    // 3. Big and small icon.
+    setWindowIcon(m_icon);
+
+    // 4. Flags and counts.
+    m_firstPaint = false;
+    m_buttonDown = false;
+    // TODO(model): point count, pending member count and group count = 0.
+
+    // 5. The point-colour object, painting the point swatch at the screen's depth.
+    m_pointColour = std::make_unique<CClipTexture>();
+    m_pointColour->attachSwatch(m_pointSwatch, SwatchDepth(m_pointSwatch));
+    SetPointColourObject(m_pointColour.get());
+
+    // 6. Point spacing 0.3, spacing slider at 150.
+    // TODO(model): point spacing = 0.3, slider position = 150.
+    ui::SetControlText(this, kSpacingText, QStringLiteral("Spacing: %1").arg(double(kViewSpacing), 0, 'f', 6));
+
+    // 7. Last placed point, edit mode, material indices.
+    m_editMode = kDrawMode;
+    // TODO(model): last placed point = (0, 0, 0); front and back material index = -1.
+
+    // 8.
+    ui::EnableControl(this, kSetSelGroupButton, false);
+}
+
+void CVelmoraDlg::paintEvent(QPaintEvent* event)
+{
+    if (isMinimized()) {
+        PaintIcon();
+        return;
+    }
+    if (!m_firstPaint) {
+        m_firstPaint = true;
+        FirstTimeSetUp();
+    }
+    QDialog::paintEvent(event);
+}
+
+void CVelmoraDlg::changeEvent(QEvent* event)
+{
+    // Coming back from the icon: the whole client area is to be painted again.
+    if (event->type() == QEvent::WindowStateChange) {
+        const auto* change = static_cast<QWindowStateChangeEvent*>(event);
+        if ((change->oldState() & Qt::WindowMinimized) && !isMinimized())
+            update();
+    }
+    QDialog::changeEvent(event);
+}
+
+void CVelmoraDlg::PaintIcon()
+{
+    QPainter painter(this);
+    if (!painter.isActive())
+        return;
+    painter.fillRect(rect(), palette().window());
+    const int iconSize = style()->pixelMetric(QStyle::PM_LargeIconSize, nullptr, this);
+    const int x = (width() - iconSize + 1) / 2;
+    const int y = (height() - iconSize + 1) / 2;
+    m_icon.paint(&painter, QRect(x, y, iconSize, iconSize));
+}
+
+void CVelmoraDlg::FirstTimeSetUp()
+{
+    // 1, 2. The render host and its settings.
+    m_view = std::make_unique<CSceneView>();
+    m_view->m_panelPlaced = false;
+    m_view->m_gridDistance = kGridDistance;
+    m_view->m_cameraSpeed = kCameraSpeed;
+    ui::SetControlText(this, kSpeedText,
+        QString::asprintf("Camera:       Speed:   %.6f", double(m_view->m_cameraSpeed)));
+    m_view->m_rotationStep = kOneDegree;
+    ui::SetControlText(this, kRotationStepText,
+        QString::asprintf("Camera:       Rotation: %.6f", double(m_view->m_rotationStep / kOneDegree)));
+    m_view->m_viewSpacing = kViewSpacing;
+    m_view->m_presetView = kPresetView;
+    CSceneView::SetQuitFlag(0);
+
+    // 3. The panel host.
+    m_panels = new CFacePtGrpDlg(this);
+
+    // 4. Its placement: from x = 344 to the right edge of the window, 328 high.
+    const QRect placement(QPoint(kPanelLeft, 0), QPoint(width() - 1, kPanelBottom - 1));
+
+    // 5. Show and place it, make the list columns, then run the frame loop once this paint is
+    // over: the loop must not run nested in the paint.
+    if (!m_view->m_panelPlaced) {
+        m_view->m_panelPlaced = true;
+        m_panels->show();
+        m_panels->setGeometry(placement);
+        CreateListColumns();
+        QTimer::singleShot(0, this, &CVelmoraDlg::RunFrameLoop);
+    }
+}
+
+void CVelmoraDlg::CreateListColumns()
+{
+    MakeColumns(m_panels->m_points->m_list, { { "V", 30 }, { "X", 100 }, { "Y", 100 }, { "Z", 100 } });
+    MakeColumns(m_panels->m_faces->m_list, { { "F", 30 }, { "Mat", 40 }, { "Count", 40 }, { "List", 1050 } });
+    MakeColumns(m_panels->m_groups->m_list, { { "G", 30 }, { "Count", 40 }, { "List", 1050 } });
+    MakeColumns(m_panels->m_materials->m_list,
+        { { "M", 30 }, { "Name", 50 }, { "Red", 50 }, { "Green", 50 }, { "Blue", 50 }, { "Alpha", 50 },
+            { "Power", 60 }, { "E Red", 60 }, { "E Green", 60 }, { "E Blue", 60 }, { "S Red", 60 },
+            { "S Green", 60 }, { "S Blue", 60 }, { "A Red", 60 }, { "A Green", 60 }, { "A Blue", 60 },
+            { "Texture File Name", 1050 } });
+    MakeColumns(m_panels->m_objects->m_list, { { "Obj", 30 }, { "Name", 120 }, { "Extra", 1050 } });
+}
+
+void CVelmoraDlg::RunFrameLoop()
+{
+    // Returns only when the program is ending; the window is closed by then.
+    m_view->RunFrameLoop(this);
+    // 6. Not read any more, but left as a fresh start would have them.
+    m_view->m_presetView = kPresetView;
+    m_view->m_horizontalLock = false;
+    m_view->m_verticalLock = false;
+}
+
+void CVelmoraDlg::OnSysCommand(int command)
+{
+    if (command == res::IDM_ABOUTBOX) {
+        CAboutDlg about(this);
+        about.exec();
+        return;
+    }
+    ui::SystemMenu::RunDefault(this, command);
+}
+
+void CVelmoraDlg::keyPressEvent(QKeyEvent* event)
+{
+    // The frame loop dispatches keys directly: Enter and Escape do not press OK or Cancel.
+    QWidget::keyPressEvent(event);
+}
+
+void CVelmoraDlg::DestroyStep()
+{
+    ++m_destroyStepRuns;
+    if (m_panels)
+        m_panels->ReleaseTabWrapper();
+    CSceneView::SetQuitFlag(1);
+    // Dropped when no frame loop runs, so the second run after the modal run is harmless.
+    CSceneView::PostQuitMessage(0);
+}
+
+void CVelmoraDlg::accept()
+{
+    DestroyStep();
+    done(ui::IDOK);
+}
+
+void CVelmoraDlg::reject()
+{
+    DestroyStep();
+    done(ui::IDCANCEL);
+}

@@ -1,0 +1,81 @@
+// The main window (template 102): the 3D view in the top-left 350 x 350 pixels, the panel host to
+// its right and the status area below. It owns the model, the render host and the panel host for
+// the whole run; the pages reach it as the parent of their parent.
+#pragma once
+
+#include "ui_VelmoraDlg.h"
+
+#include <QDialog>
+#include <QIcon>
+#include <QPointer>
+#include <QString>
+#include <memory>
+
+class CClipTexture;
+class CFacePtGrpDlg;
+class CSceneView;
+class QLabel;
+namespace ui {
+class SystemMenu;
+}
+
+class CVelmoraDlg : public QDialog {
+    Q_OBJECT
+
+public:
+    // Edit modes.
+    enum : int { kSelectMode = 1, kDrawMode = 2, kCopyDragMode = 3 };
+
+    explicit CVelmoraDlg(QWidget* parent = nullptr);
+    ~CVelmoraDlg() override;
+
+    // Sets the quit flag, posts a quit message and lets the panel host release its tab wrapper.
+    // Runs on OK, Cancel and the close box, and once more after a modal run that ended with 1 or 2;
+    // the second run releases nothing twice.
+    void DestroyStep();
+    int DestroyStepRuns() const { return m_destroyStepRuns; }
+
+    // Runs a system-menu command: the About box for IDM_ABOUTBOX, the default handling otherwise.
+    void OnSysCommand(int command);
+    ui::SystemMenu* SystemMenu() const { return m_systemMenu; }
+
+    // A file named on the command line, kept for the open command.
+    void SetStartupFile(const QString& path) { m_startupFile = path; }
+    const QString& StartupFile() const { return m_startupFile; }
+
+    // Members, in the order the window builds them.
+    bool m_firstPaint = false;              // set on the first paint, before the first-time set-up
+    std::unique_ptr<CSceneView> m_view;     // the render host, made on the first paint
+    CFacePtGrpDlg* m_panels = nullptr;      // the panel host, made on the first paint
+    QPointer<QWidget> m_nudgePanel;         // the point nudge panel that Select opened last
+    bool m_buttonDown = false;              // left button pressed inside the view
+    int m_editMode = kDrawMode;
+    // TODO(model): the model members (ModelStore) join here once src/model/ModelStore.h exists.
+    std::unique_ptr<CClipTexture> m_pointColour; // the process-wide point-colour object
+    QLabel* m_mouseZ = nullptr;             // 1002
+    QLabel* m_mouseY = nullptr;             // 1003
+    QLabel* m_mouseX = nullptr;             // 1001
+    QLabel* m_pointSwatch = nullptr;        // 1000
+    QIcon m_icon;
+
+public slots:
+    void accept() override; // OK
+    void reject() override; // Cancel and the close box
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void changeEvent(QEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+
+private:
+    void OnInitDialog();
+    void FirstTimeSetUp();
+    void CreateListColumns();
+    void RunFrameLoop();
+    void PaintIcon();
+
+    Ui::VelmoraDlg m_form;
+    ui::SystemMenu* m_systemMenu = nullptr;
+    int m_destroyStepRuns = 0;
+    QString m_startupFile;
+};

@@ -1,0 +1,10 @@
+#include "panels/GroupCtrl.h"
+
+#include <QCheckBox>
+
+CGroupCtrl::CGroupCtrl(QWidget* host)
+    : CTemplatePage(host)
+{
+    connect(m_form.lastToFirstCheck, &QCheckBox::toggled, this,
+        [this](bool checked) { m_lastToFirst = checked ? 1 : 0; });
+}

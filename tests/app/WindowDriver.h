@@ -1,0 +1,68 @@
+// Drives a main window through its modal run from timers: waits for the scene, then acts, so a
+// test never blocks. A watchdog ends a run that hangs with Cancel and marks it as timed out.
+#pragma once
+
+#include "app/VelmoraApp.h"
+#include "app/VelmoraDlg.h"
+#include "view/SceneView.h"
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QTimer>
+#include <functional>
+
+namespace testing_app {
+
+// Calls `action` once `ready` holds, polling every 10 ms; gives up after `timeoutMs`.
+inline void When(QObject* context, std::function<bool()> ready, std::function<void()> action,
+    std::function<void()> onTimeout, int timeoutMs = 30000)
+{
+    auto* timer = new QTimer(context);
+    auto* clock = new QElapsedTimer;
+    clock->start();
+    QObject::connect(timer, &QTimer::timeout, context, [=] {
+        if (ready()) {
+            timer->stop();
+            timer->deleteLater();
+            delete clock;
+            action();
+        } else if (clock->elapsed() > timeoutMs) {
+            timer->stop();
+            timer->deleteLater();
+            delete clock;
+            onTimeout();
+        }
+    });
+    timer->start(10);
+}
+
+inline bool SceneShown(const CVelmoraDlg& window)
+{
+    return window.m_view && window.m_view->m_sceneBuilt && window.m_view->m_framesRendered >= 1;
+}
+
+// Runs the window modally; once the scene is on screen runs `action` (which should end the run).
+// Returns the modal result; `timedOut` tells whether the watchdog had to step in.
+inline int RunWithScene(CVelmoraDlg& window, std::function<void()> action, bool* timedOut = nullptr)
+{
+    if (timedOut)
+        *timedOut = false;
+    When(&window, [&] { return SceneShown(window); }, action, [&] {
+        if (timedOut)
+            *timedOut = true;
+        window.reject();
+    });
+    return CVelmoraApp::RunMainWindow(window);
+}
+
+// Calls `action` with the modal dialog that opens on top of `owner`.
+inline void WhenModalOpens(QWidget* owner, std::function<void(QWidget*)> action)
+{
+    When(owner, [owner] {
+        QWidget* modal = QApplication::activeModalWidget();
+        return modal && modal != owner;
+    },
+        [action] { action(QApplication::activeModalWidget()); }, [] {});
+}
+
+} // namespace testing_app

@@ -195,7 +195,9 @@ public:
     bool setAt(std::uint32_t index, std::int32_t x, std::int32_t y) { return setAt(index, Point2{x, y}); }
 };
 
-// Counted list of handles (the face building keeps the faces it made for Undo); the element is
-// the retained-mode layer's face holder.
-template <typename Handle>
-using CQTZPTRARRAY = qtz::Array<Handle>;
+namespace rm {
+class Face;
+}
+
+// The faces the latest face building made, kept for Undo; each entry holds one reference.
+using CQTZPTRARRAY = qtz::Array<std::shared_ptr<rm::Face>>;

@@ -8,10 +8,12 @@
 #include "model/ClipTexture.h"
 #include "model/GroupStore.h"
 #include "model/PointStore.h"
+#include "platform/rm/MeshBuilder.h"
 
 #include <array>
 #include <cstdint>
 #include <limits>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -72,6 +74,8 @@ struct ModelStore {
     // Material index of face f of the final mesh at entry f.
     CQTZULONGARRAY faceMaterials;
     std::int32_t editMode = kEditDraw;
+    // The point marker picked last in select mode.
+    std::shared_ptr<rm::MeshBuilder> selectedMarker;
     // 1 after Sym X, 0 after Sym Y.
     std::uint8_t symmetryAxis = 0;
 

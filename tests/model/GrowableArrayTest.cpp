@@ -1,5 +1,6 @@
 #include "model/GrowableArray.h"
 
+#include "platform/rm/Face.h"
 #include "platform/ui/ScriptedResponder.h"
 
 #include <gtest/gtest.h>
@@ -150,22 +151,23 @@ TEST(GrowableArrays, MovingAHeaderHandsItsBlockOver)
     EXPECT_EQ(local.count(), 0u);
 }
 
-TEST(GrowableArrays, PointerListHoldsSharedHandles)
+TEST(GrowableArrays, FaceListHoldsOneReferencePerEntry)
 {
-    // The face list of Undo holds reference-counted faces: new slots are empty handles, and
-    // the handles survive every reallocation without extra references.
-    CQTZPTRARRAY<std::shared_ptr<int>> faces;
+    // New slots are empty handles, and handles survive every reallocation without extra references.
+    CQTZPTRARRAY faces;
     faces.init();
-    auto face = std::make_shared<int>(3);
+    const std::shared_ptr<rm::Face> face = rm::Face::Create();
     ASSERT_TRUE(faces.grow(face));
     ASSERT_TRUE(faces.growByEmptyEnd(2));
-    ASSERT_TRUE(faces.grow(std::make_shared<int>(4)));
+    ASSERT_TRUE(faces.grow(rm::Face::Create()));
     EXPECT_EQ(faces[0], face);
     EXPECT_EQ(faces[1], nullptr);
-    EXPECT_EQ(*faces[3], 4);
+    EXPECT_NE(faces[3], nullptr);
     EXPECT_EQ(face.use_count(), 2);
     ASSERT_TRUE(faces.removeAt(0));
     EXPECT_EQ(face.use_count(), 1);
+    faces.grow(face);
     faces.release();
     EXPECT_EQ(faces.count(), 0u);
+    EXPECT_EQ(face.use_count(), 1);
 }

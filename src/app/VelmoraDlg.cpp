@@ -90,23 +90,19 @@ void CVelmoraDlg::OnInitDialog()
     // 3. Big and small icon.
     setWindowIcon(m_icon);
 
-    // 4. Flags and counts.
+    // 4. Flags and counts; with them the model's other start values (spacing 0.3, slider at 150,
+    // last placed point at the origin, draw mode, no front or back material).
     m_firstPaint = false;
     m_buttonDown = false;
-    // TODO(model): point count, pending member count and group count = 0.
+    m_model.setDialogStartValues();
 
     // 5. The point-colour object, painting the point swatch at the screen's depth.
     m_pointColour = std::make_unique<CClipTexture>();
     m_pointColour->attachSwatch(m_pointSwatch, SwatchDepth(m_pointSwatch));
     SetPointColourObject(m_pointColour.get());
 
-    // 6. Point spacing 0.3, spacing slider at 150.
-    // TODO(model): point spacing = 0.3, slider position = 150.
-    ui::SetControlText(this, kSpacingText, QStringLiteral("Spacing: %1").arg(double(kViewSpacing), 0, 'f', 6));
-
-    // 7. Last placed point, edit mode, material indices.
-    m_editMode = kDrawMode;
-    // TODO(model): last placed point = (0, 0, 0); front and back material index = -1.
+    // 6, 7.
+    ui::SetControlText(this, kSpacingText, QString::asprintf("Spacing: %.6f", double(m_model.pointSpacing)));
 
     // 8.
     ui::EnableControl(this, kSetSelGroupButton, false);

@@ -3,6 +3,7 @@
 // the whole run; the pages reach it as the parent of their parent.
 #pragma once
 
+#include "model/ModelStore.h"
 #include "ui_VelmoraDlg.h"
 
 #include <QDialog>
@@ -23,9 +24,6 @@ class CVelmoraDlg : public QDialog {
     Q_OBJECT
 
 public:
-    // Edit modes.
-    enum : int { kSelectMode = 1, kDrawMode = 2, kCopyDragMode = 3 };
-
     explicit CVelmoraDlg(QWidget* parent = nullptr);
     ~CVelmoraDlg() override;
 
@@ -49,8 +47,7 @@ public:
     CFacePtGrpDlg* m_panels = nullptr;      // the panel host, made on the first paint
     QPointer<QWidget> m_nudgePanel;         // the point nudge panel that Select opened last
     bool m_buttonDown = false;              // left button pressed inside the view
-    int m_editMode = kDrawMode;
-    // TODO(model): the model members (ModelStore) join here once src/model/ModelStore.h exists.
+    ModelStore m_model;                     // the model: counts, stores, materials, edit mode
     std::unique_ptr<CClipTexture> m_pointColour; // the process-wide point-colour object
     QLabel* m_mouseZ = nullptr;             // 1002
     QLabel* m_mouseY = nullptr;             // 1003

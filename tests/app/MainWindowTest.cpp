@@ -59,7 +59,17 @@ TEST(MainWindowStart, StatusAreaShowsItsStartTexts)
 
     EXPECT_EQ(window.windowTitle(), QStringLiteral("Velmora"));
     EXPECT_FALSE(window.windowIcon().isNull());
-    EXPECT_EQ(window.m_editMode, CVelmoraDlg::kDrawMode);
+    const ModelStore& model = window.m_model;
+    EXPECT_EQ(model.editMode, kEditDraw);
+    EXPECT_EQ(model.pointCount, 0u);
+    EXPECT_EQ(model.pendingCount, 0u);
+    EXPECT_EQ(model.groupCount, 0u);
+    EXPECT_FLOAT_EQ(model.pointSpacing, 0.3f);
+    EXPECT_EQ(model.spacingSliderPos, 150);
+    EXPECT_EQ(model.frontMaterialIndex, -1);
+    EXPECT_EQ(model.backMaterialIndex, -1);
+    EXPECT_TRUE(model.materials.empty());
+    EXPECT_EQ(model.pointStore.count, 0u);
     EXPECT_FALSE(window.m_firstPaint);
     EXPECT_EQ(window.m_view, nullptr);
     EXPECT_EQ(window.m_panels, nullptr);

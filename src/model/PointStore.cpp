@@ -2,14 +2,9 @@
 
 #include <algorithm>
 
-void CQTZXYZARRAY::setCount(std::int32_t n)
-{
-    m_count = static_cast<std::int32_t>(std::clamp<std::int64_t>(n, 0, capacity()));
-}
-
 void CQTZXYZARRAY::init()
 {
-    m_count = 0;
+    count = 0;
     for (CQTZFLOATARRAY* axis : {&x, &y, &z}) {
         axis->init();
         axis->allocate(0);
@@ -18,7 +13,7 @@ void CQTZXYZARRAY::init()
 
 void CQTZXYZARRAY::release()
 {
-    m_count = 0;
+    count = 0;
     x.release();
     y.release();
     z.release();
@@ -48,8 +43,8 @@ bool CQTZXYZARRAY::setAt(std::uint32_t index, float px, float py, float pz)
 
 bool CQTZXYZARRAY::commit(Vector p)
 {
-    if (!setAt(static_cast<std::uint32_t>(m_count), p.x, p.y, p.z))
+    if (count < 0 || !setAt(static_cast<std::uint32_t>(count), p.x, p.y, p.z))
         return false;
-    ++m_count;
+    ++count;
     return true;
 }

@@ -28,7 +28,7 @@ TEST(ModelStore, StartsEmptyInDrawMode)
 {
     const auto m = std::make_unique<ModelStore>();
     ExpectStartValues(*m);
-    EXPECT_EQ(m->pointStore.count(), 0);
+    EXPECT_EQ(m->pointStore.count, 0);
     EXPECT_EQ(m->pointStore.capacity(), 0u);
     EXPECT_EQ(m->groupStore.nPointLists(), 0u);
     EXPECT_EQ(m->groupStore.nCameras(), 0u);

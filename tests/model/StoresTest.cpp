@@ -106,7 +106,7 @@ TEST(PointStore, CommitsFillTheGrownSlots)
 {
     CQTZXYZARRAY store;
     store.init();
-    EXPECT_EQ(store.count(), 0);
+    EXPECT_EQ(store.count, 0);
     EXPECT_EQ(store.capacity(), 0u);
     EXPECT_FALSE(store.commit({1, 2, 3}));
 
@@ -114,7 +114,7 @@ TEST(PointStore, CommitsFillTheGrownSlots)
     ASSERT_TRUE(store.growByEmptyEnd(3));
     for (float i = 0; i < 3; ++i)
         ASSERT_TRUE(store.commit({i, i + 10, i + 20}));
-    EXPECT_EQ(store.count(), 3);
+    EXPECT_EQ(store.count, 3);
     EXPECT_FALSE(store.commit({9, 9, 9})) << "no slot left";
     EXPECT_FLOAT_EQ(store.point(2).y, 12.0f);
     EXPECT_EQ(store.x.dwEmptyEnd(), 0u);
@@ -131,10 +131,10 @@ TEST(PointStore, CommitsFillTheGrownSlots)
     EXPECT_FLOAT_EQ(store.point(7).z, 3.0f);
     EXPECT_FALSE(store.setAt(8, 1, 2, 3));
 
-    store.setCount(100);
-    EXPECT_EQ(store.count(), 8);
+    store.count = 8;
+    EXPECT_FALSE(store.commit({1, 1, 1}));
     store.release();
-    EXPECT_EQ(store.count(), 0);
+    EXPECT_EQ(store.count, 0);
     EXPECT_EQ(store.capacity(), 0u);
 }
 
@@ -153,7 +153,7 @@ TEST(PointStore, FailedGrowthKeepsTheAxesAligned)
         EXPECT_EQ(store.x.count(), 2u);
         EXPECT_EQ(store.y.count(), 2u);
         EXPECT_EQ(store.z.count(), 2u);
-        EXPECT_EQ(store.count(), 1);
+        EXPECT_EQ(store.count, 1);
         EXPECT_FLOAT_EQ(store.point(0).z, 3.0f);
         ASSERT_EQ(responder.messages.size(), 1u);
         EXPECT_EQ(responder.messages[0].text, qtz::kFloatGrowOutOfMemoryText);

@@ -40,13 +40,18 @@ class FrameLoopFilter final : public QObject {
 public:
     using QObject::QObject;
 
+    // Puts the filter first among the application's filters, so that key events reach the
+    // keyboard commands, and the quit message is taken, before anything else sees them.
     static void Install()
     {
         static QPointer<FrameLoopFilter> installed;
-        if (installed || !QCoreApplication::instance())
+        QCoreApplication* app = QCoreApplication::instance();
+        if (!app)
             return;
-        installed = new FrameLoopFilter(QCoreApplication::instance());
-        QCoreApplication::instance()->installEventFilter(installed);
+        if (!installed)
+            installed = new FrameLoopFilter(app);
+        app->removeEventFilter(installed);
+        app->installEventFilter(installed);
     }
 
 protected:
@@ -54,9 +59,16 @@ protected:
     {
         if (event->type() == QuitEventType()) {
             // Taken by the innermost loop, whatever loop delivers it; never dispatched.
+            const int code = static_cast<QuitEvent*>(event)->Code();
             if (FrameLoop* loop = FrameLoop::Current()) {
+                if (loop->m_tookQuit) {
+                    // A loop takes one quit message; the next one waits for the loop that runs next.
+                    PostQuit(code);
+                    return true;
+                }
+                loop->m_tookQuit = true;
                 loop->m_host.m_quit = 1;
-                loop->m_host.m_lastMessageCode = static_cast<QuitEvent*>(event)->Code();
+                loop->m_host.m_lastMessageCode = code;
                 ++loop->m_messages;
             }
             return true;
@@ -91,9 +103,9 @@ FrameLoop* FrameLoop::Current()
 
 bool FrameLoop::Filter(QObject* receiver, QEvent* event)
 {
-    // Events raised by our own rendering, and those a modal dialog's loop delivers, are not
-    // messages of this loop.
-    if (m_rendering || QThread::currentThread()->loopLevel() != m_loopLevel)
+    // Messages are what this loop takes from the queue: not what is sent outside it (by our own
+    // rendering, say), nor what a modal dialog's loop delivers.
+    if (m_taking == 0 || QThread::currentThread()->loopLevel() != m_loopLevel)
         return false;
     switch (event->type()) {
     case QEvent::Paint:
@@ -133,7 +145,7 @@ void FrameLoop::WaitForFrameTime()
         if (remainingUs <= 0)
             break;
         m_pacer.start(int((remainingUs + 999) / 1000));
-        dispatcher->processEvents(QEventLoop::WaitForMoreEvents);
+        Dispatch(dispatcher, QEventLoop::WaitForMoreEvents);
     }
     m_pacer.stop();
 }
@@ -144,7 +156,7 @@ bool FrameLoop::TakeMessages()
     WaitForFrameTime();
     QAbstractEventDispatcher* dispatcher = QAbstractEventDispatcher::instance();
     for (int pass = 0; pass < kMaxDrainPasses && m_host.m_quit == 0; ++pass)
-        if (!dispatcher->processEvents(QEventLoop::AllEvents))
+        if (!Dispatch(dispatcher, QEventLoop::AllEvents))
             break;
     return m_messages > 0;
 }
@@ -154,16 +166,22 @@ void FrameLoop::WaitForMessage()
     m_messages = 0;
     QAbstractEventDispatcher* dispatcher = QAbstractEventDispatcher::instance();
     while (m_host.m_quit == 0 && m_messages == 0)
-        dispatcher->processEvents(QEventLoop::WaitForMoreEvents);
+        Dispatch(dispatcher, QEventLoop::WaitForMoreEvents);
+}
+
+bool FrameLoop::Dispatch(QAbstractEventDispatcher* dispatcher, QEventLoop::ProcessEventsFlags flags)
+{
+    ++m_taking;
+    const bool handled = dispatcher->processEvents(flags);
+    --m_taking;
+    return handled;
 }
 
 bool FrameLoop::Render(bool idle)
 {
-    m_rendering = true;
     if (idle)
         m_host.RenderIfReady();
     const bool ok = m_host.RenderFrame();
-    m_rendering = false;
     // The next frame is due one interval later; a late frame is not caught up on.
     const qint64 nowUs = m_clock.nsecsElapsed() / 1000;
     m_nextFrameUs = std::max(m_nextFrameUs + kFrameIntervalMicroseconds, nowUs);
@@ -172,7 +190,8 @@ bool FrameLoop::Render(bool idle)
 
 void PostQuit(int code)
 {
-    FrameLoopFilter::Install();
+    if (!FrameLoop::Current())
+        FrameLoopFilter::Install();
     QCoreApplication::postEvent(QCoreApplication::instance(), new QuitEvent(code));
 }
 

@@ -6,7 +6,9 @@
 // gets its keys untouched).
 #pragma once
 
+#include <QAbstractEventDispatcher>
 #include <QElapsedTimer>
+#include <QEventLoop>
 #include <QPointer>
 #include <QTimer>
 #include <QWidget>
@@ -29,7 +31,7 @@ public:
     bool TakeMessages();
     // Blocks until a message arrives and handles it (the loop's wait while the quit flag is set).
     void WaitForMessage();
-    // Renders through the host; events the render itself raises are not counted as messages.
+    // Renders through the host (one extra frame on an idle pass while the ready marker is set).
     bool Render(bool idle);
 
     // Frame pacing: about 60 frames a second.
@@ -44,6 +46,7 @@ public:
 private:
     friend class FrameLoopFilter;
     void WaitForFrameTime();
+    bool Dispatch(QAbstractEventDispatcher* dispatcher, QEventLoop::ProcessEventsFlags flags);
     bool Filter(QObject* receiver, QEvent* event);
 
     CSceneView& m_host;
@@ -51,7 +54,8 @@ private:
     FrameLoop* m_outer = nullptr;
     int m_loopLevel = 0;    // event-loop level of the thread when the loop started
     int m_messages = 0;     // messages handled in the current pass
-    bool m_rendering = false;
+    int m_taking = 0;       // inside the dispatcher on the loop's behalf
+    bool m_tookQuit = false; // a quit message ended this loop
     QTimer m_pacer;         // wakes the wait for the next frame time
     QElapsedTimer m_clock;
     qint64 m_nextFrameUs = 0;

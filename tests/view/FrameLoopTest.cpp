@@ -1,0 +1,349 @@
+#include "view/FrameLoop.h"
+#include "view/Keyboard.h"
+#include "view/SceneView.h"
+
+#include "platform/ui/ScriptedResponder.h"
+
+#include <QApplication>
+#include <QDialog>
+#include <QKeyEvent>
+#include <QTest>
+#include <QTimer>
+#include <gtest/gtest.h>
+
+namespace {
+
+// A top-level window that records the key events delivered to it, with the Ctrl flag the
+// keyboard commands had at that moment.
+class RecordingWindow : public QWidget {
+public:
+    RecordingWindow()
+    {
+        resize(480, 400);
+        setFocusPolicy(Qt::StrongFocus);
+    }
+    struct Seen {
+        QEvent::Type type;
+        int key;
+        short ctrlFlag;
+    };
+    std::vector<Seen> seen;
+
+protected:
+    void keyPressEvent(QKeyEvent* e) override { seen.push_back({e->type(), e->key(), ModifierFlags().ctrl}); }
+    void keyReleaseEvent(QKeyEvent* e) override { seen.push_back({e->type(), e->key(), ModifierFlags().ctrl}); }
+};
+
+// Counts the events of one type that reach it.
+class EventSpy : public QObject {
+public:
+    explicit EventSpy(int type) : m_type(type) {}
+    int count = 0;
+
+protected:
+    bool eventFilter(QObject*, QEvent* e) override
+    {
+        if (e->type() == m_type)
+            ++count;
+        return false;
+    }
+
+private:
+    int m_type;
+};
+
+struct Pass {
+    bool idle;
+    int frames;
+};
+
+class FrameLoopTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        CSceneView::SetQuitFlag(0);
+        CSceneView::SetReadyMarker(true);
+        window.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+        host.m_passObserver = [this](bool idle, int frames) {
+            passes.push_back({idle, frames});
+            if (onPass)
+                onPass(int(passes.size()));
+            // A test that forgets to end the loop fails instead of hanging.
+            if (passes.size() > 2000)
+                CSceneView::PostQuitMessage(-99);
+        };
+    }
+    void TearDown() override
+    {
+        CSceneView::SetQuitFlag(0);
+        CSceneView::SetReadyMarker(false);
+        ModifierFlags() = {};
+    }
+
+    ui::ScriptedResponder responder;
+    RecordingWindow window;
+    CSceneView host;
+    std::vector<Pass> passes;
+    std::function<void(int pass)> onPass;
+};
+
+TEST_F(FrameLoopTest, QuitMessageEndsTheLoopWithItsCodeAndIsNeverDispatched)
+{
+    EventSpy spy(view::QuitEventType());
+    qApp->installEventFilter(&spy); // before the loop's own filter, so it would see a dispatched quit
+    onPass = [](int pass) {
+        if (pass == 3)
+            CSceneView::PostQuitMessage(7);
+    };
+    EXPECT_EQ(host.RunFrameLoop(&window), 7);
+    qApp->removeEventFilter(&spy);
+    EXPECT_EQ(spy.count, 0);
+    EXPECT_EQ(passes.size(), 3u) << "the pass that takes the quit renders nothing";
+    EXPECT_TRUE(responder.messages.empty());
+    EXPECT_FALSE(window.isVisible()) << "the loop closes its window";
+    // Everything the loop made is released.
+    EXPECT_FALSE(host.m_device);
+    EXPECT_FALSE(host.m_scene);
+    EXPECT_FALSE(host.m_camera);
+    EXPECT_FALSE(CSceneView::RetainedMode());
+    EXPECT_FALSE(CSceneView::SharedClipper());
+}
+
+TEST_F(FrameLoopTest, ASecondQuitMessageWaitsForTheNextLoop)
+{
+    onPass = [](int pass) {
+        if (pass == 2) {
+            CSceneView::PostQuitMessage(3);
+            CSceneView::PostQuitMessage(4);
+        }
+    };
+    EXPECT_EQ(host.RunFrameLoop(&window), 3);
+    window.show();
+    passes.clear();
+    onPass = nullptr;
+    CSceneView second;
+    second.m_passObserver = host.m_passObserver;
+    EXPECT_EQ(second.RunFrameLoop(&window), 4);
+    EXPECT_TRUE(passes.empty());
+}
+
+TEST_F(FrameLoopTest, QuitFlagEndsTheLoopAtTheNextMessageWithoutRenderingAgain)
+{
+    std::uint64_t framesAtFlag = 0;
+    bool messageArrived = false;
+    onPass = [&](int pass) {
+        if (pass == 4) {
+            CSceneView::SetQuitFlag(1);
+            framesAtFlag = host.m_framesRendered;
+            QTimer::singleShot(30, [&] { messageArrived = true; });
+        }
+    };
+    EXPECT_EQ(host.RunFrameLoop(&window), 0);
+    EXPECT_EQ(passes.size(), 4u);
+    EXPECT_TRUE(messageArrived);
+    // The host's counter is not reset by the release, so it still tells the frames drawn.
+    EXPECT_EQ(host.m_framesRendered, framesAtFlag);
+}
+
+TEST_F(FrameLoopTest, IdlePassesRenderTwoFramesAndPassesWithMessagesOne)
+{
+    QObject target;
+    onPass = [&](int pass) {
+        if (pass == 5 || pass == 9)
+            QCoreApplication::postEvent(&target, new QEvent(QEvent::User));
+        if (pass == 20)
+            CSceneView::PostQuitMessage(0);
+    };
+    host.RunFrameLoop(&window);
+    int idle = 0, busy = 0;
+    for (const Pass& p : passes) {
+        EXPECT_EQ(p.frames, p.idle ? 2 : 1);
+        (p.idle ? idle : busy) += 1;
+    }
+    EXPECT_GE(busy, 2);
+    EXPECT_GE(idle, 10);
+    ASSERT_GT(passes.size(), 9u);
+    EXPECT_FALSE(passes[5].idle) << "the pass after the posted event handled it";
+    EXPECT_FALSE(passes[9].idle);
+}
+
+TEST_F(FrameLoopTest, WithoutTheReadyMarkerEveryPassRendersOneFrame)
+{
+    CSceneView::SetReadyMarker(false);
+    onPass = [](int pass) {
+        if (pass == 6)
+            CSceneView::PostQuitMessage(0);
+    };
+    host.RunFrameLoop(&window);
+    ASSERT_EQ(passes.size(), 6u);
+    for (const Pass& p : passes)
+        EXPECT_EQ(p.frames, 1);
+}
+
+TEST_F(FrameLoopTest, KeysReachTheKeyboardCommandsBeforeTheirWindow)
+{
+    onPass = [&](int pass) {
+        // Delivered by the loop, as key events from the display are.
+        if (pass == 2)
+            QTimer::singleShot(0, [&] { QTest::keyPress(window.windowHandle(), Qt::Key_Control); });
+        if (pass == 4)
+            QTimer::singleShot(0, [&] { QTest::keyRelease(window.windowHandle(), Qt::Key_Control); });
+        if (pass == 6)
+            CSceneView::PostQuitMessage(0);
+    };
+    host.RunFrameLoop(&window);
+    ASSERT_EQ(window.seen.size(), 2u);
+    EXPECT_EQ(window.seen[0].type, QEvent::KeyPress);
+    EXPECT_EQ(window.seen[0].ctrlFlag, 1) << "the flag was set before the window saw the press";
+    EXPECT_EQ(window.seen[1].type, QEvent::KeyRelease);
+    EXPECT_EQ(window.seen[1].ctrlFlag, 0) << "and cleared before it saw the release";
+    EXPECT_EQ(ModifierFlags().ctrl, 0);
+}
+
+TEST_F(FrameLoopTest, KeysOfAModalDialogsOwnLoopAreNotCommands)
+{
+    bool modalDone = false;
+    onPass = [&](int pass) {
+        if (pass == 2) {
+            QDialog modal;
+            modal.resize(100, 100);
+            QTimer::singleShot(0, &modal, [&] {
+                QTest::keyPress(modal.windowHandle(), Qt::Key_Control);
+                modal.done(0);
+            });
+            modal.exec();
+            modalDone = true;
+        }
+        if (pass == 3)
+            CSceneView::PostQuitMessage(0);
+    };
+    host.RunFrameLoop(&window);
+    EXPECT_TRUE(modalDone);
+    EXPECT_EQ(ModifierFlags().ctrl, 0);
+}
+
+TEST_F(FrameLoopTest, DialogInItsModalRunEndsWithMinusOne)
+{
+    QDialog dialog;
+    dialog.resize(480, 400);
+    CSceneView view;
+    int loopResult = -5;
+    int passCount = 0;
+    view.m_passObserver = [&](bool, int) {
+        if (++passCount == 3)
+            CSceneView::PostQuitMessage(0);
+    };
+    QTimer::singleShot(0, &dialog, [&] { loopResult = view.RunFrameLoop(&dialog); });
+    EXPECT_EQ(dialog.exec(), -1);
+    EXPECT_EQ(loopResult, 0);
+    EXPECT_FALSE(dialog.isVisible());
+}
+
+TEST_F(FrameLoopTest, DialogAcceptedWhileTheLoopRunsEndsWithOne)
+{
+    // The main window's OK: quit flag, quit message, then the dialog's own end of its modal run.
+    QDialog dialog;
+    dialog.resize(480, 400);
+    CSceneView view;
+    int passCount = 0;
+    view.m_passObserver = [&](bool, int) {
+        if (++passCount == 3) {
+            CSceneView::SetQuitFlag(1);
+            CSceneView::PostQuitMessage(0);
+            dialog.accept();
+        }
+    };
+    QTimer::singleShot(0, &dialog, [&] { view.RunFrameLoop(&dialog); });
+    EXPECT_EQ(dialog.exec(), 1);
+    EXPECT_EQ(passCount, 3);
+}
+
+TEST_F(FrameLoopTest, AFailedFrameEndsTheLoopWithoutAMessage)
+{
+    onPass = [&](int pass) {
+        if (pass == 2)
+            host.m_viewport.reset();
+    };
+    EXPECT_EQ(host.RunFrameLoop(&window), 0);
+    ASSERT_EQ(passes.size(), 3u);
+    EXPECT_EQ(passes[2].frames, 0);
+    EXPECT_TRUE(responder.messages.empty());
+}
+
+struct Message {
+    const char* text;
+    const char* caption;
+};
+
+void ExpectMessages(const ui::ScriptedResponder& responder, std::initializer_list<Message> expected)
+{
+    ASSERT_EQ(responder.messages.size(), expected.size());
+    std::size_t i = 0;
+    for (const Message& m : expected) {
+        EXPECT_EQ(responder.messages[i].text, QString::fromLatin1(m.text)) << i;
+        EXPECT_EQ(responder.messages[i].caption, QString::fromLatin1(m.caption)) << i;
+        EXPECT_EQ(responder.messages[i].owner, nullptr);
+        EXPECT_EQ(responder.messages[i].type, unsigned(ui::MB_OK));
+        ++i;
+    }
+}
+
+class DeviceFailure : public FrameLoopTest {
+protected:
+    void TearDown() override
+    {
+        CSceneView::SetDeviceFactoryForTesting(nullptr);
+        FrameLoopTest::TearDown();
+    }
+    std::vector<std::optional<std::uint32_t>> tries;
+};
+
+TEST_F(DeviceFailure, BothTriesFailingShowTheMessagesAndTheFirstFrameEndsTheLoop)
+{
+    CSceneView::SetDeviceFactoryForTesting([this](auto&, std::optional<std::uint32_t> id, int w, int h) {
+        EXPECT_EQ(w, 350);
+        EXPECT_EQ(h, 350);
+        tries.push_back(id);
+        return std::shared_ptr<rm::Device>();
+    });
+    EXPECT_EQ(host.RunFrameLoop(&window), 0);
+    ExpectMessages(responder, {{" CreateDeviceFromClipper failed ", " error "},
+                               {" create device end totally failed ", " error "},
+                               {"  createdevice failed 1", "error"}});
+    EXPECT_EQ(tries.size(), 2u) << "a software device is tried once more";
+    ASSERT_EQ(passes.size(), 1u);
+    EXPECT_EQ(passes[0].frames, 0);
+    EXPECT_FALSE(window.isVisible());
+}
+
+TEST_F(DeviceFailure, ASoftwareDeviceIsTriedWhenTheFirstFails)
+{
+    CSceneView::SetDeviceFactoryForTesting([this](auto& clipper, std::optional<std::uint32_t> id, int w, int h) {
+        tries.push_back(id);
+        if (tries.size() == 1)
+            return std::shared_ptr<rm::Device>();
+        return CSceneView::RetainedMode()->CreateDeviceFromClipper(clipper, id, w, h);
+    });
+    onPass = [](int pass) {
+        if (pass == 2)
+            CSceneView::PostQuitMessage(0);
+    };
+    host.RunFrameLoop(&window);
+    EXPECT_TRUE(responder.messages.empty());
+    EXPECT_EQ(tries.size(), 2u);
+    EXPECT_EQ(passes.size(), 2u);
+    ASSERT_TRUE(CSceneView::DeviceSearchResult());
+    EXPECT_FALSE(CSceneView::DeviceSearchResult()->hardware);
+}
+
+TEST_F(DeviceFailure, NoWindowShowsItsMessageAfterTheDeviceMessages)
+{
+    EXPECT_EQ(host.RunFrameLoop(nullptr), 1);
+    ASSERT_FALSE(responder.messages.empty());
+    EXPECT_EQ(responder.messages.back().text, " no HWND ");
+    EXPECT_EQ(responder.messages.back().caption, "error");
+    EXPECT_TRUE(passes.empty());
+}
+
+} // namespace

@@ -2,6 +2,7 @@
 
 #include "app/AboutDlg.h"
 #include "app/AppIcon.h"
+#include "app/ControlIds.h"
 #include "app/Resources.h"
 #include "model/ClipTexture.h"
 #include "panels/FacePtGrpDlg.h"
@@ -25,11 +26,6 @@
 #include <utility>
 
 namespace {
-
-constexpr int kSpacingText = 1067;
-constexpr int kSpeedText = 1068;
-constexpr int kRotationStepText = 1069;
-constexpr int kSetSelGroupButton = 1061;
 
 constexpr float kGridDistance = 81.0f;
 constexpr float kCameraSpeed = 0.1f;
@@ -60,8 +56,7 @@ CVelmoraDlg::CVelmoraDlg(QWidget* parent)
     // A popup dialog with caption, system menu and modal frame; no minimise or maximise boxes.
     setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint
         | Qt::WindowCloseButtonHint);
-    connect(m_form.okButton, &QPushButton::clicked, this, &CVelmoraDlg::accept);
-    connect(m_form.cancelButton, &QPushButton::clicked, this, &CVelmoraDlg::reject);
+    ConnectButtons();
     OnInitDialog();
 }
 
@@ -74,10 +69,10 @@ CVelmoraDlg::~CVelmoraDlg()
 void CVelmoraDlg::OnInitDialog()
 {
     // 1. The four bound statics.
-    m_mouseZ = ui::FindControlAs<QLabel>(this, 1002);
-    m_mouseY = ui::FindControlAs<QLabel>(this, 1003);
-    m_mouseX = ui::FindControlAs<QLabel>(this, 1001);
-    m_pointSwatch = ui::FindControlAs<QLabel>(this, 1000);
+    m_mouseZ = ui::FindControlAs<QLabel>(this, idc::kMouseZ);
+    m_mouseY = ui::FindControlAs<QLabel>(this, idc::kMouseY);
+    m_mouseX = ui::FindControlAs<QLabel>(this, idc::kMouseX);
+    m_pointSwatch = ui::FindControlAs<QLabel>(this, idc::kPointSwatch);
 
     // 2. The system menu, with the About box after a separator.
     m_systemMenu = new ui::SystemMenu(this, [this](int command) { OnSysCommand(command); });
@@ -102,10 +97,10 @@ void CVelmoraDlg::OnInitDialog()
     SetPointColourObject(m_pointColour.get());
 
     // 6, 7.
-    ui::SetControlText(this, kSpacingText, QString::asprintf("Spacing: %.6f", double(m_model.pointSpacing)));
+    ui::SetControlText(this, idc::kSpacingText, QString::asprintf("Spacing: %.6f", double(m_model.pointSpacing)));
 
     // 8.
-    ui::EnableControl(this, kSetSelGroupButton, false);
+    ui::EnableControl(this, idc::kSetSelGroupButton, false);
 }
 
 void CVelmoraDlg::paintEvent(QPaintEvent* event)
@@ -151,10 +146,10 @@ void CVelmoraDlg::FirstTimeSetUp()
     m_view->m_panelPlaced = false;
     m_view->m_gridDistance = kGridDistance;
     m_view->m_cameraSpeed = kCameraSpeed;
-    ui::SetControlText(this, kSpeedText,
+    ui::SetControlText(this, idc::kSpeedText,
         QString::asprintf("Camera:       Speed:   %.6f", double(m_view->m_cameraSpeed)));
     m_view->m_rotationStep = kOneDegree;
-    ui::SetControlText(this, kRotationStepText,
+    ui::SetControlText(this, idc::kRotationStepText,
         QString::asprintf("Camera:       Rotation: %.6f", double(m_view->m_rotationStep / kOneDegree)));
     m_view->m_viewSpacing = kViewSpacing;
     m_view->m_presetView = kPresetView;

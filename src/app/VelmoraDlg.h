@@ -37,6 +37,14 @@ public:
     void OnSysCommand(int command);
     ui::SystemMenu* SystemMenu() const { return m_systemMenu; }
 
+    // Status-area buttons (connected to 1059, 1060, 1061, 1065, 1096 and 1097).
+    void OnDraw();
+    void OnSelect();
+    void OnSetSelGroup();
+    void OnSetGroup();
+    void OnSymX();
+    void OnSymY();
+
     // A file named on the command line, kept for the open command.
     void SetStartupFile(const QString& path) { m_startupFile = path; }
     const QString& StartupFile() const { return m_startupFile; }
@@ -70,6 +78,13 @@ private:
     void CreateListColumns();
     void RunFrameLoop();
     void PaintIcon();
+    void ConnectButtons();
+    // Makes a group of the pending members; its row shows `shownCount` members. False, and
+    // nothing changed, when the group store could not take it.
+    bool MakeGroup(std::uint32_t shownCount);
+    // Copies the placement buffer's uncommitted points into the point store and lists them.
+    void CommitPlacedPoints();
+    void Mirror(bool topToBottom);
 
     Ui::VelmoraDlg m_form;
     ui::SystemMenu* m_systemMenu = nullptr;

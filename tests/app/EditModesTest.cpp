@@ -1,0 +1,181 @@
+// The status area's buttons: Draw, Select, Set Sel Group and Set Group.
+#include "WindowDriver.h"
+
+#include "model/ClipTexture.h"
+#include "panels/FacePtGrpDlg.h"
+#include "panels/GroupCtrl.h"
+#include "panels/PointCtrl.h"
+#include "platform/ui/Controls.h"
+#include "platform/ui/ListControl.h"
+
+#include <QCheckBox>
+#include <QTest>
+#include <QTreeWidget>
+#include <gtest/gtest.h>
+
+using testing_app::RunWithScene;
+
+namespace {
+
+void Click(CVelmoraDlg& window, int id)
+{
+    QTest::mouseClick(ui::FindControl(&window, id), Qt::LeftButton);
+}
+
+// Places points as drawing does, without the mouse: placement buffer and pending group.
+void Place(CVelmoraDlg& window, int n)
+{
+    for (int i = 0; i < n; ++i) {
+        const float base = float(window.m_model.pointCount);
+        ASSERT_TRUE(window.m_model.recordPlacedPoint(*window.m_pointColour, Vector{ base, base * 2, -base },
+            Point2{ 10 + i, 20 + i }));
+    }
+}
+
+std::vector<QString> Column(const QTreeWidget* list, int column)
+{
+    std::vector<QString> texts;
+    for (int row = 0; row < ui::ItemCount(list); ++row)
+        texts.push_back(ui::ItemText(list, row, column));
+    return texts;
+}
+
+// Runs `body` inside a running main window, then closes it.
+void WithWindow(const std::function<void(CVelmoraDlg&)>& body)
+{
+    CVelmoraDlg window;
+    bool timedOut = false;
+    RunWithScene(window, [&] {
+        body(window);
+        window.accept();
+    }, &timedOut);
+    EXPECT_FALSE(timedOut);
+}
+
+TEST(SetGroup, CommitsThePlacedPointsAndListsThemAndTheGroup)
+{
+    WithWindow([](CVelmoraDlg& window) {
+        const ModelStore& model = window.m_model;
+        QTreeWidget* points = window.m_panels->m_points->m_list;
+        QTreeWidget* groups = window.m_panels->m_groups->m_list;
+        Place(window, 5);
+        Click(window, 1065);
+        EXPECT_EQ(model.pointCount, 5u);
+        EXPECT_EQ(model.pointStore.count, 5);
+        EXPECT_EQ(model.groupCount, 1u);
+        EXPECT_EQ(model.pendingCount, 0u);
+        EXPECT_EQ(Column(points, 0), (std::vector<QString>{ "0", "1", "2", "3", "4" }));
+        EXPECT_EQ(ui::ItemText(points, 3, 1), QStringLiteral("3.000000"));
+        EXPECT_EQ(ui::ItemText(points, 3, 2), QStringLiteral("6.000000"));
+        EXPECT_EQ(ui::ItemText(points, 3, 3), QStringLiteral("-3.000000"));
+        EXPECT_EQ(ui::ItemText(groups, 0, 0), QStringLiteral("0"));
+        EXPECT_EQ(ui::ItemText(groups, 0, 1), QStringLiteral("5"));
+        EXPECT_EQ(ui::ItemText(groups, 0, 2), QStringLiteral("0, 1, 2, 3, 4, "));
+
+        // The group's lists carry a reserved 0 at the end; the camera record is the camera's.
+        const CQTZGROUPSTORE& store = model.groupStore;
+        ASSERT_EQ(store.nPointLists(), 1u);
+        ASSERT_EQ(store.nMouseLists(), 1u);
+        ASSERT_EQ(store.nCameras(), 1u);
+        const auto& list = store.pointList(0);
+        ASSERT_EQ(list.count(), 6u);
+        for (std::uint32_t i = 0; i < 5; ++i)
+            EXPECT_EQ(list[i], i);
+        EXPECT_EQ(list[5], 0u);
+        EXPECT_EQ(store.mouseList(0)[4].x, 14);
+        EXPECT_EQ(store.mouseList(0)[4].y, 24);
+        EXPECT_FLOAT_EQ(store.camera(0).m_CamPosZ, window.m_view->m_cameraPosition.z);
+        EXPECT_FLOAT_EQ(store.camera(0).m_CamOrDirZ, window.m_view->m_cameraDirection.z);
+        EXPECT_FLOAT_EQ(store.camera(0).m_GridPosX, 0.0f);
+
+        // Three more: rows 5 to 7, group 1 of three members.
+        Place(window, 3);
+        Click(window, 1065);
+        EXPECT_EQ(Column(points, 0), (std::vector<QString>{ "0", "1", "2", "3", "4", "5", "6", "7" }));
+        EXPECT_EQ(Column(groups, 0), (std::vector<QString>{ "0", "1" }));
+        EXPECT_EQ(ui::ItemText(groups, 1, 1), QStringLiteral("3"));
+        EXPECT_EQ(ui::ItemText(groups, 1, 2), QStringLiteral("5, 6, 7, "));
+        EXPECT_EQ(model.pointStore.count, 8);
+        EXPECT_FLOAT_EQ(model.pointStore.x[7], 7.0f);
+    });
+}
+
+TEST(SetGroup, ShowsOneMoreMemberWhileLastToFirstIsTicked)
+{
+    WithWindow([](CVelmoraDlg& window) {
+        auto* box = ui::FindControlAs<QCheckBox>(window.m_panels->m_groups, 1085);
+        box->setChecked(true);
+        Place(window, 3);
+        Click(window, 1065);
+        const QTreeWidget* groups = window.m_panels->m_groups->m_list;
+        EXPECT_EQ(ui::ItemText(groups, 0, 1), QStringLiteral("4"));
+        EXPECT_EQ(ui::ItemText(groups, 0, 2), QStringLiteral("0, 1, 2, "));
+        EXPECT_EQ(window.m_model.groupStore.pointList(0).count(), 4u);
+    });
+}
+
+TEST(SetGroup, GrowsThePointStoreOnlyByWhatItLacks)
+{
+    WithWindow([](CVelmoraDlg& window) {
+        for (int commit = 0; commit < 60; ++commit) {
+            Place(window, 1);
+            Click(window, 1065);
+        }
+        EXPECT_EQ(window.m_model.pointStore.count, 60);
+        EXPECT_EQ(window.m_model.pointStore.capacity(), 60u);
+        EXPECT_EQ(window.m_model.groupCount, 60u);
+    });
+}
+
+TEST(EditModes, SelectAndDrawSwitchModeLabelAndSetSelGroup)
+{
+    WithWindow([](CVelmoraDlg& window) {
+        Place(window, 2);
+        Click(window, 1060);
+        EXPECT_EQ(window.m_model.editMode, kEditSelect);
+        EXPECT_EQ(ui::ControlText(&window, 1058), QStringLiteral("Mode - Sel"));
+        EXPECT_TRUE(ui::FindControl(&window, 1061)->isEnabled());
+        EXPECT_EQ(window.m_model.pendingCount, 0u); // Select empties the pending group
+
+        // Set Group does nothing in select mode; Set Sel Group nothing without members.
+        window.m_model.appendPending(1, Point2{ 5, 6 });
+        Click(window, 1065);
+        EXPECT_EQ(window.m_model.groupCount, 0u);
+        EXPECT_EQ(window.m_model.pointStore.count, 0);
+        window.m_model.pendingCount = 0;
+        Click(window, 1061);
+        EXPECT_EQ(window.m_model.groupCount, 0u);
+
+        // Picked points 1 and 0 make a group without being committed.
+        window.m_model.appendPending(1, Point2{ 5, 6 });
+        window.m_model.appendPending(0, Point2{ 7, 8 });
+        Click(window, 1061);
+        EXPECT_EQ(window.m_model.groupCount, 1u);
+        EXPECT_EQ(window.m_model.pendingCount, 0u);
+        EXPECT_EQ(window.m_model.pointStore.count, 0);
+        const QTreeWidget* groups = window.m_panels->m_groups->m_list;
+        EXPECT_EQ(ui::ItemText(groups, 0, 1), QStringLiteral("2"));
+        EXPECT_EQ(ui::ItemText(groups, 0, 2), QStringLiteral("1, 0, "));
+        EXPECT_EQ(ui::ItemCount(window.m_panels->m_points->m_list), 0);
+
+        Click(window, 1059);
+        EXPECT_EQ(window.m_model.editMode, kEditDraw);
+        EXPECT_EQ(ui::ControlText(&window, 1058), QStringLiteral("Mode - Draw"));
+        EXPECT_EQ(ui::ControlText(&window, 1062), QStringLiteral("Point:  "));
+        EXPECT_FALSE(ui::FindControl(&window, 1061)->isEnabled());
+    });
+}
+
+TEST(EditModes, GroupButtonsNeedPlacedPoints)
+{
+    WithWindow([](CVelmoraDlg& window) {
+        Click(window, 1065); // nothing placed
+        window.m_model.appendPending(0, Point2{ 1, 1 }); // a member, but no point placed
+        Click(window, 1065);
+        Click(window, 1061);
+        EXPECT_EQ(window.m_model.groupCount, 0u);
+        EXPECT_EQ(ui::ItemCount(window.m_panels->m_groups->m_list), 0);
+    });
+}
+
+} // namespace

@@ -20,6 +20,13 @@ bool IsSoftwareRenderer(const QString& name)
     return false;
 }
 
+// Devices alive now, so that their framebuffers can go before the context does.
+std::vector<Device*>& LiveDevices()
+{
+    static auto* devices = new std::vector<Device*>(); // never destroyed: devices may outlive statics
+    return *devices;
+}
+
 void SetError(QString* error, const QString& message)
 {
     if (error)
@@ -107,12 +114,22 @@ std::shared_ptr<Device> Device::Make(const std::shared_ptr<Clipper>& clipper, st
     return device;
 }
 
+Device::Device() { LiveDevices().push_back(this); }
+
 Device::~Device()
 {
+    std::erase(LiveDevices(), this);
     delete m_widget.data(); // QPointer: nothing when the window already took it down
-    // The framebuffer goes with the shared context; without it Qt only drops its handle.
-    GlContext::Existing();
-    m_fbo.reset();
+    if (m_fbo && GlContext::Existing())
+        m_fbo.reset();
+    else
+        (void)m_fbo.release(); // the context and everything made in it are gone already
+}
+
+void Device::ReleaseAllTargets()
+{
+    for (Device* device : LiveDevices())
+        device->m_fbo.reset();
 }
 
 QWidget* Device::Widget() const { return m_widget.data(); }

@@ -79,7 +79,11 @@ public:
 
 private:
     friend class RM;
-    Device() = default;
+    friend class GlContext;
+    Device();
+    // Drops the framebuffers of all devices while the shared context is still there (when it
+    // goes before them); those devices then report ERR_BADDEVICE.
+    static void ReleaseAllTargets();
     static std::shared_ptr<Device> Make(const std::shared_ptr<Clipper>& clipper,
                                         std::optional<std::uint32_t> deviceId, int width, int height,
                                         QString* error);

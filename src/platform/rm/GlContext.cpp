@@ -1,5 +1,6 @@
 #include "platform/rm/GlContext.h"
 
+#include "platform/rm/Device.h"
 #include "platform/rm/Renderer.h"
 
 #include <QCoreApplication>
@@ -15,8 +16,10 @@ namespace {
 
 std::unique_ptr<GlContext>& Slot()
 {
-    static std::unique_ptr<GlContext> context;
-    return context;
+    // The holder is never destroyed, so devices in static storage can still ask for it; the
+    // context itself goes with the application object.
+    static auto* context = new std::unique_ptr<GlContext>();
+    return *context;
 }
 
 bool g_failed = false;
@@ -114,6 +117,7 @@ bool GlContext::Init(QString& error)
 GlContext::~GlContext()
 {
     if (m_context && m_surface && m_context->makeCurrent(m_surface.get())) {
+        Device::ReleaseAllTargets();
         m_renderer.reset();
         m_context->doneCurrent();
     }

@@ -44,14 +44,17 @@ void main()
 }
 )";
 
-const char* const kFragmentShader = R"(#version 330 core
+// Compiled twice: without LIT the program only colours and textures, which keeps unlit
+// visuals (most of the scene) cheap on software renderers that run every branch.
+const char* const kFragmentShader = R"(
 in vec3 vWorld;
 in vec3 vNormal;
 in vec4 vColor;
 in vec2 vUV;
-uniform bool uLit;
 uniform bool uTextured;
 uniform sampler2D uTexture;
+out vec4 fragColor;
+#if LIT
 uniform int uDirCount;
 uniform vec3 uDirDirection[8];
 uniform vec3 uDirColor[8];
@@ -65,7 +68,6 @@ uniform vec3 uMatAmbient;
 uniform vec3 uEmissive;
 uniform vec3 uSpecular;
 uniform float uPower;
-out vec4 fragColor;
 
 void addLight(vec3 n, vec3 toLight, vec3 toEye, vec3 color, inout vec3 diffuse, inout vec3 specular)
 {
@@ -74,16 +76,14 @@ void addLight(vec3 n, vec3 toLight, vec3 toEye, vec3 color, inout vec3 diffuse, 
     if (uPower > 0.0 && d > 0.0)
         specular += pow(max(dot(n, normalize(toLight + toEye)), 0.0), uPower) * color;
 }
+#endif
 
 void main()
 {
     vec4 base = vColor;
     if (uTextured)
         base *= texture(uTexture, vUV);
-    if (!uLit) {
-        fragColor = base;
-        return;
-    }
+#if LIT
     vec3 diffuse = vec3(0.0);
     vec3 specular = vec3(0.0);
     float len = length(vNormal);
@@ -97,7 +97,9 @@ void main()
     }
     vec3 ambient = uAmbient * (uHasMatAmbient ? uMatAmbient : base.rgb);
     vec3 c = base.rgb * diffuse + ambient + uEmissive + specular * uSpecular;
-    fragColor = vec4(min(c, vec3(1.0)), base.a);
+    base = vec4(min(c, vec3(1.0)), base.a);
+#endif
+    fragColor = base;
 }
 )";
 
@@ -162,6 +164,8 @@ const float* Gl(const Matrix& m) { return &m.m[0][0]; }
 
 } // namespace
 
+static_assert(sizeof(Vector) == 3 * sizeof(float)); // light arrays go to GL as float triples
+
 struct Renderer::Lights {
     int dirCount = 0, pointCount = 0;
     std::array<Vector, kMaxLights> dirDirection, dirColor, pointPosition, pointColor;
@@ -183,12 +187,35 @@ Renderer::~Renderer()
 
 bool Renderer::Init(QString& error)
 {
-    m_program = std::make_unique<QOpenGLShaderProgram>();
-    if (!m_program->addShaderFromSourceCode(QOpenGLShader::Vertex, kVertexShader)
-        || !m_program->addShaderFromSourceCode(QOpenGLShader::Fragment, kFragmentShader)
-        || !m_program->link()) {
-        error = QStringLiteral("the renderer's shaders do not build: %1").arg(m_program->log());
-        return false;
+    for (const bool lit : {false, true}) {
+        Program& program = lit ? m_lit : m_unlit;
+        program.program = std::make_unique<QOpenGLShaderProgram>();
+        QOpenGLShaderProgram& p = *program.program;
+        const QByteArray header = QByteArray("#version 330 core\n#define LIT ") + (lit ? "1" : "0") + "\n";
+        if (!p.addShaderFromSourceCode(QOpenGLShader::Vertex, kVertexShader)
+            || !p.addShaderFromSourceCode(QOpenGLShader::Fragment, header + kFragmentShader) || !p.link()) {
+            error = QStringLiteral("the renderer's shaders do not build: %1").arg(p.log());
+            return false;
+        }
+        // Names not used by a variant have no location; setting those does nothing.
+        program.model = p.uniformLocation("uModel");
+        program.view = p.uniformLocation("uView");
+        program.proj = p.uniformLocation("uProj");
+        program.textured = p.uniformLocation("uTextured");
+        program.texture = p.uniformLocation("uTexture");
+        program.camera = p.uniformLocation("uCamera");
+        program.ambient = p.uniformLocation("uAmbient");
+        program.dirCount = p.uniformLocation("uDirCount");
+        program.dirDirection = p.uniformLocation("uDirDirection");
+        program.dirColor = p.uniformLocation("uDirColor");
+        program.pointCount = p.uniformLocation("uPointCount");
+        program.pointPosition = p.uniformLocation("uPointPosition");
+        program.pointColor = p.uniformLocation("uPointColor");
+        program.hasMatAmbient = p.uniformLocation("uHasMatAmbient");
+        program.matAmbient = p.uniformLocation("uMatAmbient");
+        program.emissive = p.uniformLocation("uEmissive");
+        program.specular = p.uniformLocation("uSpecular");
+        program.power = p.uniformLocation("uPower");
     }
     return true;
 }
@@ -405,26 +432,31 @@ void Renderer::Collect(const Frame& frame, const Matrix& parentWorld, const Matr
         Collect(*child, world, view, opaque, translucent);
 }
 
-void Renderer::Draw(const DrawItem& item)
+void Renderer::Draw(const DrawItem& item, const Program*& current)
 {
     auto& gl = m_context.Gl();
-    QOpenGLShaderProgram& p = *m_program;
-    p.setUniformValue("uLit", item.lit);
-    gl.glUniformMatrix4fv(p.uniformLocation("uModel"), 1, GL_FALSE, Gl(item.world));
+    const Program& program = item.lit ? m_lit : m_unlit;
+    if (current != &program) {
+        program.program->bind();
+        current = &program;
+    }
+    gl.glUniformMatrix4fv(program.model, 1, GL_FALSE, Gl(item.world));
 
-    const Material* material = item.batch->material.get();
-    const ColorRGB none;
-    const ColorRGB emissive = material ? material->GetEmissive() : none;
-    const ColorRGB specular = material ? material->GetSpecular() : none;
-    const ColorRGB ambient = material ? material->GetAmbient() : none;
-    p.setUniformValue("uHasMatAmbient", material && material->HasAmbient());
-    p.setUniformValue("uMatAmbient", ambient.r, ambient.g, ambient.b);
-    p.setUniformValue("uEmissive", emissive.r, emissive.g, emissive.b);
-    p.setUniformValue("uSpecular", specular.r, specular.g, specular.b);
-    p.setUniformValue("uPower", material ? material->GetPower() : 0.0f);
+    if (item.lit) {
+        const Material* material = item.batch->material.get();
+        const ColorRGB none;
+        const ColorRGB emissive = material ? material->GetEmissive() : none;
+        const ColorRGB specular = material ? material->GetSpecular() : none;
+        const ColorRGB ambient = material ? material->GetAmbient() : none;
+        gl.glUniform1i(program.hasMatAmbient, material && material->HasAmbient());
+        gl.glUniform3f(program.matAmbient, ambient.r, ambient.g, ambient.b);
+        gl.glUniform3f(program.emissive, emissive.r, emissive.g, emissive.b);
+        gl.glUniform3f(program.specular, specular.r, specular.g, specular.b);
+        gl.glUniform1f(program.power, material ? material->GetPower() : 0.0f);
+    }
 
     const bool textured = item.batch->texture != nullptr;
-    p.setUniformValue("uTextured", textured);
+    gl.glUniform1i(program.textured, textured);
     if (textured) {
         gl.glActiveTexture(GL_TEXTURE0);
         gl.glBindTexture(GL_TEXTURE_2D, TextureFor(item.batch->texture));
@@ -435,6 +467,24 @@ void Renderer::Draw(const DrawItem& item)
         gl.glDisable(GL_CULL_FACE);
     gl.glBindVertexArray(item.mesh->vao);
     gl.glDrawArrays(item.mesh->mode, GLint(item.batch->first), GLsizei(item.batch->count));
+}
+
+void Renderer::SetFrameUniforms(const Program& program, const float* projection, const Matrix& view,
+                                const Vector& eye, const Lights& lights)
+{
+    auto& gl = m_context.Gl();
+    program.program->bind();
+    gl.glUniformMatrix4fv(program.proj, 1, GL_FALSE, projection);
+    gl.glUniformMatrix4fv(program.view, 1, GL_FALSE, Gl(view));
+    gl.glUniform1i(program.texture, 0);
+    gl.glUniform3f(program.camera, eye.x, eye.y, eye.z);
+    gl.glUniform3f(program.ambient, lights.ambient.x, lights.ambient.y, lights.ambient.z);
+    gl.glUniform1i(program.dirCount, lights.dirCount);
+    gl.glUniform1i(program.pointCount, lights.pointCount);
+    gl.glUniform3fv(program.dirDirection, kMaxLights, &lights.dirDirection[0].x);
+    gl.glUniform3fv(program.dirColor, kMaxLights, &lights.dirColor[0].x);
+    gl.glUniform3fv(program.pointPosition, kMaxLights, &lights.pointPosition[0].x);
+    gl.glUniform3fv(program.pointColor, kMaxLights, &lights.pointColor[0].x);
 }
 
 Result Renderer::Render(const Viewport& viewport, const Frame& root)
@@ -454,28 +504,13 @@ Result Renderer::Render(const Viewport& viewport, const Frame& root)
     gl.glViewport(viewport.GetX(), deviceHeight - viewport.GetY() - viewport.GetHeight(), viewport.GetWidth(),
                   viewport.GetHeight());
 
-    QOpenGLShaderProgram& p = *m_program;
-    p.bind();
     float projection[16];
     viewport.ProjectionMatrixGL(projection);
-    gl.glUniformMatrix4fv(p.uniformLocation("uProj"), 1, GL_FALSE, projection);
-    gl.glUniformMatrix4fv(p.uniformLocation("uView"), 1, GL_FALSE, Gl(view));
     const Matrix cameraWorld = camera->GetWorldTransform();
-    p.setUniformValue("uCamera", cameraWorld.m[3][0], cameraWorld.m[3][1], cameraWorld.m[3][2]);
-    p.setUniformValue("uAmbient", lights.ambient.x, lights.ambient.y, lights.ambient.z);
-    p.setUniformValue("uDirCount", lights.dirCount);
-    p.setUniformValue("uPointCount", lights.pointCount);
-    for (int i = 0; i < kMaxLights; ++i) {
-        const QByteArray n = QByteArray::number(i);
-        const auto set = [&](const char* name, const Vector& v) {
-            p.setUniformValue(QByteArray(name) + "[" + n + "]", v.x, v.y, v.z);
-        };
-        set("uDirDirection", lights.dirDirection[i]);
-        set("uDirColor", lights.dirColor[i]);
-        set("uPointPosition", lights.pointPosition[i]);
-        set("uPointColor", lights.pointColor[i]);
-    }
-    p.setUniformValue("uTexture", 0);
+    const Vector eye{cameraWorld.m[3][0], cameraWorld.m[3][1], cameraWorld.m[3][2]};
+    SetFrameUniforms(m_unlit, projection, view, eye, lights);
+    SetFrameUniforms(m_lit, projection, view, eye, lights);
+    const Program* current = nullptr;
 
     // Front faces are clockwise on the screen, as in the left-handed original.
     gl.glFrontFace(GL_CW);
@@ -491,7 +526,7 @@ Result Renderer::Render(const Viewport& viewport, const Frame& root)
     gl.glDisable(GL_BLEND);
     gl.glDepthMask(GL_TRUE);
     for (const DrawItem& item : opaque)
-        Draw(item);
+        Draw(item, current);
 
     std::stable_sort(translucent.begin(), translucent.end(),
                      [](const DrawItem& a, const DrawItem& b) { return a.depth > b.depth; });
@@ -499,14 +534,15 @@ Result Renderer::Render(const Viewport& viewport, const Frame& root)
     gl.glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
     gl.glDepthMask(GL_FALSE);
     for (const DrawItem& item : translucent)
-        Draw(item);
+        Draw(item, current);
 
     gl.glDepthMask(GL_TRUE);
     gl.glDisable(GL_BLEND);
     gl.glDisable(GL_POLYGON_OFFSET_FILL);
     gl.glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
     gl.glBindVertexArray(0);
-    p.release();
+    if (current)
+        current->program->release();
     Evict();
     return OK;
 }

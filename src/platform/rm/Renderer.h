@@ -64,6 +64,13 @@ private:
         float depth = 0; // camera-space z of the visual's centre
     };
     struct Lights;
+    struct Program {
+        std::unique_ptr<QOpenGLShaderProgram> program;
+        int model = -1, view = -1, proj = -1, textured = -1, texture = -1;
+        int camera = -1, ambient = -1, dirCount = -1, dirDirection = -1, dirColor = -1;
+        int pointCount = -1, pointPosition = -1, pointColor = -1;
+        int hasMatAmbient = -1, matAmbient = -1, emissive = -1, specular = -1, power = -1;
+    };
 
     GpuMesh& MeshFor(const std::shared_ptr<Visual>& visual);
     void Build(GpuMesh& mesh, const Visual& visual);
@@ -71,11 +78,13 @@ private:
     void Collect(const Frame& frame, const Matrix& parentWorld, const Matrix& view,
                  std::vector<DrawItem>& opaque, std::vector<DrawItem>& translucent);
     void CollectLights(const Frame& frame, const Matrix& parentWorld, Lights& lights) const;
-    void Draw(const DrawItem& item);
+    void Draw(const DrawItem& item, const Program*& current);
+    void SetFrameUniforms(const Program& program, const float* projection, const Matrix& view, const Vector& eye,
+                          const Lights& lights);
     void Evict();
 
     GlContext& m_context;
-    std::unique_ptr<QOpenGLShaderProgram> m_program;
+    Program m_unlit, m_lit;
     std::unordered_map<const Visual*, GpuMesh> m_meshes;
     std::unordered_map<const Texture*, GpuTexture> m_textures;
     std::uint64_t m_bufferBuilds = 0;

@@ -1,0 +1,120 @@
+#include "view/CameraMotion.h"
+
+#include "view/SceneView.h"
+
+#include <numbers>
+
+void StopMotion(const FramePtr& frame)
+{
+    if (!frame)
+        return;
+    frame->SetRotation(nullptr, 0, 1, 0, 0);
+    frame->SetVelocity(nullptr, 0, 0, 0, false);
+}
+
+namespace {
+
+void FlyAlong(const FramePtr& frame, const rm::Vector& v, float k)
+{
+    frame->SetVelocity(nullptr, v.x * k, v.y * k, v.z * k, false);
+}
+
+} // namespace
+
+void FlyForward(const FramePtr& frame, float k)
+{
+    if (!frame)
+        return;
+    rm::Vector direction, up;
+    frame->GetOrientation(nullptr, direction, up);
+    FlyAlong(frame, direction, k);
+}
+
+void FlyVertical(const FramePtr& frame, float k)
+{
+    if (!frame)
+        return;
+    rm::Vector direction, up;
+    frame->GetOrientation(nullptr, direction, up);
+    FlyAlong(frame, up, k);
+}
+
+void FlySideways(const FramePtr& frame, float k)
+{
+    if (!frame)
+        return;
+    rm::Vector direction, up;
+    frame->GetOrientation(nullptr, direction, up);
+    FlyAlong(frame, rm::VectorCrossProduct(up, direction), k);
+}
+
+void TurnAbout(const FramePtr& frame, const rm::Vector& axis, float angle)
+{
+    if (frame)
+        frame->SetRotation(nullptr, axis.x, axis.y, axis.z, angle);
+}
+
+void OrbitGrid(CSceneView* host, OrbitMotion motion, float angle)
+{
+    if (!host || !host->m_camera || !host->m_gridFrame)
+        return;
+    const FramePtr& camera = host->m_camera;
+    const rm::Vector centre = host->m_gridFrame->GetPosition(nullptr);
+    rm::Vector cameraDirection, cameraUp, gridDirection, gridUp;
+    camera->GetOrientation(nullptr, cameraDirection, cameraUp);
+    host->m_gridFrame->GetOrientation(nullptr, gridDirection, gridUp);
+    const float d = host->m_gridDistance;
+
+    auto placeBehindCentre = [&](const rm::Vector& n) {
+        const rm::Vector p = rm::VectorSubtract(centre, rm::VectorScale(n, d));
+        camera->SetPosition(nullptr, p.x, p.y, p.z);
+    };
+    switch (motion) {
+    case OrbitMotion::Tilt: {
+        const rm::Vector axis = rm::VectorCrossProduct(gridUp, gridDirection);
+        const rm::Vector n = rm::VectorRotate(gridDirection, axis, angle);
+        const rm::Vector m = rm::VectorRotate(gridUp, axis, angle);
+        placeBehindCentre(n);
+        camera->SetOrientation(nullptr, n.x, n.y, n.z, m.x, m.y, m.z);
+        break;
+    }
+    case OrbitMotion::Turn: {
+        const rm::Vector n = rm::VectorRotate(gridDirection, gridUp, angle);
+        placeBehindCentre(n);
+        camera->SetOrientation(nullptr, n.x, n.y, n.z, gridUp.x, gridUp.y, gridUp.z);
+        break;
+    }
+    case OrbitMotion::Roll: {
+        const rm::Vector m = rm::VectorRotate(cameraUp, cameraDirection, angle);
+        camera->SetOrientation(nullptr, cameraDirection.x, cameraDirection.y, cameraDirection.z, m.x, m.y, m.z);
+        break;
+    }
+    }
+}
+
+void PresetView(CSceneView* host, int view)
+{
+    if (!host || !host->m_camera || view < 1 || view > 6)
+        return;
+    struct Preset {
+        rm::Vector axis;
+        int constraint;
+    };
+    static constexpr Preset kPresets[6] = {
+        {{0, 0, -1}, rm::CONSTRAIN_Z}, {{0, 0, 1}, rm::CONSTRAIN_Z},  {{-1, 0, 0}, rm::CONSTRAIN_X},
+        {{1, 0, 0}, rm::CONSTRAIN_X},  {{0, -1, 0}, rm::CONSTRAIN_Y}, {{0, 1, 0}, rm::CONSTRAIN_Y},
+    };
+    const Preset& preset = kPresets[view - 1];
+    const FramePtr& camera = host->m_camera;
+    const float d = host->m_gridDistance;
+    camera->SetPosition(nullptr, preset.axis.x * d, preset.axis.y * d, preset.axis.z * d);
+    camera->LookAt(host->m_scene, nullptr, preset.constraint);
+    if (view == 4) {
+        // Looking along -x leaves the camera upside down: a half turn about the world x axis.
+        constexpr float pi = std::numbers::pi_v<float>;
+        camera->SetRotation(nullptr, pi, 0, 0, 1.0f);
+        camera->Move(pi);
+        StopMotion(camera);
+    }
+    host->m_presetView = float(view);
+}

@@ -1,0 +1,415 @@
+// The keyboard commands on a scene without a device: the table of keys, their conditions on the
+// modifier flags, the bounds of the speed, rotation-step and spacing keys, the preset views, the
+// grid orbits and the edits of the final mesh.
+#include "KeyboardSupport.h"
+
+#include "platform/ui/KeyCodes.h"
+#include "platform/ui/ScriptedResponder.h"
+#include "view/CameraMotion.h"
+
+#include <numbers>
+
+namespace {
+
+constexpr float kDegree = 0.017453292f;
+
+class Keyboard : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ModifierFlags() = {};
+        rmObject = rm::RM::Create();
+        root = rmObject->CreateFrame(nullptr);
+        ASSERT_TRUE(host.BuildScene(root, rmObject));
+        host.m_scene = root;
+        ApplyStartSettings(host);
+    }
+    void TearDown() override { ModifierFlags() = {}; }
+
+    void Down(int vk) { HandleKeyDown(&host, vk, &window); }
+    void Up(int vk) { HandleKeyUp(&host, vk); }
+    // Presses the modifiers, presses and releases the key (unless `hold`), releases the modifiers.
+    void Chord(std::initializer_list<int> modifiers, int vk, bool hold = false)
+    {
+        for (int m : modifiers)
+            Down(m);
+        Down(vk);
+        if (!hold)
+            Up(vk);
+        for (int m : modifiers)
+            Up(m);
+    }
+    rm::Vector Velocity() const { return host.m_camera->GetVelocity(nullptr); }
+    // Rotation as axis times angle, so that (a, -t) and (-a, t) compare equal.
+    rm::Vector Spin() const
+    {
+        rm::Vector axis;
+        float angle = 0;
+        host.m_camera->GetRotation(nullptr, axis, angle);
+        return rm::VectorScale(axis, angle);
+    }
+    void AddMeshVertices(std::initializer_list<rm::Vector> vertices)
+    {
+        for (const rm::Vector& v : vertices)
+            host.m_finalMesh->AddVertex(v.x, v.y, v.z);
+    }
+    std::vector<rm::Vector> MeshVertices() const { return host.m_finalMesh->Vertices(); }
+
+    ui::ScriptedResponder responder;
+    ReadoutWindow window;
+    std::shared_ptr<rm::RM> rmObject;
+    std::shared_ptr<rm::Frame> root;
+    CSceneView host;
+};
+
+TEST_F(Keyboard, ModifierFlagsFollowTheirKeyMessages)
+{
+    Down(ui::VK_SHIFT);
+    Down(ui::VK_CONTROL);
+    Down(ui::VK_MENU);
+    EXPECT_EQ(ModifierFlags().shift, 1);
+    EXPECT_EQ(ModifierFlags().ctrl, 1);
+    EXPECT_EQ(ModifierFlags().alt, 1);
+    Up(ui::VK_CONTROL);
+    EXPECT_EQ(ModifierFlags().ctrl, 0);
+    EXPECT_EQ(ModifierFlags().shift, 1);
+    Up(ui::VK_SHIFT);
+    Up(ui::VK_MENU);
+    EXPECT_EQ(ModifierFlags().shift + ModifierFlags().alt, 0);
+}
+
+struct MotionCase {
+    int vk;
+    rm::Vector velocity; // for speed 0.1
+    rm::Vector spin;     // axis times angle, for a step of 1 degree
+};
+
+TEST_F(Keyboard, CtrlKeysStartAMotionThatTheirReleaseStops)
+{
+    const float s = 0.1f, t = kDegree;
+    const MotionCase cases[] = {
+        {ui::VK_UP, {0, 0, s}, {}},           {ui::VK_DOWN, {0, 0, -s}, {}},
+        {'I', {0, -s, 0}, {}},                {'K', {0, s, 0}, {}},
+        {'J', {s, 0, 0}, {}},                 {'U', {-s, 0, 0}, {}},
+        {ui::VK_PRIOR, {}, {0, 0, t}},        {ui::VK_HOME, {}, {0, 0, -t}},
+        {ui::VK_NEXT, {}, {-t, 0, 0}},        {ui::VK_END, {}, {t, 0, 0}},
+        {ui::VK_LEFT, {}, {0, -t, 0}},        {ui::VK_RIGHT, {}, {0, t, 0}},
+    };
+    for (const MotionCase& c : cases) {
+        Down(ui::VK_CONTROL);
+        Down(c.vk);
+        ExpectVectorNear(Velocity(), c.velocity, "velocity", 1e-6f);
+        ExpectVectorNear(Spin(), c.spin, "rotation", 1e-6f);
+        Up(c.vk);
+        ExpectVectorNear(Velocity(), {}, "stopped", 0);
+        ExpectVectorNear(Spin(), {}, "stopped", 0);
+        Up(ui::VK_CONTROL);
+
+        // Without Ctrl, or with Alt as well, the key moves nothing.
+        Chord({}, c.vk, true);
+        Chord({ui::VK_CONTROL, ui::VK_MENU}, c.vk, true);
+        ExpectVectorNear(Velocity(), {}, "no command", 0);
+        ExpectVectorNear(Spin(), {}, "no command", 0);
+        Up(c.vk);
+    }
+}
+
+TEST_F(Keyboard, MotionsGoOnUntilAStopKeyIsReleased)
+{
+    // The flight is applied by every move of the scene, and releasing Ctrl first still stops it.
+    Down(ui::VK_CONTROL);
+    Down(ui::VK_UP);
+    Up(ui::VK_CONTROL);
+    root->Move(1.0f);
+    root->Move(1.0f);
+    ExpectVectorNear(host.m_camera->GetPosition(nullptr), {0, 0, -80.8f}, "two frames of flight");
+    Down('G'); // any other key: nothing
+    Up('G');
+    root->Move(1.0f);
+    ExpectVectorNear(host.m_camera->GetPosition(nullptr), {0, 0, -80.7f}, "still flying");
+    Up(ui::VK_UP);
+    root->Move(1.0f);
+    ExpectVectorNear(host.m_camera->GetPosition(nullptr), {0, 0, -80.7f}, "stopped on the arrow's release");
+
+    // With Alt down, the release of a flight key stops nothing; Insert's release stops everything.
+    Chord({ui::VK_CONTROL}, ui::VK_DOWN, true);
+    Down(ui::VK_MENU);
+    Up(ui::VK_DOWN);
+    EXPECT_NEAR(Velocity().z, -0.1f, 1e-6f);
+    Up(ui::VK_MENU);
+    Up(ui::VK_INSERT);
+    EXPECT_EQ(Velocity().z, 0.0f);
+}
+
+TEST_F(Keyboard, KeysWithoutCommandsStillRefreshTheReadouts)
+{
+    host.m_cameraPosition = {1.5f, -2.0f, 3.25f};
+    host.m_cameraRotationAxis = {0, 1, 0};
+    host.m_cameraRotationAngle = 0.25f;
+    host.m_cameraDirection = {0, 0, 1};
+    host.m_cameraUp = {0, 1, 0};
+    host.m_gridFrame->SetPosition(nullptr, 7, 8, 9);
+    Down('G');
+    const std::pair<int, const char*> expected[] = {
+        {1004, "1.500000"}, {1006, "-2.000000"}, {1005, "3.250000"}, {1007, "0.000000"}, {1009, "1.000000"},
+        {1008, "0.000000"}, {1018, "0.250000"},  {1010, "0.000000"}, {1012, "0.000000"}, {1011, "1.000000"},
+        {1013, "0.000000"}, {1015, "1.000000"},  {1014, "0.000000"}, {1016, "7.000000"}, {1019, "8.000000"},
+        {1017, "9.000000"},
+    };
+    for (const auto& [id, text] : expected)
+        EXPECT_EQ(window.Text(id), text) << id;
+    ExpectVectorNear(Velocity(), {}, "nothing moves", 0);
+}
+
+TEST_F(Keyboard, ClearPutsTheCameraBackWithoutTurningIt)
+{
+    host.m_camera->SetPosition(nullptr, 5, 6, 7);
+    host.m_camera->SetOrientation(nullptr, 1, 0, 0, 0, 1, 0);
+    Down(ui::VK_CLEAR);
+    ExpectVectorNear(host.m_camera->GetPosition(nullptr), {0, 0, -81}, "position");
+    rm::Vector direction, up;
+    host.m_camera->GetOrientation(nullptr, direction, up);
+    ExpectVectorNear(direction, {1, 0, 0}, "direction kept");
+}
+
+TEST_F(Keyboard, SpeedStepsDownToItsGuardAndUpWithoutBound)
+{
+    const char* expected[] = {"0.080000", "0.060000", "0.040000", "0.020000", "0.020000"};
+    for (const char* value : expected) {
+        Chord({ui::VK_CONTROL}, ui::VK_OEM_1);
+        EXPECT_EQ(window.Text(1068), std::string("Camera:       Speed:   ") + value);
+    }
+    EXPECT_NEAR(host.m_cameraSpeed, 0.02f, 1e-6f);
+    for (int i = 0; i < 60; ++i)
+        Chord({ui::VK_CONTROL}, ui::VK_OEM_7);
+    EXPECT_NEAR(host.m_cameraSpeed, 1.22f, 1e-4f);
+    EXPECT_EQ(window.Text(1068), "Camera:       Speed:   1.220000");
+    Chord({}, ui::VK_OEM_7); // without Ctrl: nothing
+    EXPECT_NEAR(host.m_cameraSpeed, 1.22f, 1e-4f);
+}
+
+TEST_F(Keyboard, RotationStepStaysBetweenTwoAnd180Degrees)
+{
+    const std::string before = window.Text(1069);
+    Chord({ui::VK_CONTROL}, ui::VK_OEM_4);
+    EXPECT_FLOAT_EQ(host.m_rotationStep, kDegree) << "from 1 degree '[' does nothing";
+    EXPECT_EQ(window.Text(1069), before);
+    Chord({ui::VK_CONTROL}, ui::VK_OEM_6);
+    EXPECT_EQ(window.Text(1069), "Camera:       Rotation: 2.000000");
+    Chord({ui::VK_CONTROL}, ui::VK_OEM_4);
+    EXPECT_EQ(window.Text(1069), "Camera:       Rotation: 2.000000") << "(2 - 1) / 1 is not above 1";
+    for (int i = 0; i < 200; ++i)
+        Chord({ui::VK_CONTROL}, ui::VK_OEM_6);
+    EXPECT_EQ(window.Text(1069), "Camera:       Rotation: 180.000000");
+    EXPECT_NEAR(host.m_rotationStep, std::numbers::pi_v<float>, 1e-5f);
+    for (int i = 0; i < 200; ++i)
+        Chord({ui::VK_CONTROL}, ui::VK_OEM_4);
+    EXPECT_EQ(window.Text(1069), "Camera:       Rotation: 2.000000");
+    EXPECT_FLOAT_EQ(host.m_rotationStep, 2 * kDegree);
+}
+
+TEST_F(Keyboard, SpacingKeysStepTheNumberTheLabelShows)
+{
+    Chord({ui::VK_CONTROL}, ui::VK_OEM_PERIOD);
+    EXPECT_NEAR(host.m_viewSpacing, 0.32f, 1e-6f);
+    EXPECT_EQ(window.Text(1067), "Spacing: 0.320000");
+    // The label, not the stored value, is what the next step starts from.
+    host.m_viewSpacing = 5.0f;
+    Chord({ui::VK_CONTROL}, ui::VK_OEM_COMMA);
+    Chord({ui::VK_CONTROL}, ui::VK_OEM_COMMA);
+    EXPECT_NEAR(host.m_viewSpacing, 0.28f, 1e-6f);
+    EXPECT_EQ(window.Text(1067), "Spacing: 0.280000");
+    // No bound: it goes to 0 and below.
+    ui::SetControlText(&window, 1067, QStringLiteral("Spacing: 0.010000"));
+    Chord({ui::VK_CONTROL}, ui::VK_OEM_COMMA);
+    EXPECT_EQ(window.Text(1067), "Spacing: -0.010000");
+    // A label that holds no number leaves everything as it was.
+    ui::SetControlText(&window, 1067, QStringLiteral("Spacing: none"));
+    Chord({ui::VK_CONTROL}, ui::VK_OEM_PERIOD);
+    EXPECT_NEAR(host.m_viewSpacing, -0.01f, 1e-6f);
+    EXPECT_EQ(window.Text(1067), "Spacing: none");
+}
+
+struct PresetCase {
+    int key;
+    rm::Vector position;
+    rm::Vector direction;
+};
+
+TEST_F(Keyboard, PresetViewsLookAtTheOriginFromTheSixAxes)
+{
+    const PresetCase cases[] = {
+        {'2', {0, 0, 81}, {0, 0, -1}}, {'3', {-81, 0, 0}, {1, 0, 0}}, {'4', {81, 0, 0}, {-1, 0, 0}},
+        {'5', {0, -81, 0}, {0, 1, 0}}, {'6', {0, 81, 0}, {0, -1, 0}}, {'1', {0, 0, -81}, {0, 0, 1}},
+    };
+    for (const PresetCase& c : cases) {
+        // After some flight, as a user would be.
+        host.m_camera->SetPosition(nullptr, 3, -4, 12);
+        Chord({ui::VK_CONTROL, ui::VK_MENU}, c.key); // Ctrl is enough, Alt does not matter
+        ExpectVectorNear(host.m_camera->GetPosition(nullptr), c.position, "position");
+        rm::Vector direction, up;
+        host.m_camera->GetOrientation(nullptr, direction, up);
+        ExpectVectorNear(direction, c.direction, "direction");
+        EXPECT_NEAR(rm::VectorDotProduct(direction, up), 0.0f, 1e-5f);
+        EXPECT_EQ(host.m_presetView, float(c.key - '0'));
+        ExpectVectorNear(Spin(), {}, "no rotation left", 1e-6f);
+        if (c.key == '4') {
+            ExpectVectorNear(up, {0, 1, 0}, "view 4 is turned upright", 1e-4f);
+        }
+        if (c.key == '1' || c.key == '2') {
+            ExpectVectorNear(up, {0, 1, 0}, "up", 1e-4f);
+        }
+    }
+    // The grid frame keeps 81 units in front: at view 1 the grid's centre is the origin again.
+    ExpectVectorNear(host.m_gridFrame->GetPosition(nullptr), {0, 0, 0}, "grid centre");
+}
+
+TEST_F(Keyboard, GridDistanceResetAndPresetDistance)
+{
+    host.m_gridDistance = 40.0f;
+    Chord({ui::VK_CONTROL}, '2');
+    ExpectVectorNear(host.m_camera->GetPosition(nullptr), {0, 0, 40}, "preset at the grid distance");
+    Chord({ui::VK_CONTROL}, '0');
+    EXPECT_EQ(host.m_gridDistance, 81.0f);
+    Chord({}, '2');
+    ExpectVectorNear(host.m_camera->GetPosition(nullptr), {0, 0, 40}, "no Ctrl, no preset");
+}
+
+TEST_F(Keyboard, LocksToggleAndExcludeEachOther)
+{
+    Chord({ui::VK_CONTROL}, 'L');
+    EXPECT_TRUE(host.m_horizontalLock);
+    EXPECT_FALSE(host.m_verticalLock);
+    Chord({ui::VK_CONTROL}, 'O');
+    EXPECT_TRUE(host.m_verticalLock);
+    EXPECT_FALSE(host.m_horizontalLock);
+    Chord({ui::VK_CONTROL}, 'O');
+    EXPECT_FALSE(host.m_verticalLock);
+    EXPECT_FALSE(host.m_horizontalLock);
+    Chord({}, 'L');
+    EXPECT_FALSE(host.m_horizontalLock);
+}
+
+TEST_F(Keyboard, OrbitsSwingTheCameraAroundTheGridCentre)
+{
+    const float t = 10 * kDegree;
+    host.m_rotationStep = t;
+    struct OrbitCase {
+        int key;
+        rm::Vector direction;
+        rm::Vector up;
+    };
+    const OrbitCase cases[] = {
+        {'F', rm::VectorRotate({0, 0, 1}, {0, 1, 0}, t), {0, 1, 0}},
+        {'D', rm::VectorRotate({0, 0, 1}, {0, 1, 0}, -t), {0, 1, 0}},
+        {'R', rm::VectorRotate({0, 0, 1}, {1, 0, 0}, t), rm::VectorRotate({0, 1, 0}, {1, 0, 0}, t)},
+        {'E', rm::VectorRotate({0, 0, 1}, {1, 0, 0}, -t), rm::VectorRotate({0, 1, 0}, {1, 0, 0}, -t)},
+        {'V', {0, 0, 1}, rm::VectorRotate({0, 1, 0}, {0, 0, 1}, t)},
+        {'C', {0, 0, 1}, rm::VectorRotate({0, 1, 0}, {0, 0, 1}, -t)},
+    };
+    for (const OrbitCase& o : cases) {
+        Chord({ui::VK_CONTROL}, '1');
+        Chord({ui::VK_CONTROL}, o.key);
+        rm::Vector direction, up;
+        host.m_camera->GetOrientation(nullptr, direction, up);
+        ExpectVectorNear(direction, o.direction, "direction");
+        ExpectVectorNear(up, o.up, "up");
+        // The grid's centre keeps its place in the world, 81 units before the camera.
+        ExpectVectorNear(host.m_gridFrame->GetPosition(nullptr), {0, 0, 0}, "grid centre");
+        const rm::Vector expectedPosition = rm::VectorScale(o.direction, -81);
+        ExpectVectorNear(host.m_camera->GetPosition(nullptr), expectedPosition, "position", 1e-3f);
+    }
+    // Turns add up: two presses of F turn by two steps.
+    Chord({ui::VK_CONTROL}, '1');
+    Chord({ui::VK_CONTROL}, 'F');
+    Chord({ui::VK_CONTROL}, 'F');
+    rm::Vector direction, up;
+    host.m_camera->GetOrientation(nullptr, direction, up);
+    ExpectVectorNear(direction, rm::VectorRotate({0, 0, 1}, {0, 1, 0}, 2 * t), "two turns");
+}
+
+TEST_F(Keyboard, OrbitKeyReleaseStopsTheCameraOnlyWithAlt)
+{
+    Chord({ui::VK_CONTROL}, ui::VK_UP, true); // flying
+    Up('F');
+    EXPECT_NEAR(Velocity().z, 0.1f, 1e-6f);
+    Down(ui::VK_MENU);
+    Up('F');
+    EXPECT_EQ(Velocity().z, 0.0f);
+}
+
+TEST_F(Keyboard, MeshTurnsAboutItsBoxCentreInTheKeysPlane)
+{
+    host.m_rotationStep = std::numbers::pi_v<float> / 2;
+    AddMeshVertices({{0, 0, 0}, {2, 0, 0}, {2, 2, 0}, {0, 2, 4}}); // box centre (1, 1, 2)
+    Chord({ui::VK_CONTROL}, 'X'); // x-y plane, +90 degrees
+    const std::vector<rm::Vector> xy = MeshVertices();
+    ExpectVectorNear(xy[0], {2, 0, 0}, "v0");
+    ExpectVectorNear(xy[1], {2, 2, 0}, "v1");
+    ExpectVectorNear(xy[2], {0, 2, 0}, "v2");
+    ExpectVectorNear(xy[3], {0, 0, 4}, "v3");
+    Chord({ui::VK_CONTROL}, 'Z'); // and back
+    ExpectVectorNear(MeshVertices()[0], {0, 0, 0}, "back");
+
+    Chord({ui::VK_CONTROL}, 'Q'); // y-z plane: (y, z) about (1, 2)
+    ExpectVectorNear(MeshVertices()[3], {0, -1, 3}, "Q");
+    Chord({ui::VK_CONTROL}, 'W');
+    Chord({ui::VK_CONTROL}, 'A'); // x-z plane: (x, z) about (1, 2)
+    ExpectVectorNear(MeshVertices()[1], {3, 0, 3}, "A");
+    Chord({ui::VK_CONTROL}, 'S');
+    ExpectVectorNear(MeshVertices()[1], {2, 0, 0}, "S");
+
+    Chord({ui::VK_CONTROL, ui::VK_MENU}, 'X'); // Ctrl only: with Alt nothing turns
+    Chord({}, 'X');
+    ExpectVectorNear(MeshVertices()[1], {2, 0, 0}, "unchanged");
+}
+
+TEST_F(Keyboard, EmptyMeshTurnsWithoutHarm)
+{
+    Chord({ui::VK_CONTROL}, 'Q');
+    EXPECT_EQ(host.m_finalMesh->GetVertexCount(), 0);
+}
+
+struct ScaleCase {
+    int vk;
+    rm::Vector factors;
+};
+
+TEST_F(Keyboard, CtrlShiftKeysScaleTheFinalMesh)
+{
+    const ScaleCase cases[] = {
+        {ui::VK_PRIOR, {1, 1, 0.9f}}, {ui::VK_NEXT, {0.9f, 1, 1}},    {ui::VK_END, {1.1f, 1, 1}},
+        {ui::VK_HOME, {1, 1, 1.1f}},  {ui::VK_LEFT, {1, 1.1f, 1}},    {ui::VK_UP, {1.1f, 1.1f, 1.1f}},
+        {ui::VK_RIGHT, {1, 0.9f, 1}}, {ui::VK_DOWN, {0.9f, 0.9f, 0.9f}},
+    };
+    AddMeshVertices({{1, 2, 3}, {-2, 4, 10}});
+    for (const ScaleCase& c : cases) {
+        const std::vector<rm::Vector> before = MeshVertices();
+        Chord({ui::VK_CONTROL, ui::VK_SHIFT}, c.vk);
+        const std::vector<rm::Vector> after = MeshVertices();
+        for (std::size_t i = 0; i < before.size(); ++i)
+            ExpectVectorNear(after[i], {before[i].x * c.factors.x, before[i].y * c.factors.y, before[i].z * c.factors.z},
+                             "scaled", 1e-4f);
+        ExpectVectorNear(Velocity(), {}, "Ctrl+Shift scales instead of moving", 0);
+        ExpectVectorNear(Spin(), {}, "Ctrl+Shift scales instead of turning", 0);
+    }
+    // Shift alone does nothing.
+    const std::vector<rm::Vector> before = MeshVertices();
+    Chord({ui::VK_SHIFT}, ui::VK_UP);
+    ExpectVectorNear(MeshVertices()[0], before[0], "Shift alone", 0);
+}
+
+TEST_F(Keyboard, AltF4AsksBeforeExiting)
+{
+    Chord({}, ui::VK_F4);
+    Chord({ui::VK_CONTROL}, ui::VK_F4);
+    EXPECT_TRUE(responder.messages.empty()) << "F4 needs Alt";
+    responder.messageAnswers = {ui::IDCANCEL};
+    Chord({ui::VK_MENU}, ui::VK_F4);
+    ASSERT_EQ(responder.messages.size(), 1u);
+    EXPECT_EQ(responder.messages[0].text, "Exit the 3D Carver?");
+    EXPECT_EQ(responder.messages[0].caption, "Safety Check");
+    EXPECT_EQ(responder.messages[0].type, unsigned(ui::MB_OKCANCEL));
+}
+
+} // namespace

@@ -10,6 +10,8 @@
 #include <QIcon>
 #include <QPointer>
 #include <QString>
+#include <QStringList>
+#include <functional>
 #include <memory>
 
 class CClipTexture;
@@ -45,6 +47,13 @@ public:
     void OnSymX();
     void OnSymY();
 
+    // Runs a command of the command menu (its IDs are in CommandMenu.h).
+    void OnCommand(int command);
+    // Renders one frame of the 3D view once it is up; false while there is none.
+    bool RenderFrame();
+    // Starts a program on its own, for the "_New" command's fresh copy (tests replace it).
+    std::function<bool(const QString& program, const QStringList& arguments)> m_startProgram;
+
     // A file named on the command line, kept for the open command.
     void SetStartupFile(const QString& path) { m_startupFile = path; }
     const QString& StartupFile() const { return m_startupFile; }
@@ -70,6 +79,7 @@ public slots:
 protected:
     void paintEvent(QPaintEvent* event) override;
     void changeEvent(QEvent* event) override;
+    void contextMenuEvent(QContextMenuEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
 
 private:
@@ -85,6 +95,15 @@ private:
     // Copies the placement buffer's uncommitted points into the point store and lists them.
     void CommitPlacedPoints();
     void Mirror(bool topToBottom);
+    void OnNew();
+    void OnSetToFrame();
+    void OnPointColor();
+    void OnSetPicture(bool withGrid);
+    void OnSetGrid();
+    // Puts a picture chosen by the user on the grid mesh; false when none was put there.
+    bool PutPictureOnGrid();
+    // A new wire grid in the grid frame, named "grid", that picking then uses.
+    void AddNewGrid();
 
     Ui::VelmoraDlg m_form;
     ui::SystemMenu* m_systemMenu = nullptr;

@@ -1,0 +1,65 @@
+#include "app/CommandMenu.h"
+
+#include <QAction>
+#include <QMenu>
+
+namespace cmd {
+namespace {
+
+struct Item {
+    const char* text;
+    int command;
+};
+
+struct SubMenu {
+    const char* text; // nullptr: a separator
+    std::initializer_list<Item> items;
+};
+
+// Captions as they stand: "_New" keeps its underscore, "About.." its two dots.
+const SubMenu kMainMenu[] = {
+    { "&File", { { "_New", ID_FILE_NEW }, { "&Open ...", ID_FILE_OPEN }, { "&Save ...", ID_FILE_SAVE } } },
+    { nullptr, {} },
+    { "Frames", { { "Set To Frame", ID_SET_TO_FRAME } } },
+    { "&Controls", { { "Point Spacing...", ID_POINT_SPACING }, { "Point Color...", ID_POINT_COLOR },
+                       { "Brushes", ID_BRUSHES } } },
+    { "Materials", { { "&Edit", ID_MATERIALS_EDIT } } },
+    { "Grid", { { "Set Picture", ID_SET_PICTURE }, { "Set Picture with Grid", ID_SET_PICTURE_WITH_GRID },
+                  { "Set Grid", ID_SET_GRID } } },
+    { nullptr, {} },
+    { "Help", { { "About..", ID_ABOUT } } },
+    { nullptr, {} },
+    { "E&xit", { { "E&xit", ID_EXIT } } },
+};
+
+} // namespace
+
+std::unique_ptr<QMenu> LoadCommandMenu(QWidget* parent)
+{
+    auto menu = std::make_unique<QMenu>(QStringLiteral("&Main"), parent);
+    for (const SubMenu& sub : kMainMenu) {
+        if (!sub.text) {
+            menu->addSeparator();
+            continue;
+        }
+        QMenu* popup = menu->addMenu(QString::fromLatin1(sub.text));
+        for (const Item& item : sub.items)
+            popup->addAction(QString::fromLatin1(item.text))->setData(item.command);
+    }
+    return menu;
+}
+
+int TrackCommandMenu(QWidget* owner, const QPoint& globalPos)
+{
+    const std::unique_ptr<QMenu> menu = LoadCommandMenu(owner);
+    // The command comes from the item's own trigger, wherever in the sub-menus it sits.
+    int chosen = 0;
+    for (QMenu* popup : menu->findChildren<QMenu*>()) {
+        for (QAction* action : popup->actions())
+            QObject::connect(action, &QAction::triggered, menu.get(), [&chosen, action] { chosen = action->data().toInt(); });
+    }
+    menu->exec(globalPos);
+    return chosen;
+}
+
+} // namespace cmd

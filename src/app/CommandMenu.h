@@ -1,0 +1,33 @@
+// The command menu (menu 133): the pop-up "&Main" that opens wherever the user right-clicks in
+// the main window. It holds no state; it is built afresh for every use.
+#pragma once
+
+#include <QPoint>
+#include <memory>
+
+class QMenu;
+class QWidget;
+
+namespace cmd {
+
+inline constexpr int ID_FILE_NEW = 32775;
+inline constexpr int ID_FILE_OPEN = 32772;
+inline constexpr int ID_FILE_SAVE = 32773;
+inline constexpr int ID_SET_TO_FRAME = 32791;
+inline constexpr int ID_POINT_SPACING = 32776;
+inline constexpr int ID_POINT_COLOR = 32781;
+inline constexpr int ID_BRUSHES = 32792;
+inline constexpr int ID_MATERIALS_EDIT = 32778;
+inline constexpr int ID_SET_PICTURE = 32786;
+inline constexpr int ID_SET_PICTURE_WITH_GRID = 32788;
+inline constexpr int ID_SET_GRID = 32787;
+inline constexpr int ID_ABOUT = 32790;
+inline constexpr int ID_EXIT = 32774;
+
+// The pop-up of menu 133 with its sub-menus; each item carries its command ID as data.
+std::unique_ptr<QMenu> LoadCommandMenu(QWidget* parent);
+
+// Shows the menu at `globalPos` and returns the chosen command, or 0 when it was dismissed.
+int TrackCommandMenu(QWidget* owner, const QPoint& globalPos);
+
+} // namespace cmd

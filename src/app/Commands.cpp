@@ -1,0 +1,200 @@
+// The commands of the command menu (right click anywhere in the main window).
+#include "app/AboutDlg.h"
+#include "app/CommandMenu.h"
+#include "app/VelmoraDlg.h"
+#include "model/ClipTexture.h"
+#include "platform/ui/Modal.h"
+#include "view/BuiltinMeshes.h"
+#include "view/SceneView.h"
+
+#include <QContextMenuEvent>
+#include <QCoreApplication>
+#include <QFileInfo>
+#include <QProcess>
+
+namespace {
+
+// Where the picture dialog starts: the developer kit's media folder on Windows.
+QString PictureFolder()
+{
+#ifdef Q_OS_WIN
+    return QStringLiteral("c:\\dx7sdk\\samples\\multimedia\\d3drm\\media");
+#else
+    return {};
+#endif
+}
+
+// Planar texture coordinates over the bounding box: the picture spans the grid square, left to
+// right and top to bottom.
+void SpanPictureOverBox(rm::MeshBuilder& mesh)
+{
+    rm::Box box;
+    if (rm::Failed(mesh.GetBox(box)))
+        return;
+    for (int i = 0; i < mesh.GetVertexCount(); ++i) {
+        const rm::Vector& p = mesh.Vertices()[std::size_t(i)];
+        const float u = p.x == box.min.x ? 0.0f : (p.x - box.min.x) / (box.max.x - box.min.x);
+        const float v = p.y == box.max.y ? 0.0f : (p.y - box.max.y) / (box.min.y - box.max.y);
+        mesh.SetTextureCoordinates(i, u, v);
+    }
+}
+
+} // namespace
+
+void CVelmoraDlg::contextMenuEvent(QContextMenuEvent* event)
+{
+    const int command = cmd::TrackCommandMenu(this, event->globalPos());
+    OnCommand(command);
+    // Whether a command was chosen or not, the view shows the present state.
+    RenderFrame();
+}
+
+bool CVelmoraDlg::RenderFrame()
+{
+    return m_view && m_view->m_sceneBuilt && m_view->RenderFrame();
+}
+
+void CVelmoraDlg::OnCommand(int command)
+{
+    switch (command) {
+    case cmd::ID_FILE_NEW:
+        OnNew();
+        break;
+    case cmd::ID_SET_TO_FRAME:
+        OnSetToFrame();
+        break;
+    case cmd::ID_POINT_COLOR:
+        OnPointColor();
+        break;
+    case cmd::ID_SET_PICTURE:
+        OnSetPicture(false);
+        break;
+    case cmd::ID_SET_PICTURE_WITH_GRID:
+        OnSetPicture(true);
+        break;
+    case cmd::ID_SET_GRID:
+        OnSetGrid();
+        break;
+    case cmd::ID_ABOUT: {
+        CAboutDlg about(this);
+        about.exec();
+        break;
+    }
+    case cmd::ID_EXIT:
+        accept();
+        break;
+    // TODO(files, panels, materials): Open, Save, Point Spacing, Brushes and the material editor.
+    default:
+        break;
+    }
+}
+
+void CVelmoraDlg::OnNew()
+{
+    // A fresh copy of the program with this one's command line; nothing is saved.
+    const QStringList arguments = QCoreApplication::arguments().mid(1);
+    const QString program = QCoreApplication::applicationFilePath();
+    if (m_startProgram)
+        m_startProgram(program, arguments);
+    else
+        QProcess::startDetached(program, arguments);
+    accept();
+}
+
+void CVelmoraDlg::OnSetToFrame()
+{
+    if (!m_view || !m_view->m_sceneBuilt || !m_view->m_sceneGroup || !m_view->m_finalMesh)
+        return;
+    const std::shared_ptr<rm::RM> rm = rm::RM::Create();
+    CSceneView::SetRetainedMode(rm);
+    // The finished mesh moves into a frame of its own under the scene group...
+    const std::shared_ptr<rm::Frame> frame = rm->CreateFrame(m_view->m_sceneGroup);
+    frame->AddVisual(m_view->m_finalMesh);
+    ++m_view->m_objectCounter;
+    // ...and points placed from now on go into a new, empty final mesh. It keeps the name and the
+    // place of the old one, so that it is drawn and found like it.
+    const std::shared_ptr<rm::MeshBuilder> next = rm->CreateMeshBuilder();
+    next->SetName("finalMesh");
+    next->SetQuality(m_view->m_finalMesh->GetQuality());
+    if (m_view->m_scene)
+        m_view->m_scene->AddVisual(next);
+    m_view->m_finalMesh = next;
+}
+
+void CVelmoraDlg::OnPointColor()
+{
+    const std::optional<QColor> colour = ui::ColorDialog(
+        this, QColor(m_pointColour->red, m_pointColour->green, m_pointColour->blue));
+    if (!colour)
+        return;
+    m_pointColour->recolour(std::uint8_t(colour->red()), std::uint8_t(colour->green()),
+        std::uint8_t(colour->blue()));
+}
+
+bool CVelmoraDlg::PutPictureOnGrid()
+{
+    ui::FileDialogCall call;
+    call.owner = this;
+    call.save = false;
+    call.directory = PictureFolder();
+    call.filter = QStringLiteral("Windows Bitmap Files (*.bmp);;PaintShop Pro Files (*.ppm)");
+    call.defaultSuffix = QStringLiteral("bmp");
+    const std::optional<QString> path = ui::FileDialog(call);
+    if (!path || !m_view || !m_view->m_gridBuilder)
+        return false;
+    const std::shared_ptr<rm::RM> rm = rm::RM::Create();
+    QString error;
+    const std::shared_ptr<rm::Texture> texture = rm->LoadTexture(*path, &error);
+    if (!texture) {
+        // The grid stays as it was, still usable for drawing.
+        ui::MessageBox(this, QStringLiteral("The picture %1 could not be loaded: %2")
+                                 .arg(QFileInfo(*path).fileName(), error),
+            QStringLiteral("Set Picture"), ui::MB_OK | ui::MB_ICONWARNING);
+        return false;
+    }
+    rm::MeshBuilder& grid = *m_view->m_gridBuilder;
+    SpanPictureOverBox(grid);
+    grid.SetColor(0xFFFFFFFF);
+    grid.SetTexture(texture);
+    grid.SetQuality(rm::RENDER_UNLITFLAT);
+    return true;
+}
+
+void CVelmoraDlg::AddNewGrid()
+{
+    if (!m_view || !m_view->m_gridFrame)
+        return;
+    const std::shared_ptr<rm::MeshBuilder> grid = MakeGrid();
+    if (!grid)
+        return;
+    m_view->m_gridFrame->AddVisual(grid);
+    grid->SetQuality(rm::RENDER_WIREFRAME);
+    grid->SetName("grid");
+    m_view->m_gridBuilder = grid;
+}
+
+void CVelmoraDlg::OnSetPicture(bool withGrid)
+{
+    if (!PutPictureOnGrid())
+        return;
+    if (withGrid) {
+        // The textured mesh stays beneath a fresh wire grid; the menu's own render follows.
+        AddNewGrid();
+        return;
+    }
+    RenderFrame();
+    repaint();
+}
+
+void CVelmoraDlg::OnSetGrid()
+{
+    if (!m_view || !m_view->m_gridFrame)
+        return;
+    // Everything in the grid frame goes: pictures, old grids, the selection box.
+    const auto visuals = m_view->m_gridFrame->GetVisuals();
+    for (const auto& visual : visuals)
+        m_view->m_gridFrame->DeleteVisual(visual);
+    AddNewGrid();
+    RenderFrame();
+    repaint();
+}

@@ -1,0 +1,283 @@
+// The command menu: its entries, and what its commands do to the window, the model and the scene.
+#include "WindowDriver.h"
+
+#include "app/CommandMenu.h"
+#include "model/ClipTexture.h"
+#include "platform/ui/Controls.h"
+#include "platform/ui/ScriptedResponder.h"
+
+#include <QAction>
+#include <QImage>
+#include <QLabel>
+#include <QMenu>
+#include <QTemporaryDir>
+#include <QTest>
+#include <gtest/gtest.h>
+
+using testing_app::RunWithScene;
+using testing_app::When;
+using testing_app::WhenModalOpens;
+
+namespace {
+
+TEST(CommandMenu, HoldsTheEntriesOfMenu133InOrder)
+{
+    const auto menu = cmd::LoadCommandMenu(nullptr);
+    // Sub-menu caption (empty for a separator), then its items as "caption=ID".
+    std::vector<std::string> entries;
+    for (const QAction* entry : menu->actions()) {
+        if (entry->isSeparator()) {
+            entries.push_back("-");
+            continue;
+        }
+        std::string line = entry->text().toStdString() + ":";
+        for (const QAction* item : entry->menu()->actions())
+            line += " " + item->text().toStdString() + "=" + std::to_string(item->data().toInt());
+        entries.push_back(line);
+    }
+    const std::vector<std::string> expected{
+        "&File: _New=32775 &Open ...=32772 &Save ...=32773",
+        "-",
+        "Frames: Set To Frame=32791",
+        "&Controls: Point Spacing...=32776 Point Color...=32781 Brushes=32792",
+        "Materials: &Edit=32778",
+        "Grid: Set Picture=32786 Set Picture with Grid=32788 Set Grid=32787",
+        "-",
+        "Help: About..=32790",
+        "-",
+        "E&xit: E&xit=32774",
+    };
+    EXPECT_EQ(entries, expected);
+}
+
+// The action of `command` in the open command menu.
+QAction* FindCommand(QMenu* menu, int command)
+{
+    for (QMenu* popup : menu->findChildren<QMenu*>()) {
+        for (QAction* action : popup->actions()) {
+            if (!action->isSeparator() && action->data().toInt() == command)
+                return action;
+        }
+    }
+    return nullptr;
+}
+
+// Right-clicks at `pos` in the window and chooses `command` (0: dismisses the menu).
+void ChooseFromMenu(CVelmoraDlg& window, QPoint pos, int command, bool* menuOpened)
+{
+    When(&window, [] { return qobject_cast<QMenu*>(QApplication::activePopupWidget()) != nullptr; },
+        [=] {
+            auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+            *menuOpened = true;
+            if (QAction* action = FindCommand(menu, command))
+                action->trigger();
+            menu->close();
+        },
+        [] {});
+    QTest::mouseClick(window.windowHandle(), Qt::RightButton, {}, pos);
+}
+
+TEST(CommandMenu, RightClickInTheViewThenExitClosesLikeOk)
+{
+    CVelmoraDlg window;
+    bool opened = false;
+    const int result = RunWithScene(window, [&] { ChooseFromMenu(window, QPoint(120, 150), cmd::ID_EXIT, &opened); });
+    EXPECT_TRUE(opened);
+    EXPECT_EQ(result, 1);
+    EXPECT_EQ(window.DestroyStepRuns(), 2);
+}
+
+TEST(CommandMenu, DismissingItChangesNothing)
+{
+    CVelmoraDlg window;
+    bool opened = false;
+    bool stillOpen = false;
+    std::uint64_t framesBefore = 0;
+    std::uint64_t framesAfter = 0;
+    RunWithScene(window, [&] {
+        framesBefore = window.m_view->m_framesRendered;
+        ChooseFromMenu(window, QPoint(500, 400), 0, &opened); // in the status area
+        framesAfter = window.m_view->m_framesRendered;
+        stillOpen = window.isVisible() && window.DestroyStepRuns() == 0;
+        window.accept();
+    });
+    EXPECT_TRUE(opened);
+    EXPECT_TRUE(stillOpen);
+    EXPECT_GT(framesAfter, framesBefore); // the view was rendered after the menu
+    EXPECT_EQ(window.m_model.pointCount, 0u);
+}
+
+TEST(CommandMenu, NewStartsAFreshCopyAndClosesThisOne)
+{
+    CVelmoraDlg window;
+    QString started;
+    window.m_startProgram = [&](const QString& program, const QStringList&) {
+        started = program;
+        return true;
+    };
+    const int result = RunWithScene(window, [&] { window.OnCommand(cmd::ID_FILE_NEW); });
+    EXPECT_EQ(started, QCoreApplication::applicationFilePath());
+    EXPECT_EQ(result, 1);
+    EXPECT_EQ(window.DestroyStepRuns(), 2);
+}
+
+TEST(CommandMenu, AboutOpensTheAboutBox)
+{
+    CVelmoraDlg window;
+    QString title;
+    RunWithScene(window, [&] {
+        WhenModalOpens(&window, [&](QWidget* about) {
+            title = about->windowTitle();
+            QTest::mouseClick(ui::FindControl(about, 1), Qt::LeftButton);
+        });
+        window.OnCommand(cmd::ID_ABOUT);
+        window.accept();
+    });
+    EXPECT_EQ(title, QStringLiteral("About Velmora"));
+}
+
+TEST(CommandMenu, PointColorTakesTheChosenColourAndCancelKeepsIt)
+{
+    CVelmoraDlg window;
+    ui::ScriptedResponder responder;
+    responder.colorAnswers = { std::nullopt, QColor(255, 0, 0) };
+    QRgb afterCancel = 0;
+    QRgb afterRed = 0;
+    const auto swatchCentre = [&] {
+        return window.m_pointSwatch->grab().toImage().pixel(window.m_pointSwatch->width() / 2,
+            window.m_pointSwatch->height() / 2);
+    };
+    RunWithScene(window, [&] {
+        window.OnCommand(cmd::ID_POINT_COLOR);
+        afterCancel = swatchCentre();
+        EXPECT_EQ(window.m_pointColour->blue, 255);
+        window.OnCommand(cmd::ID_POINT_COLOR);
+        afterRed = swatchCentre();
+        window.accept();
+    });
+    ASSERT_EQ(responder.colors.size(), 2u);
+    EXPECT_EQ(responder.colors[0].initial, QColor(0, 0, 255));
+    EXPECT_EQ(responder.colors[1].initial, QColor(0, 0, 255));
+    EXPECT_EQ(afterCancel, qRgb(0, 0, 255));
+    EXPECT_EQ(afterRed, qRgb(255, 0, 0));
+    EXPECT_EQ(window.m_pointColour->red, 255);
+    EXPECT_EQ(window.m_pointColour->green, 0);
+    EXPECT_EQ(window.m_pointColour->blue, 0);
+}
+
+// The grid commands, with a picture the test writes.
+struct GridCommands : ::testing::Test {
+    QTemporaryDir dir;
+    QString picture = dir.filePath(QStringLiteral("sky.bmp"));
+    ui::ScriptedResponder responder;
+    CVelmoraDlg window;
+
+    GridCommands()
+    {
+        QImage image(16, 8, QImage::Format_RGB32);
+        image.fill(qRgb(10, 200, 30));
+        image.save(picture, "BMP");
+    }
+
+    std::vector<std::shared_ptr<rm::Visual>> GridVisuals() const { return window.m_view->m_gridFrame->GetVisuals(); }
+};
+
+TEST_F(GridCommands, SetPictureSpansThePictureOverTheGridAndSetGridBringsTheWireBack)
+{
+    responder.fileAnswers = { picture };
+    RunWithScene(window, [&] {
+        const std::shared_ptr<rm::MeshBuilder> grid = window.m_view->m_gridBuilder;
+        window.OnCommand(cmd::ID_SET_PICTURE);
+        ASSERT_NE(grid->GetTexture(), nullptr);
+        EXPECT_EQ(grid->GetColor(), 0xFFFFFFFFu);
+        EXPECT_EQ(grid->GetQuality(), rm::RENDER_UNLITFLAT);
+        float u = -1, v = -1;
+        grid->GetTextureCoordinates(0, u, v); // (-40, 40): top left
+        EXPECT_FLOAT_EQ(u, 0.0f);
+        EXPECT_FLOAT_EQ(v, 0.0f);
+        grid->GetTextureCoordinates(80, u, v); // (40, -40): bottom right
+        EXPECT_FLOAT_EQ(u, 1.0f);
+        EXPECT_FLOAT_EQ(v, 1.0f);
+        grid->GetTextureCoordinates(4, u, v); // (0, 40): top middle
+        EXPECT_FLOAT_EQ(u, 0.5f);
+        EXPECT_EQ(window.m_view->m_gridBuilder, grid);
+
+        window.OnCommand(cmd::ID_SET_GRID);
+        const auto visuals = GridVisuals();
+        ASSERT_EQ(visuals.size(), 1u);
+        EXPECT_NE(visuals[0], grid);
+        EXPECT_EQ(visuals[0], window.m_view->m_gridBuilder);
+        EXPECT_EQ(visuals[0]->GetName(), "grid");
+        EXPECT_EQ(visuals[0]->GetQuality(), rm::RENDER_WIREFRAME);
+        EXPECT_EQ(visuals[0]->GetTexture(), nullptr);
+        window.accept();
+    });
+    ASSERT_EQ(responder.files.size(), 1u);
+    EXPECT_FALSE(responder.files[0].save);
+    EXPECT_EQ(responder.files[0].filter, QStringLiteral("Windows Bitmap Files (*.bmp);;PaintShop Pro Files (*.ppm)"));
+}
+
+TEST_F(GridCommands, SetPictureWithGridKeepsThePictureBeneathANewWireGrid)
+{
+    responder.fileAnswers = { picture };
+    RunWithScene(window, [&] {
+        const std::shared_ptr<rm::MeshBuilder> pictured = window.m_view->m_gridBuilder;
+        window.OnCommand(cmd::ID_SET_PICTURE_WITH_GRID);
+        const auto visuals = GridVisuals();
+        ASSERT_EQ(visuals.size(), 2u);
+        EXPECT_EQ(visuals[0], pictured);
+        EXPECT_NE(pictured->GetTexture(), nullptr);
+        EXPECT_EQ(visuals[1], window.m_view->m_gridBuilder);
+        EXPECT_EQ(visuals[1]->GetName(), "grid");
+        EXPECT_EQ(visuals[1]->GetQuality(), rm::RENDER_WIREFRAME);
+        window.accept();
+    });
+}
+
+TEST_F(GridCommands, AnUnreadablePictureOrACancelLeavesTheGridAsItWas)
+{
+    const QString broken = dir.filePath(QStringLiteral("broken.bmp"));
+    QFile file(broken);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write("BM not really a bitmap");
+    file.close();
+    responder.fileAnswers = { broken, std::nullopt };
+    RunWithScene(window, [&] {
+        const std::shared_ptr<rm::MeshBuilder> grid = window.m_view->m_gridBuilder;
+        window.OnCommand(cmd::ID_SET_PICTURE);
+        window.OnCommand(cmd::ID_SET_PICTURE_WITH_GRID);
+        EXPECT_EQ(GridVisuals().size(), 1u);
+        EXPECT_EQ(window.m_view->m_gridBuilder, grid);
+        EXPECT_EQ(grid->GetTexture(), nullptr);
+        EXPECT_EQ(grid->GetQuality(), rm::RENDER_WIREFRAME);
+        window.accept();
+    });
+    ASSERT_EQ(responder.messages.size(), 1u);
+    EXPECT_TRUE(responder.messages[0].text.contains(QStringLiteral("broken.bmp")));
+}
+
+TEST(CommandMenu, SetToFrameMovesTheMeshIntoAFrameAndStartsANewOne)
+{
+    CVelmoraDlg window;
+    RunWithScene(window, [&] {
+        CSceneView& view = *window.m_view;
+        const std::shared_ptr<rm::MeshBuilder> old = view.m_finalMesh;
+        old->AddVertex(1, 2, 3);
+        const std::size_t children = view.m_sceneGroup->GetChildren().size();
+        window.OnCommand(cmd::ID_SET_TO_FRAME);
+        ASSERT_EQ(view.m_sceneGroup->GetChildren().size(), children + 1);
+        const auto& frame = view.m_sceneGroup->GetChildren().back();
+        ASSERT_EQ(frame->GetVisuals().size(), 1u);
+        EXPECT_EQ(frame->GetVisuals()[0], old);
+        EXPECT_EQ(view.m_objectCounter, 1);
+        ASSERT_NE(view.m_finalMesh, old);
+        EXPECT_EQ(view.m_finalMesh->GetVertexCount(), 0);
+        EXPECT_EQ(view.m_finalMesh->GetName(), "finalMesh");
+        const auto& rootVisuals = view.m_scene->GetVisuals();
+        EXPECT_NE(std::find(rootVisuals.begin(), rootVisuals.end(), view.m_finalMesh), rootVisuals.end());
+        EXPECT_NE(CSceneView::RetainedMode(), nullptr);
+        window.accept();
+    });
+}
+
+} // namespace

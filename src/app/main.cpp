@@ -4,9 +4,12 @@
 #include "app/Screenshot.h"
 #include "app/VelmoraApp.h"
 #include "app/VelmoraDlg.h"
+#include "files/InfoCommand.h"
 
 #include <QApplication>
 #include <cstdio>
+#include <cstring>
+#include <iostream>
 
 namespace {
 
@@ -25,6 +28,10 @@ int TakeScreenshot(const CommandLine& line)
 
 int main(int argc, char** argv)
 {
+    // "velmora info FILE" needs no display: it runs before any QApplication exists.
+    if (argc >= 2 && std::strcmp(argv[1], "info") == 0)
+        return RunInfoCommand(argc, argv, std::cout, std::cerr);
+
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Velmora"));
     QApplication::setWindowIcon(VelmoraIcon());

@@ -142,6 +142,9 @@ Status TemplateRegistry::Add(std::vector<Template> templates, std::vector<const 
     for (auto& t : batch) {
         if (t->name.empty())
             return Status::Error("a template has no name");
+        // A template named like a keyword could not be written back as the same template.
+        if (TypeFromKeyword(t->name) || Lower(t->name) == "array" || Lower(t->name) == "template")
+            return Status::Error("a template cannot be named " + t->name);
         for (size_t k = 0; k < t->members.size(); ++k) {
             TemplateMember& m = t->members[k];
             if (m.type == ValueType::Struct) {

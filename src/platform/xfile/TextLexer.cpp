@@ -33,6 +33,50 @@ bool IsNameChar(unsigned char c)
     }
 }
 
+// Rough decimal exponent of a number's text: positive for large numbers, negative for small ones.
+long DecimalMagnitude(const char* p, const char* end)
+{
+    if (p < end && (*p == '-' || *p == '+'))
+        ++p;
+    long integerDigits = 0;
+    long leadingZeros = 0;
+    bool seenNonZero = false;
+    while (p < end && *p >= '0' && *p <= '9') {
+        if (*p != '0' || seenNonZero) {
+            seenNonZero = true;
+            ++integerDigits;
+        }
+        ++p;
+    }
+    if (p < end && *p == '.') {
+        ++p;
+        while (p < end && *p >= '0' && *p <= '9') {
+            if (!seenNonZero) {
+                if (*p == '0')
+                    ++leadingZeros;
+                else
+                    seenNonZero = true;
+            }
+            ++p;
+        }
+    }
+    long exponent = 0;
+    if (p < end && (*p == 'e' || *p == 'E')) {
+        ++p;
+        const bool negative = p < end && *p == '-';
+        if (p < end && (*p == '-' || *p == '+'))
+            ++p;
+        while (p < end && *p >= '0' && *p <= '9') {
+            if (exponent < 100000)
+                exponent = exponent * 10 + (*p - '0');
+            ++p;
+        }
+        if (negative)
+            exponent = -exponent;
+    }
+    return (integerDigits > 0 ? integerDigits : -leadingZeros) + exponent;
+}
+
 } // namespace
 
 TextLexer::TextLexer(std::string_view text, size_t start)
@@ -172,9 +216,10 @@ bool TextLexer::ReadReal(double& out, bool single)
         result = std::from_chars(p, end_, out);
     }
     if (result.ec == std::errc::result_out_of_range) {
-        // Beyond the type's range: keep the sign, as the platform parser's strtod did.
+        // Beyond the type's range, as strtod would answer: infinity when too large, zero when too small.
         const bool negative = *p == '-';
-        out = negative ? -std::numeric_limits<double>::infinity() : std::numeric_limits<double>::infinity();
+        const double magnitude = DecimalMagnitude(p, result.ptr) > 0 ? std::numeric_limits<double>::infinity() : 0.0;
+        out = negative ? -magnitude : magnitude;
     } else if (result.ec != std::errc()) {
         return false;
     }

@@ -149,36 +149,40 @@ bool MakeTexturedBox(rm::MeshBuilder* builder)
     return FillBox(builder, 5.5f);
 }
 
-std::shared_ptr<rm::MeshBuilder> MakeCameraMarker()
+namespace {
+
+// A new builder with the data and a material of power 1 whose ambient and emissive colours are
+// `glow`, made with a retained-mode object of its own.
+std::shared_ptr<rm::MeshBuilder> BuildGlowing(const BuiltinMeshData& data, const rm::ColorRGB& glow)
 {
     const auto rm = rm::RM::Create();
     if (!rm)
         return nullptr;
     const auto material = rm->CreateMaterial(1.0f);
-    material->SetAmbient(1, 1, 1);
-    material->SetEmissive(1, 1, 1);
+    material->SetAmbient(glow.r, glow.g, glow.b);
+    material->SetEmissive(glow.r, glow.g, glow.b);
     auto builder = rm->CreateMeshBuilder();
-    const BuiltinMeshData data = CameraMarkerData();
     builder->AddFaces(data.vertices, data.normals, data.faceData);
     builder->SetMaterial(material);
-    for (int i = 0; i < builder->GetVertexCount(); ++i)
-        builder->SetTextureCoordinates(i, 0.0f, 0.0f);
+    return builder;
+}
+
+} // namespace
+
+std::shared_ptr<rm::MeshBuilder> MakeCameraMarker()
+{
+    auto builder = BuildGlowing(CameraMarkerData(), {1, 1, 1});
+    if (builder)
+        for (int i = 0; i < builder->GetVertexCount(); ++i)
+            builder->SetTextureCoordinates(i, 0.0f, 0.0f);
     return builder;
 }
 
 std::shared_ptr<rm::MeshBuilder> MakeGrid()
 {
-    const auto rm = rm::RM::Create();
-    if (!rm)
-        return nullptr;
-    const auto material = rm->CreateMaterial(1.0f);
-    material->SetAmbient(1, 0, 0);
-    material->SetEmissive(1, 0, 0);
-    auto builder = rm->CreateMeshBuilder();
-    const BuiltinMeshData data = GridData();
-    builder->AddFaces(data.vertices, data.normals, data.faceData);
-    builder->SetMaterial(material);
-    builder->SetColor(0xFF000000);
+    auto builder = BuildGlowing(GridData(), {1, 0, 0});
+    if (builder)
+        builder->SetColor(0xFF000000);
     return builder;
 }
 

@@ -14,39 +14,26 @@ void StopMotion(const FramePtr& frame)
 
 namespace {
 
-void FlyAlong(const FramePtr& frame, const rm::Vector& v, float k)
+enum class Heading { Forward, Up, Right };
+
+// Velocity of k along one of the frame's own axes, in world coordinates.
+void FlyAlong(const FramePtr& frame, Heading heading, float k)
 {
+    if (!frame)
+        return;
+    rm::Vector direction, up;
+    frame->GetOrientation(nullptr, direction, up);
+    const rm::Vector v = heading == Heading::Forward ? direction
+        : heading == Heading::Up                     ? up
+                                                     : rm::VectorCrossProduct(up, direction);
     frame->SetVelocity(nullptr, v.x * k, v.y * k, v.z * k, false);
 }
 
 } // namespace
 
-void FlyForward(const FramePtr& frame, float k)
-{
-    if (!frame)
-        return;
-    rm::Vector direction, up;
-    frame->GetOrientation(nullptr, direction, up);
-    FlyAlong(frame, direction, k);
-}
-
-void FlyVertical(const FramePtr& frame, float k)
-{
-    if (!frame)
-        return;
-    rm::Vector direction, up;
-    frame->GetOrientation(nullptr, direction, up);
-    FlyAlong(frame, up, k);
-}
-
-void FlySideways(const FramePtr& frame, float k)
-{
-    if (!frame)
-        return;
-    rm::Vector direction, up;
-    frame->GetOrientation(nullptr, direction, up);
-    FlyAlong(frame, rm::VectorCrossProduct(up, direction), k);
-}
+void FlyForward(const FramePtr& frame, float k) { FlyAlong(frame, Heading::Forward, k); }
+void FlyVertical(const FramePtr& frame, float k) { FlyAlong(frame, Heading::Up, k); }
+void FlySideways(const FramePtr& frame, float k) { FlyAlong(frame, Heading::Right, k); }
 
 void TurnAbout(const FramePtr& frame, const rm::Vector& axis, float angle)
 {

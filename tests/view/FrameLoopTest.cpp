@@ -347,3 +347,53 @@ TEST_F(DeviceFailure, NoWindowShowsItsMessageAfterTheDeviceMessages)
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(FrameLoopTest, ASecondLoopRunsNestedUntilItsOwnerEndsIt)
+{
+    // The material preview: a second host on a second window, run from a handler of the first
+    // loop, ended by its owner setting its quit; the first loop goes on afterwards.
+    QWidget previewWindow;
+    previewWindow.resize(400, 400);
+    previewWindow.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&previewWindow));
+    CSceneView preview;
+    preview.m_cameraSpeed = 0.5f;
+    int previewPasses = 0;
+    int previewResult = -5;
+    std::uint64_t outerFramesDuringPreview = 0;
+    preview.m_passObserver = [&](bool, int) {
+        ++previewPasses;
+        if (previewPasses == 2)
+            QTimer::singleShot(0, [&] {
+                QTest::keyPress(previewWindow.windowHandle(), Qt::Key_Control);
+                QTest::keyPress(previewWindow.windowHandle(), Qt::Key_Semicolon, Qt::ControlModifier);
+                QTest::keyRelease(previewWindow.windowHandle(), Qt::Key_Control);
+            });
+        if (previewPasses == 5)
+            QTimer::singleShot(0, [&] { preview.m_quit = 1; }); // the editor's OK
+    };
+    std::uint64_t outerFramesBefore = 0;
+    onPass = [&](int pass) {
+        if (pass == 2)
+            QTimer::singleShot(0, [&] {
+                outerFramesBefore = host.m_framesRendered;
+                previewResult = preview.RunFrameLoop(&previewWindow);
+                outerFramesDuringPreview = host.m_framesRendered - outerFramesBefore;
+                EXPECT_TRUE(host.m_device) << "the main host's objects stay";
+            });
+        if (pass == 6)
+            CSceneView::PostQuitMessage(0);
+    };
+    host.RunFrameLoop(&window);
+    EXPECT_EQ(previewResult, 0);
+    EXPECT_EQ(previewPasses, 5);
+    EXPECT_EQ(outerFramesDuringPreview, 0u) << "only the preview renders while it runs";
+    EXPECT_EQ(passes.size(), 6u) << "the main loop went on after the preview";
+    EXPECT_FLOAT_EQ(preview.m_cameraSpeed, 0.48f) << "keys went to the innermost loop's host";
+    EXPECT_FLOAT_EQ(host.m_cameraSpeed, 0.1f);
+    EXPECT_TRUE(responder.messages.empty());
+}
+
+} // namespace

@@ -3,6 +3,7 @@
 // the whole run; the pages reach it as the parent of their parent.
 #pragma once
 
+#include "app/ViewMouse.h"
 #include "model/ModelStore.h"
 #include "ui_VelmoraDlg.h"
 
@@ -71,6 +72,23 @@ public:
     QLabel* m_mouseX = nullptr;             // 1001
     QLabel* m_pointSwatch = nullptr;        // 1000
     QIcon m_icon;
+
+    // The mouse in the 3D view (MouseHandlers.cpp); positions in client pixels.
+    void OnLButtonDown(int x, int y);
+    void OnMouseMove(int x, int y);
+    void OnLButtonUp();
+    void OnCaptureChanged();
+    // Held mouse position, last copy-drag point, view cursor and the "Point:" readout's flash.
+    CViewMouse m_viewMouse{this, PointReadoutSink(), [this] { OnCaptureChanged(); }};
+
+protected:
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+
+private:
+    CPointFlash::TextSink PointReadoutSink();
+    MouseReadouts MouseReadoutLabels() const;
 
 public slots:
     void accept() override; // OK

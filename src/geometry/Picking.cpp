@@ -1,0 +1,241 @@
+#include "geometry/Picking.h"
+
+#include "model/ClipTexture.h"
+#include "model/ModelStore.h"
+#include "platform/rm/RM.h"
+#include "platform/ui/Modal.h"
+#include "view/SceneView.h"
+
+#include <QLabel>
+#include <algorithm>
+#include <cmath>
+#include <limits>
+#include <string>
+#include <vector>
+
+namespace {
+
+rm::Vector ToRm(Vector v) { return {v.x, v.y, v.z}; }
+Vector FromRm(const rm::Vector& v) { return {v.x, v.y, v.z}; }
+
+bool IsFinite(Vector v)
+{
+    return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z);
+}
+
+// The camera position and the world point under (x, y) on the front plane.
+bool CameraRay(const CSceneView& view, int x, int y, Vector& camera, Vector& onFront)
+{
+    const auto& viewport = view.m_viewport;
+    const auto cameraFrame = viewport ? viewport->GetCamera() : nullptr;
+    if (!cameraFrame)
+        return false;
+    camera = FromRm(cameraFrame->GetPosition(nullptr));
+    rm::Vector q;
+    if (rm::Failed(viewport->InverseTransform(q, {float(x), float(y), 0.0f, 1.0f})))
+        return false;
+    onFront = FromRm(q);
+    return true;
+}
+
+// Grid vertex `index` in world coordinates.
+bool GridCorner(const CSceneView& view, int index, Vector& corner)
+{
+    rm::Vector local;
+    if (rm::Failed(view.m_gridBuilder->GetVertex(index, local)))
+        return false;
+    corner = FromRm(view.m_gridFrame->Transform(local));
+    return true;
+}
+
+void ReportModelFull(PlacementTarget& target)
+{
+    if (!target.model.firstFullRefusal())
+        return;
+    target.toldFull = true;
+    ui::MessageBox(target.owner,
+        QStringLiteral("The model is full: no point was added.\n\nA model holds at most 10000 points, and at "
+                       "most 10000 points can be collected for one group. Make a group of the collected "
+                       "points to collect more."),
+        QStringLiteral("Model Full"), ui::MB_OK | ui::MB_ICONWARNING);
+}
+
+// The marker's corners around P and their normals, in vertex order; each triangle pairs a
+// vertex with the normal of the same number, and the last four are the first four reversed.
+constexpr float kMarkerOffsets[4][3] = {
+    {0.5f, 0.5f, -0.5f}, {-0.5f, 0.5f, -0.5f}, {0.0f, 0.0f, 0.5f}, {0.0f, -0.5f, -0.5f}};
+constexpr rm::Vector kMarkerNormals[4] = {
+    {-1.0f, 0.0f, 0.0f}, {0.0f, 1.0f, 0.0f}, {-0.5345225f, 0.8017837f, 0.2672612f}, {-0.5f, 0.8320503f, 0.0f}};
+constexpr std::uint32_t kMarkerTriangles[8][3] = {
+    {0, 1, 2}, {0, 2, 3}, {0, 3, 1}, {1, 3, 2}, {2, 1, 0}, {3, 2, 0}, {1, 3, 0}, {2, 3, 1}};
+
+} // namespace
+
+void MouseReadouts::Show(Vector p) const
+{
+    const auto show = [](QLabel* label, float value) {
+        if (label)
+            label->setText(QString::asprintf("%.6f", double(value)));
+    };
+    show(x, p.x);
+    show(y, p.y);
+    show(z, p.z);
+}
+
+std::optional<Vector> GridPlanePoint(const CSceneView& view, int x, int y)
+{
+    if (!view.m_gridBuilder || !view.m_gridFrame)
+        return std::nullopt;
+    Vector c, q;
+    if (!CameraRay(view, x, y, c, q))
+        return std::nullopt;
+    Vector a, b, d;
+    if (!GridCorner(view, 0, a) || !GridCorner(view, 8, b) || !GridCorner(view, 80, d))
+        return std::nullopt;
+    const Vector n = PlaneNormal(a, b, d);
+    const float planeOffset = static_cast<float>(DotProduct(n, b));
+    // A ray along the plane (or a grid without area) meets it nowhere.
+    if (DotProduct(n, {q.x - c.x, q.y - c.y, q.z - c.z}) == 0.0)
+        return std::nullopt;
+    const Vector p = IntersectLinePlane(n, c, q, planeOffset);
+    if (!IsFinite(p))
+        return std::nullopt;
+    return p;
+}
+
+std::optional<Vector> GridPointUnderMouse(const CSceneView& view, int x, int y, const MouseReadouts& readouts)
+{
+    const std::optional<Vector> p = GridPlanePoint(view, x, y);
+    if (p)
+        readouts.Show(*p);
+    return p;
+}
+
+std::shared_ptr<rm::MeshBuilder> CreatePointMarker(Vector p, std::uint8_t red, std::uint8_t green,
+                                                   std::uint8_t blue)
+{
+    auto marker = rm::MeshBuilder::Create();
+    if (!marker)
+        return nullptr;
+    rm::Vector vertices[4];
+    for (int i = 0; i < 4; ++i)
+        vertices[i] = {p.x + kMarkerOffsets[i][0], p.y + kMarkerOffsets[i][1], p.z + kMarkerOffsets[i][2]};
+    std::vector<std::uint32_t> faceData;
+    for (const auto& triangle : kMarkerTriangles) {
+        faceData.push_back(3);
+        for (const std::uint32_t corner : triangle) {
+            faceData.push_back(corner); // vertex
+            faceData.push_back(corner); // normal
+        }
+    }
+    faceData.push_back(0);
+    if (rm::Failed(marker->AddFaces(vertices, kMarkerNormals, faceData)))
+        return nullptr;
+
+    auto material = rm::Material::Create(1.0f);
+    material->SetAmbient(1.0f, 1.0f, 1.0f);
+    material->SetEmissive(1.0f, 1.0f, 1.0f);
+    marker->SetMaterial(material);
+    marker->SetColor(0xFF000000u | (rm::Color(red) << 16) | (rm::Color(green) << 8) | rm::Color(blue));
+    return marker;
+}
+
+std::int32_t LeadingIndex(std::string_view name)
+{
+    constexpr std::int64_t kMax = std::numeric_limits<std::int32_t>::max();
+    std::int64_t value = 0;
+    for (const char ch : name) {
+        if (ch < '0' || ch > '9')
+            break;
+        value = std::min(kMax, value * 10 + (ch - '0'));
+    }
+    return static_cast<std::int32_t>(value);
+}
+
+PlaceResult AddPoint(PlacementTarget& target, Vector p, Point2 mouse)
+{
+    CSceneView& view = target.view;
+    ModelStore& model = target.model;
+    if (!view.m_scene || !view.m_finalMesh)
+        return PlaceResult::Ignored;
+    // Checked first, so that a full model gets no marker and no final-mesh vertex either.
+    if (!model.canPlacePoint()) {
+        ReportModelFull(target);
+        return PlaceResult::Full;
+    }
+    const CClipTexture& colour = target.pointColour;
+    auto marker = CreatePointMarker(p, colour.red, colour.green, colour.blue);
+    if (!marker)
+        return PlaceResult::Ignored;
+    const std::uint32_t index = model.pointCount;
+    view.m_scene->AddVisual(marker);
+    marker->SetQuality(rm::RENDER_UNLITFLAT);
+    view.m_finalMesh->AddVertex(p.x, p.y, p.z);
+    view.m_finalMesh->AddNormal(1.0f, 1.0f, 0.0f);
+    marker->SetName(std::to_string(index));
+    model.recordPlacedPoint(target.pointColour, p, mouse);
+    return PlaceResult::Placed;
+}
+
+PlaceResult PlacePoint(PlacementTarget& target, bool buttonDown, Vector p, Point2 mouse)
+{
+    if (!buttonDown || !(target.view.m_viewSpacing > 0.0f))
+        return PlaceResult::Ignored;
+    ModelStore& model = target.model;
+    const float spacing = model.pointSpacing;
+    bool accepted = true;
+    if (spacing > 0.0f) {
+        const Vector& last = model.lastPlaced;
+        const float step = std::max({std::fabs(p.x - last.x), std::fabs(p.y - last.y), std::fabs(p.z - last.z)});
+        accepted = step >= spacing;
+    }
+    PlaceResult result = PlaceResult::TooClose;
+    if (accepted) {
+        result = AddPoint(target, p, mouse);
+        // The spacing counts from points that were really placed.
+        if (result == PlaceResult::Placed && spacing > 0.0f)
+            model.lastPlaced = p;
+    }
+    target.view.RenderFrame();
+    return result;
+}
+
+PickResult PickPoint(PlacementTarget& target, int x, int y)
+{
+    PickResult result;
+    Vector c, q;
+    if (!CameraRay(target.view, x, y, c, q))
+        return result;
+    const auto scene = target.view.m_viewport->GetCamera()->GetScene();
+    std::vector<rm::PickHit> hits;
+    const rm::Vector direction{q.x - c.x, q.y - c.y, q.z - c.z};
+    if (rm::Failed(scene->RayPick(nullptr, ToRm(c), direction, hits)) || hits.empty())
+        return result;
+    auto mesh = std::dynamic_pointer_cast<rm::MeshBuilder>(hits.front().visual);
+    if (!mesh)
+        return result;
+    const std::string& name = mesh->GetName();
+    if (name.empty() || name.find("selMesh") != std::string::npos || name.find("grid") != std::string::npos)
+        return result;
+
+    ModelStore& model = target.model;
+    model.selectedMarker = mesh;
+    model.selectedPoint = LeadingIndex(name);
+    result.selected = true;
+    result.point = model.selectedPoint;
+    result.added = model.appendPending(static_cast<std::uint32_t>(model.selectedPoint), {x, y});
+    if (!result.added)
+        ReportModelFull(target);
+    return result;
+}
+
+void DragSelectionMesh(CSceneView& view, Vector& lastDrag, Vector g)
+{
+    if (!(view.m_viewSpacing > 0.0f) || !view.m_selectionMesh || !view.m_gridFrame)
+        return;
+    // The world step, seen in the coordinates of the frame that holds the mesh.
+    const rm::Vector origin = view.m_gridFrame->InverseTransform({0.0f, 0.0f, 0.0f});
+    const rm::Vector moved = view.m_gridFrame->InverseTransform({g.x - lastDrag.x, g.y - lastDrag.y, g.z - lastDrag.z});
+    view.m_selectionMesh->Translate(moved.x - origin.x, moved.y - origin.y, moved.z - origin.z);
+    lastDrag = g;
+}

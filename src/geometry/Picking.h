@@ -1,0 +1,89 @@
+// Picking and point placement: mouse positions in the 3D view become points on the grid plane,
+// point markers in the scene and members of the pending group, or picks of existing markers.
+// The main window's mouse handlers call these; mirroring and the copy tools use AddPoint.
+#pragma once
+
+#include "geometry/Geometry.h"
+#include "model/GrowableArray.h"
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string_view>
+
+class CClipTexture;
+class CSceneView;
+class QLabel;
+class QWidget;
+struct ModelStore;
+
+namespace rm {
+class MeshBuilder;
+}
+
+// The "Mouse Position" readouts X, Y and Z; any of them may be missing.
+struct MouseReadouts {
+    QLabel* x = nullptr;
+    QLabel* y = nullptr;
+    QLabel* z = nullptr;
+
+    void Show(Vector p) const;
+};
+
+// The world point of the grid plane under view position (x, y): the ray from the camera through
+// the pixel meets the plane of grid vertices 0, 8 and 80. Nothing while the scene is not built.
+std::optional<Vector> GridPlanePoint(const CSceneView& view, int x, int y);
+// The same, shown in the readouts.
+std::optional<Vector> GridPointUnderMouse(const CSceneView& view, int x, int y, const MouseReadouts& readouts);
+
+// The point marker around P: a small double-sided tetrahedron in the given colour, with a white
+// ambient and emissive material. Not named and not in the scene yet.
+std::shared_ptr<rm::MeshBuilder> CreatePointMarker(Vector p, std::uint8_t red, std::uint8_t green,
+                                                   std::uint8_t blue);
+
+// The leading decimal number of a marker's name; 0 when the name does not begin with a digit.
+// Saturates instead of overflowing.
+std::int32_t LeadingIndex(std::string_view name);
+
+// What placing and picking change: the render host's scene and the model.
+struct PlacementTarget {
+    CSceneView& view;
+    ModelStore& model;
+    CClipTexture& pointColour;
+    QWidget* owner = nullptr; // owns the message that tells the user the model is full
+    bool toldFull = false;    // set when that message was shown
+};
+
+enum class PlaceResult {
+    Ignored,  // the button is up or the view spacing stops drawing
+    TooClose, // refused by the spacing rule
+    Placed,
+    Full,     // no room in the placement buffer or the pending group; nothing added
+};
+
+// Adds point P placed at `mouse` without any test: its marker in the point colour goes into the
+// scene root, P into the placement buffer and the final mesh (vertex i is point i), and a new
+// member into the pending group. Full (and the user told once) when there is no room.
+PlaceResult AddPoint(PlacementTarget& target, Vector p, Point2 mouse);
+
+// A point of a click or drag step: only while the button is down and the view spacing is above
+// zero; with a positive point spacing, only when P is at least one spacing away from the last
+// placed point on some axis. Renders one frame whenever it was let through.
+PlaceResult PlacePoint(PlacementTarget& target, bool buttonDown, Vector p, Point2 mouse);
+
+struct PickResult {
+    bool selected = false; // a marker (or another named mesh) was picked
+    std::int32_t point = 0;
+    bool added = false;    // the point joined the pending group
+};
+
+// Select-mode pick at view position (x, y): the nearest mesh hit by the ray from the camera
+// becomes the selected marker and its name's number the selected point, which joins the pending
+// group at (x, y). Unnamed meshes and the grid and selection meshes select nothing. Renders
+// nothing.
+PickResult PickPoint(PlacementTarget& target, int x, int y);
+
+// One step of the copy drag: the selection mesh follows the grid point G by the world distance
+// from `lastDrag` to G, staying in its frame's coordinates; `lastDrag` becomes G. Nothing while
+// the view spacing is zero or below or there is no selection mesh.
+void DragSelectionMesh(CSceneView& view, Vector& lastDrag, Vector g);

@@ -46,6 +46,9 @@ KINDS = {
                              ("selectionMode", "enum", "QAbstractItemView::ExtendedSelection"),
                              ("horizontalScrollBarPolicy", "enum", "Qt::ScrollBarAsNeeded")]),
     "tab": ("QTabWidget", []),
+    "hscroll": ("QScrollBar", [("orientation", "enum", "Qt::Horizontal")]),
+    "note": ("QLabel", [("textFormat", "enum", "Qt::PlainText"), ("wordWrap", "bool", "true"),
+                        ("alignment", "set", "Qt::AlignLeft|Qt::AlignTop")]),
 }
 
 STATIC = -1  # controls without an ID of their own
@@ -149,6 +152,29 @@ TEMPLATES = [
         c("button", 1029, "Back Face", 4, 126, 50, 14, "backFaceButton"),
         c("edit", 1043, "", 58, 126, 30, 14, "backIndexEdit"),
         c("button", 1070, "Clear ^", 92, 126, 40, 14, "clearBackButton"),
+    ]),
+    ("PointSpaceDlg", 135, "QDialog", "Point Spacing", (186, 62), [
+        c("static", STATIC, "Point Separation", 7, 7, 80, 8, "separationLabel"),
+        c("hscroll", 1016, "", 7, 18, 172, 11, "separationBar"),
+        c("static", 1017, "0.030000", 7, 34, 60, 8, "spacingText"),
+        c("default", 1, "OK", 75, 44, 50, 14, "okButton"),
+        c("button", 2, "Cancel", 129, 44, 50, 14, "cancelButton"),
+    ]),
+    ("PointsMoveButtonCtrl", 142, "QWidget", "", (227, 74), [
+        c("static", STATIC, "-", 4, 7, 8, 8, "minusLabel"),
+        c("button", 1073, "X", 14, 4, 20, 14, "minusXButton"),
+        c("button", 1072, "Y", 36, 4, 20, 14, "minusYButton"),
+        c("button", 1049, "Z", 58, 4, 20, 14, "minusZButton"),
+        c("static", STATIC, "+", 4, 23, 8, 8, "plusLabel"),
+        c("button", 1074, "X", 14, 20, 20, 14, "plusXButton"),
+        c("button", 1071, "Y", 36, 20, 20, 14, "plusYButton"),
+        c("button", 1051, "Z", 58, 20, 20, 14, "plusZButton"),
+        c("hscroll", 1076, "", 84, 5, 98, 11, "stepBar"),
+        c("static", 1075, "Dist: 1.000000", 84, 22, 98, 8, "stepText"),
+        c("note", STATIC, "These buttons move a selected  point.  Only move points you will not need to copy",
+          4, 38, 178, 18, "noteText"),
+        c("check", 1077, "Multi-point Box", 4, 59, 80, 10, "multiPointCheck"),
+        c("button", 2, "Cancel", 188, 4, 35, 14, "cancelButton"),
     ]),
     ("ObjectCtrl", 149, "QWidget", "", (230, 157), [
         c("list", 1099, "", 4, 4, 222, 110, "list"),

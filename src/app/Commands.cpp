@@ -3,6 +3,7 @@
 #include "app/CommandMenu.h"
 #include "app/VelmoraDlg.h"
 #include "model/ClipTexture.h"
+#include "panels/PointSpaceDlg.h"
 #include "platform/ui/Modal.h"
 #include "view/BuiltinMeshes.h"
 #include "view/SceneView.h"
@@ -63,6 +64,9 @@ void CVelmoraDlg::OnCommand(int command)
     case cmd::ID_SET_TO_FRAME:
         OnSetToFrame();
         break;
+    case cmd::ID_POINT_SPACING:
+        OnPointSpacing();
+        break;
     case cmd::ID_POINT_COLOR:
         OnPointColor();
         break;
@@ -83,7 +87,7 @@ void CVelmoraDlg::OnCommand(int command)
     case cmd::ID_EXIT:
         accept();
         break;
-    // TODO(files, panels, materials): Open, Save, Point Spacing, Brushes and the material editor.
+    // TODO(files, panels, materials): Open, Save, Brushes and the material editor.
     default:
         break;
     }
@@ -119,6 +123,13 @@ void CVelmoraDlg::OnSetToFrame()
     if (m_view->m_scene)
         m_view->m_scene->AddVisual(next);
     m_view->m_finalMesh = next;
+}
+
+void CVelmoraDlg::OnPointSpacing()
+{
+    CPointSpaceDlg dialog(*this);
+    if (dialog.exec() == QDialog::Accepted && m_view)
+        m_view->m_viewSpacing = m_model.pointSpacing;
 }
 
 void CVelmoraDlg::OnPointColor()

@@ -5,6 +5,7 @@
 #include "panels/FacePtGrpDlg.h"
 #include "panels/GroupCtrl.h"
 #include "panels/PointCtrl.h"
+#include "panels/PointsMoveButtonCtrl.h"
 #include "platform/ui/Controls.h"
 #include "platform/ui/ListControl.h"
 #include "view/SceneView.h"
@@ -46,8 +47,12 @@ void CVelmoraDlg::OnSelect()
 {
     m_model.editMode = kEditSelect;
     ui::SetControlText(this, idc::kModeLabel, QStringLiteral("Mode - Sel"));
-    // TODO(nudge): open a new point nudge panel (template 142) at (360, 330)-(700, 450) and keep it
-    // in m_nudgePanel.
+    // Each press opens a further panel; only the newest is remembered.
+    auto* panel = new CPointsMoveButtonCtrl(*this);
+    panel->setGeometry(CPointsMoveButtonCtrl::kPlacement);
+    panel->show();
+    panel->raise();
+    m_nudgePanel = panel;
     m_model.pendingCount = 0;
     ui::EnableControl(this, idc::kSetSelGroupButton, true);
 }

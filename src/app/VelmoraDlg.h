@@ -115,6 +115,7 @@ private:
     void Mirror(bool topToBottom);
     void OnNew();
     void OnSetToFrame();
+    void OnPointSpacing();
     void OnPointColor();
     void OnSetPicture(bool withGrid);
     void OnSetGrid();

@@ -5,15 +5,21 @@
 #include "panels/FacePtGrpDlg.h"
 #include "panels/GroupCtrl.h"
 #include "panels/PointCtrl.h"
+#include "panels/PointsMoveButtonCtrl.h"
+#include "app/CommandMenu.h"
+#include "view/SceneView.h"
 #include "platform/ui/Controls.h"
 #include "platform/ui/ListControl.h"
 
 #include <QCheckBox>
+#include <QPointer>
+#include <QScrollBar>
 #include <QTest>
 #include <QTreeWidget>
 #include <gtest/gtest.h>
 
 using testing_app::RunWithScene;
+using testing_app::WhenModalOpens;
 
 namespace {
 
@@ -175,6 +181,73 @@ TEST(EditModes, GroupButtonsNeedPlacedPoints)
         Click(window, 1061);
         EXPECT_EQ(window.m_model.groupCount, 0u);
         EXPECT_EQ(ui::ItemCount(window.m_panels->m_groups->m_list), 0);
+    });
+}
+
+TEST(EditModes, SelectOpensANudgePanelEachTimeAndDrawClosesTheNewest)
+{
+    WithWindow([](CVelmoraDlg& window) {
+        Click(window, 1060);
+        auto* first = dynamic_cast<CPointsMoveButtonCtrl*>(window.m_nudgePanel.data());
+        ASSERT_NE(first, nullptr);
+        EXPECT_EQ(first->parentWidget(), &window);
+        EXPECT_TRUE(first->isVisible());
+        EXPECT_EQ(first->geometry(), QRect(QPoint(360, 330), QPoint(699, 449)));
+        Click(window, 1060);
+        QPointer<QWidget> second = window.m_nudgePanel;
+        EXPECT_NE(second.data(), first);
+        Click(window, 1059);
+        EXPECT_TRUE(second.isNull());
+        EXPECT_EQ(window.findChildren<CPointsMoveButtonCtrl*>().size(), 1); // the first stays open
+        Click(window, 1059); // no panel to close: only the mode
+        EXPECT_EQ(window.m_model.editMode, kEditDraw);
+    });
+}
+
+TEST(EditModes, NudgingAPointRewritesItsRow)
+{
+    WithWindow([](CVelmoraDlg& window) {
+        Place(window, 2);
+        window.m_view->m_finalMesh->AddVertex(0, 0, 0);
+        window.m_view->m_finalMesh->AddVertex(1, 2, -1);
+        Click(window, 1065); // rows 0 and 1
+        auto marker = rm::MeshBuilder::Create();
+        for (int v = 0; v < 4; ++v)
+            marker->AddVertex(1, 2, -1);
+        marker->SetName("1");
+        window.m_model.selectedMarker = marker;
+        Click(window, 1060);
+        auto* panel = window.m_nudgePanel.data();
+        QTest::mouseClick(ui::FindControl(panel, 1051), Qt::LeftButton); // Z+
+        const QTreeWidget* points = window.m_panels->m_points->m_list;
+        EXPECT_EQ(ui::ItemText(points, 1, 0), QStringLiteral("1"));
+        EXPECT_EQ(ui::ItemText(points, 1, 1), QStringLiteral("1.000000"));
+        EXPECT_EQ(ui::ItemText(points, 1, 3), QStringLiteral("-0.950000"));
+        EXPECT_EQ(ui::ItemText(points, 0, 1), QStringLiteral("0.000000")); // other rows stay
+    });
+}
+
+TEST(CommandMenuSpacing, OkCopiesTheSpacingIntoTheView)
+{
+    WithWindow([](CVelmoraDlg& window) {
+        WhenModalOpens(&window, [](QWidget* dialog) {
+            auto* bar = ui::FindControlAs<QScrollBar>(dialog, 1016);
+            bar->setSliderPosition(51); // 0.1
+            QTest::mouseClick(ui::FindControl(dialog, 1), Qt::LeftButton);
+        });
+        window.OnCommand(cmd::ID_POINT_SPACING);
+        EXPECT_FLOAT_EQ(window.m_model.pointSpacing, 51 * 0.002f - 0.002f);
+        EXPECT_FLOAT_EQ(window.m_view->m_viewSpacing, window.m_model.pointSpacing);
+        EXPECT_EQ(ui::ControlText(&window, 1067), QStringLiteral("Spacing: 0.100000"));
+
+        WhenModalOpens(&window, [](QWidget* dialog) {
+            auto* bar = ui::FindControlAs<QScrollBar>(dialog, 1016);
+            bar->setSliderPosition(400);
+            QTest::mouseClick(ui::FindControl(dialog, 2), Qt::LeftButton);
+        });
+        window.OnCommand(cmd::ID_POINT_SPACING);
+        EXPECT_EQ(window.m_model.spacingSliderPos, 51);
+        EXPECT_EQ(ui::ControlText(&window, 1067), QStringLiteral("Spacing: 0.100000"));
     });
 }
 

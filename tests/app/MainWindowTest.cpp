@@ -115,8 +115,9 @@ TEST(MainWindowStart, TemplateKeepsItsLayoutInDialogUnits)
     EXPECT_EQ(ui::FindControl(&window, 1001)->y(), 353); // the status area starts at 217 units
     // The 3D view has the top-left 350 x 350 pixels to itself.
     for (const QWidget* child : window.findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
-        if (!child->isWindow())
+        if (!child->isWindow()) {
             EXPECT_FALSE(child->geometry().intersects(QRect(0, 0, 350, 350))) << child->objectName().toStdString();
+        }
     }
 }
 
@@ -229,8 +230,9 @@ TEST(MainWindowEnd, EachRoadEndsTheRunWithItsResult)
         EXPECT_EQ(window.DestroyStepRuns(), road.destroySteps) << road.name;
         EXPECT_FALSE(window.isVisible()) << road.name;
         // The panel host gave up its tab wrapper on the way out.
-        if (road.destroySteps > 0)
+        if (road.destroySteps > 0) {
             EXPECT_EQ(window.m_panels->m_tab, nullptr) << road.name;
+        }
     }
 }
 

@@ -221,7 +221,7 @@ Mesh loose {            // separators left out or doubled
     const Status s = ExtractMesh(doc.TopLevel(0), mesh);
     ASSERT_TRUE(s) << s.Message();
     EXPECT_EQ(mesh.VertexCount(), 3u);
-    EXPECT_EQ(mesh.faceIndices, (std::vector<uint32_t>{0, 1, 2}));
+    EXPECT_EQ(mesh.faceIndices, (MeshArray<uint32_t>{0, 1, 2}));
     ASSERT_EQ(mesh.materials.size(), 1u);
     EXPECT_TRUE(std::isnan(mesh.materials[0].faceColor[0]));
     EXPECT_TRUE(std::isnan(mesh.materials[0].faceColor[1]));

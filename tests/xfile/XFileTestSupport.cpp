@@ -248,7 +248,7 @@ private:
             for (unsigned v = 0; v < m->mNumVertices; ++v)
                 theirPositions.push_back({m->mVertices[v].x, m->mVertices[v].y, -m->mVertices[v].z});
         }
-        std::vector<uint32_t> ourSizes = mesh.faceSizes;
+        std::vector<uint32_t> ourSizes(mesh.faceSizes.begin(), mesh.faceSizes.end());
         std::sort(ourSizes.begin(), ourSizes.end());
         std::sort(theirSizes.begin(), theirSizes.end());
         if (ourSizes != theirSizes)

@@ -113,33 +113,6 @@ StructRef MemberRef::Element(size_t index) const
     return StructRef(doc_, sub, elements_ + static_cast<uint32_t>(index) * stride);
 }
 
-template <class T>
-bool MemberRef::CopyUniform(std::vector<T>& out, bool wantReals) const
-{
-    out.clear();
-    if (!member_)
-        return false;
-    ValueType type = member_->type;
-    uint64_t total = count_;
-    if (type == ValueType::Struct) {
-        const Template* sub = member_->structType;
-        if (!sub->fixed || !sub->uniformType)
-            return sub->fixed && sub->fixedSize == 0;
-        type = *sub->uniformType;
-        total *= sub->fixedSize;
-    }
-    if (wantReals ? !IsRealType(type) : !(type == ValueType::DWord || type == ValueType::Word || type == ValueType::UChar))
-        return false;
-    out.resize(static_cast<size_t>(total));
-    const Scalar* values = doc_->values.data() + valueStart_;
-    for (size_t i = 0; i < out.size(); ++i)
-        out[i] = wantReals ? static_cast<T>(values[i].d) : static_cast<T>(values[i].i);
-    return true;
-}
-
-bool MemberRef::CopyReals(std::vector<float>& out) const { return CopyUniform(out, true); }
-bool MemberRef::CopyReals(std::vector<double>& out) const { return CopyUniform(out, true); }
-
 uint32_t MemberRef::ValueEnd() const
 {
     if (member_->type != ValueType::Struct || member_->structType->fixed)
@@ -147,19 +120,56 @@ uint32_t MemberRef::ValueEnd() const
     return count_ == 0 ? valueStart_ : Element(count_ - 1).ValueEnd();
 }
 
-bool MemberRef::CopyUInts(std::vector<uint32_t>& out) const
+bool MemberRef::CopyRange(CopyKind kind, uint32_t& start, size_t& count) const
 {
-    out.clear();
-    if (!member_ || !AllUnsigned(*member_, 0))
+    if (!member_)
         return false;
-    const uint32_t end = ValueEnd();
-    if (end < valueStart_ || end > doc_->values.size())
+    start = valueStart_;
+    if (kind == CopyKind::UInt) {
+        if (!AllUnsigned(*member_, 0))
+            return false;
+        const uint32_t end = ValueEnd();
+        if (end < valueStart_ || end > doc_->values.size())
+            return false;
+        count = end - valueStart_;
+        return true;
+    }
+    ValueType type = member_->type;
+    uint64_t total = count_;
+    if (type == ValueType::Struct) {
+        const Template* sub = member_->structType;
+        if (sub->fixed && sub->fixedSize == 0) {
+            count = 0;
+            return true;
+        }
+        if (!sub->fixed || !sub->uniformType)
+            return false;
+        type = *sub->uniformType;
+        total *= sub->fixedSize;
+    }
+    if (!IsRealType(type))
         return false;
-    out.resize(end - valueStart_);
-    const Scalar* values = doc_->values.data() + valueStart_;
-    for (size_t i = 0; i < out.size(); ++i)
-        out[i] = static_cast<uint32_t>(values[i].i);
+    count = static_cast<size_t>(total);
     return true;
+}
+
+void MemberRef::CopyTo(void* out, CopyKind kind, uint32_t start, size_t count) const
+{
+    const Scalar* values = doc_->values.data() + start;
+    switch (kind) {
+    case CopyKind::Float:
+        for (size_t i = 0; i < count; ++i)
+            static_cast<float*>(out)[i] = static_cast<float>(values[i].d);
+        break;
+    case CopyKind::Double:
+        for (size_t i = 0; i < count; ++i)
+            static_cast<double*>(out)[i] = values[i].d;
+        break;
+    case CopyKind::UInt:
+        for (size_t i = 0; i < count; ++i)
+            static_cast<uint32_t*>(out)[i] = static_cast<uint32_t>(values[i].i);
+        break;
+    }
 }
 
 // ---- StructRef

@@ -43,16 +43,35 @@ public:
     StructRef Element(size_t index = 0) const;
 
     // All primitive values of the member in order, for real members and arrays of structs made
-    // only of reals (vertices, texture coordinates, matrices). False for other members.
-    bool CopyReals(std::vector<float>& out) const;
-    bool CopyReals(std::vector<double>& out) const;
+    // only of reals (vertices, texture coordinates, matrices). False (and empty) for other members.
+    template <class A>
+    bool CopyReals(std::vector<float, A>& out) const { return CopyInto(out, CopyKind::Float); }
+    template <class A>
+    bool CopyReals(std::vector<double, A>& out) const { return CopyInto(out, CopyKind::Double); }
     // All values of the member in order when every primitive in it is an unsigned integer, also
     // for arrays of variable-size structs (faces come out as count, indices, count, indices, ...).
-    bool CopyUInts(std::vector<uint32_t>& out) const;
+    template <class A>
+    bool CopyUInts(std::vector<uint32_t, A>& out) const { return CopyInto(out, CopyKind::UInt); }
 
 private:
     friend class StructRef;
-    template <class T> bool CopyUniform(std::vector<T>& out, bool wantReals) const;
+    enum class CopyKind : uint8_t { Float, Double, UInt };
+    // The values a copy gives, or false when they are not all of the kind.
+    bool CopyRange(CopyKind kind, uint32_t& start, size_t& count) const;
+    void CopyTo(void* out, CopyKind kind, uint32_t start, size_t count) const;
+    template <class T, class A>
+    bool CopyInto(std::vector<T, A>& out, CopyKind kind) const
+    {
+        uint32_t start = 0;
+        size_t count = 0;
+        if (!CopyRange(kind, start, count)) {
+            out.clear();
+            return false;
+        }
+        out.resize(count);
+        CopyTo(out.data(), kind, start, count);
+        return true;
+    }
     uint32_t ValueEnd() const;
 
     const DocumentData* doc_ = nullptr;

@@ -3,6 +3,7 @@
 // Storage behind Document, shared by the readers, the builder and the writer.
 
 #include "platform/xfile/Document.h"
+#include "platform/xfile/LargeArrayAllocator.h"
 
 #include <limits>
 #include <string>
@@ -12,10 +13,14 @@ namespace xfile {
 constexpr uint32_t kNone = std::numeric_limits<uint32_t>::max();
 
 // One primitive value. Integers are kept normalised to their member type (see NormalizeInteger);
-// strings hold an index into DocumentData::strings.
-union Scalar {
-    int64_t i;
-    double d;
+// strings hold an index into DocumentData::strings. Left uninitialised when arrays grow: the
+// readers write every value they make room for.
+struct Scalar {
+    Scalar() {}
+    union {
+        int64_t i;
+        double d;
+    };
 };
 
 struct ChildLink {
@@ -48,8 +53,8 @@ struct DocumentData {
     bool compressed = false;
     int floatBits = 32;
 
-    std::vector<Scalar> values;
-    std::vector<uint32_t> layout;
+    std::vector<Scalar, LargeArrayAllocator<Scalar>> values;
+    std::vector<uint32_t, LargeArrayAllocator<uint32_t>> layout;
     std::vector<uint8_t> kinds;
     std::vector<std::string> strings;
     std::vector<ObjectRecord> objects;

@@ -104,6 +104,10 @@ private:
                 int64_t v = 0;
                 if (!src_.ReadInteger(v))
                     return Fail("expected an integer", owner, &member);
+                if (type == ValueType::DWord && v >= 0 && v <= 0xFFFFFFFFll) {
+                    out[i].i = v;
+                    continue;
+                }
                 std::optional<int64_t> n = NormalizeInteger(v, type);
                 // Binary lists hold DWORDs: a negative WORD arrives as 0xFFFFxxxx.
                 if (!n && v > 0x7FFFFFFF && v <= 0xFFFFFFFFll)

@@ -18,8 +18,8 @@ Status Missing(const DataObject& object, const char* member)
 }
 
 // Splits "count, indices, count, indices, ..." into sizes and indices, each index below limit.
-Status SplitFaces(const DataObject& object, const std::vector<uint32_t>& flat, size_t faceCount, size_t limit,
-    const char* what, std::vector<uint32_t>& sizes, std::vector<uint32_t>& indices)
+Status SplitFaces(const DataObject& object, const MeshArray<uint32_t>& flat, size_t faceCount, size_t limit,
+    const char* what, MeshArray<uint32_t>& sizes, MeshArray<uint32_t>& indices)
 {
     sizes.clear();
     indices.clear();
@@ -64,7 +64,7 @@ DataObject FirstChild(const DataObject& object, std::string_view templateName)
     return {};
 }
 
-void AppendFaces(BuildValues& values, const std::vector<uint32_t>& sizes, const std::vector<uint32_t>& indices)
+void AppendFaces(BuildValues& values, const MeshArray<uint32_t>& sizes, const MeshArray<uint32_t>& indices)
 {
     values.emplace_back(static_cast<uint32_t>(sizes.size()));
     size_t pos = 0;
@@ -75,7 +75,7 @@ void AppendFaces(BuildValues& values, const std::vector<uint32_t>& sizes, const 
     }
 }
 
-bool FacesConsistent(const std::vector<uint32_t>& sizes, const std::vector<uint32_t>& indices)
+bool FacesConsistent(const MeshArray<uint32_t>& sizes, const MeshArray<uint32_t>& indices)
 {
     size_t total = 0;
     for (uint32_t n : sizes)
@@ -111,7 +111,7 @@ Status ExtractMesh(const DataObject& mesh, MeshData& out)
     const MemberRef vertices = data.Member("vertices");
     if (!vertices.CopyReals(out.positions) || out.positions.size() != 3 * vertices.Count())
         return Missing(mesh, "vertices");
-    std::vector<uint32_t> flat;
+    MeshArray<uint32_t> flat;
     const MemberRef faces = data.Member("faces");
     if (!faces.CopyUInts(flat))
         return Missing(mesh, "faces");
@@ -170,8 +170,7 @@ std::optional<std::array<float, 16>> FrameTransform(const DataObject& frameTrans
 
 Status AddMesh(DocumentBuilder& builder, const MeshData& mesh, uint32_t parent, uint32_t* created)
 {
-    if (mesh.positions.size() % 3 != 0 || mesh.faceSizes.size() != mesh.FaceCount()
-        || !FacesConsistent(mesh.faceSizes, mesh.faceIndices))
+    if (mesh.positions.size() % 3 != 0 || !FacesConsistent(mesh.faceSizes, mesh.faceIndices))
         return Status::Error("mesh " + mesh.name + ": inconsistent arrays");
     BuildValues values;
     values.reserve(2 + mesh.positions.size() + mesh.faceSizes.size() + mesh.faceIndices.size());

@@ -2,6 +2,7 @@
 
 #include "platform/xfile/Document.h"
 #include "platform/xfile/DocumentBuilder.h"
+#include "platform/xfile/LargeArrayAllocator.h"
 #include "platform/xfile/Status.h"
 
 #include <array>
@@ -11,6 +12,10 @@
 #include <vector>
 
 namespace xfile {
+
+// Arrays of a mesh: large ones live in huge pages where the system offers them.
+template <class T>
+using MeshArray = std::vector<T, LargeArrayAllocator<T>>;
 
 // A Material object: face colour (RGBA), power, specular and emissive colours, and the file name
 // of its first TextureFilename child.
@@ -26,21 +31,21 @@ struct MeshMaterial {
 // A Mesh object with the children that describe its surface, as plain arrays.
 struct MeshData {
     std::string name;
-    std::vector<float> positions;          // x, y, z per vertex
-    std::vector<uint32_t> faceSizes;       // vertices of each face
-    std::vector<uint32_t> faceIndices;     // the faces' vertex indices, face after face
+    MeshArray<float> positions;          // x, y, z per vertex
+    MeshArray<uint32_t> faceSizes;       // vertices of each face
+    MeshArray<uint32_t> faceIndices;     // the faces' vertex indices, face after face
 
     bool hasNormals = false;               // from the first MeshNormals child
-    std::vector<float> normals;            // x, y, z per normal
-    std::vector<uint32_t> normalFaceSizes;
-    std::vector<uint32_t> normalFaceIndices;
+    MeshArray<float> normals;            // x, y, z per normal
+    MeshArray<uint32_t> normalFaceSizes;
+    MeshArray<uint32_t> normalFaceIndices;
 
     bool hasTextureCoords = false;         // from the first MeshTextureCoords child
-    std::vector<float> textureCoords;      // u, v per entry
+    MeshArray<float> textureCoords;      // u, v per entry
 
     bool hasMaterialList = false;          // from the first MeshMaterialList child
     uint32_t materialCount = 0;            // its nMaterials
-    std::vector<uint32_t> faceMaterials;   // its faceIndexes
+    MeshArray<uint32_t> faceMaterials;   // its faceIndexes
     std::vector<MeshMaterial> materials;   // its Material children, given in place or referenced
 
     size_t VertexCount() const { return positions.size() / 3; }

@@ -3,9 +3,11 @@
 #include "platform/xfile/BodyParsers.h"
 #include "platform/xfile/DocumentData.h"
 #include "platform/xfile/FileHeader.h"
+#include "platform/xfile/LargeArrayAllocator.h"
 #include "platform/xfile/MsZip.h"
 
 #include <fstream>
+#include <vector>
 
 namespace xfile {
 
@@ -51,11 +53,11 @@ Status ReadXFileFromPath(const std::string& path, Document& out, std::shared_ptr
     const std::streamoff size = file.tellg();
     if (size < 0)
         return Status::Error("cannot read " + path);
-    std::string bytes(static_cast<size_t>(size), '\0');
+    std::vector<char, LargeArrayAllocator<char>> bytes(static_cast<size_t>(size));
     file.seekg(0);
     if (!file.read(bytes.data(), size))
         return Status::Error("cannot read " + path);
-    return ReadXFile(bytes, out, std::move(templates));
+    return ReadXFile(std::string_view(bytes.data(), bytes.size()), out, std::move(templates));
 }
 
 } // namespace xfile

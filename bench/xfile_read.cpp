@@ -1,0 +1,223 @@
+// Reading a large DirectX file: our reader against libassimp's, text and binary.
+// Generates a text file of a grid mesh (over a million vertices, texture coordinates and a
+// material list; more than 50 MB) and its binary twin in a temporary folder, times both readers on
+// both files, then prints MB/s and the ratio of our speed to libassimp's.
+
+#include "platform/xfile/MeshData.h"
+#include "platform/xfile/XFileReader.h"
+#include "platform/xfile/XFileWriter.h"
+
+#include <benchmark/benchmark.h>
+
+#ifdef VELMORA_HAVE_ASSIMP
+#include <assimp/Importer.hpp>
+#include <assimp/scene.h>
+#endif
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <string>
+
+namespace {
+
+constexpr int kColumns = 1100;
+constexpr int kRows = 1000;
+
+struct Files {
+    std::filesystem::path folder;
+    std::string text;
+    std::string binary;
+    uint64_t textBytes = 0;
+    uint64_t binaryBytes = 0;
+};
+
+Files g_files;
+
+void AppendFixed(std::string& out, double value)
+{
+    char buffer[32];
+    const int n = std::snprintf(buffer, sizeof buffer, "%f", value);
+    out.append(buffer, static_cast<size_t>(n));
+}
+
+// Written the way exporters write: six decimals, one vertex or face per line.
+std::string GridText()
+{
+    const int vertices = kColumns * kRows;
+    const int faces = (kColumns - 1) * (kRows - 1);
+    std::string out = "xof 0303txt 0032\n\nFrame Grid {\n FrameTransformMatrix {\n  1.000000,0.000000,0.000000,0.000000,"
+                      "0.000000,1.000000,0.000000,0.000000,0.000000,0.000000,1.000000,0.000000,0.000000,0.000000,0.000000,1.000000;;\n }\n";
+    out.reserve(100u << 20);
+    out += " Mesh terrain {\n  " + std::to_string(vertices) + ";\n";
+    for (int r = 0; r < kRows; ++r) {
+        for (int c = 0; c < kColumns; ++c) {
+            out += "  ";
+            AppendFixed(out, c * 0.125 - 50.0);
+            out += ';';
+            AppendFixed(out, 0.25 * ((c * 7 + r * 13) % 17) - 1.5);
+            out += ';';
+            AppendFixed(out, r * 0.125 - 60.0);
+            out += (r == kRows - 1 && c == kColumns - 1) ? ";;\n" : ";,\n";
+        }
+    }
+    out += "  " + std::to_string(faces) + ";\n";
+    for (int r = 0; r + 1 < kRows; ++r) {
+        for (int c = 0; c + 1 < kColumns; ++c) {
+            const int a = r * kColumns + c;
+            out += "  4;" + std::to_string(a) + ',' + std::to_string(a + 1) + ',' + std::to_string(a + kColumns + 1) + ','
+                + std::to_string(a + kColumns);
+            out += (r == kRows - 2 && c == kColumns - 2) ? ";;\n" : ";,\n";
+        }
+    }
+    out += "  MeshTextureCoords {\n   " + std::to_string(vertices) + ";\n";
+    for (int r = 0; r < kRows; ++r) {
+        for (int c = 0; c < kColumns; ++c) {
+            out += "   ";
+            AppendFixed(out, c / double(kColumns - 1));
+            out += ';';
+            AppendFixed(out, r / double(kRows - 1));
+            out += (r == kRows - 1 && c == kColumns - 1) ? ";;\n" : ";,\n";
+        }
+    }
+    out += "  }\n  MeshMaterialList {\n   1;\n   " + std::to_string(faces) + ";\n";
+    for (int f = 0; f < faces; ++f)
+        out += f + 1 < faces ? "   0,\n" : "   0;\n";
+    out += "   Material ground {\n    0.400000;0.600000;0.200000;1.000000;;\n    8.000000;\n    0.000000;0.000000;0.000000;;\n"
+           "    0.000000;0.000000;0.000000;;\n   }\n  }\n }\n}\n";
+    return out;
+}
+
+void WriteBytes(const std::string& path, const std::string& bytes)
+{
+    std::ofstream(path, std::ios::binary) << bytes;
+}
+
+bool MakeFiles()
+{
+    g_files.folder = std::filesystem::temp_directory_path() / ("velmora-xfile-bench-" + std::to_string(::getpid()));
+    std::filesystem::create_directories(g_files.folder);
+    g_files.text = (g_files.folder / "grid_text.x").string();
+    g_files.binary = (g_files.folder / "grid_binary.x").string();
+    const std::string text = GridText();
+    WriteBytes(g_files.text, text);
+    xfile::Document doc;
+    if (const xfile::Status s = xfile::ReadXFile(text, doc); !s) {
+        std::fprintf(stderr, "generated file does not read: %s\n", s.Message().c_str());
+        return false;
+    }
+    xfile::WriteOptions options;
+    options.encoding = xfile::Encoding::Binary;
+    std::string binary;
+    if (!xfile::WriteXFile(doc, options, binary))
+        return false;
+    WriteBytes(g_files.binary, binary);
+    g_files.textBytes = text.size();
+    g_files.binaryBytes = binary.size();
+    std::printf("generated %s: %.1f MB, %d vertices, %d faces\n", g_files.text.c_str(), text.size() / 1e6, kColumns * kRows,
+        (kColumns - 1) * (kRows - 1));
+    std::printf("generated %s: %.1f MB\n", g_files.binary.c_str(), binary.size() / 1e6);
+    return true;
+}
+
+// Our reader, then the meshes taken out as plain arrays (as libassimp hands out aiMeshes).
+void ReadOurs(benchmark::State& state, const std::string& path, uint64_t bytes)
+{
+    for (auto _ : state) {
+        xfile::Document doc;
+        if (const xfile::Status s = xfile::ReadXFileFromPath(path, doc); !s) {
+            state.SkipWithError(s.Message().c_str());
+            return;
+        }
+        size_t vertices = 0;
+        for (size_t i = 0; i < doc.ObjectCount(); ++i) {
+            if (!doc.ObjectAt(i).Is("Mesh"))
+                continue;
+            xfile::MeshData mesh;
+            if (!xfile::ExtractMesh(doc.ObjectAt(i), mesh)) {
+                state.SkipWithError("mesh extraction failed");
+                return;
+            }
+            vertices += mesh.VertexCount();
+        }
+        benchmark::DoNotOptimize(vertices);
+    }
+    state.SetBytesProcessed(static_cast<int64_t>(bytes * state.iterations()));
+}
+
+#ifdef VELMORA_HAVE_ASSIMP
+void ReadAssimp(benchmark::State& state, const std::string& path, uint64_t bytes)
+{
+    for (auto _ : state) {
+        Assimp::Importer importer;
+        const aiScene* scene = importer.ReadFile(path, 0);
+        if (!scene) {
+            state.SkipWithError(importer.GetErrorString());
+            return;
+        }
+        benchmark::DoNotOptimize(scene->mNumMeshes);
+    }
+    state.SetBytesProcessed(static_cast<int64_t>(bytes * state.iterations()));
+}
+#endif
+
+// Keeps each benchmark's speed for the ratios at the end: by CPU time (what the reader costs on a
+// busy machine) and by wall-clock time.
+class RatioReporter : public benchmark::ConsoleReporter {
+public:
+    void ReportRuns(const std::vector<Run>& runs) override
+    {
+        ConsoleReporter::ReportRuns(runs);
+        for (const Run& run : runs) {
+            if (run.error_occurred || run.iterations == 0)
+                continue;
+            const std::string name = run.run_name.function_name;
+            const double perRun = static_cast<double>(Bytes(name));
+            cpu[name] = perRun * static_cast<double>(run.iterations) / run.cpu_accumulated_time;
+            wall[name] = perRun * static_cast<double>(run.iterations) / run.real_accumulated_time;
+        }
+    }
+    static uint64_t Bytes(const std::string& name) { return name.rfind("text", 0) == 0 ? g_files.textBytes : g_files.binaryBytes; }
+    std::map<std::string, double> cpu;
+    std::map<std::string, double> wall;
+};
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    benchmark::Initialize(&argc, argv);
+    if (!MakeFiles())
+        return 1;
+    benchmark::RegisterBenchmark("text/velmora", [](benchmark::State& s) { ReadOurs(s, g_files.text, g_files.textBytes); })
+        ->Unit(benchmark::kMillisecond)->Iterations(3);
+    benchmark::RegisterBenchmark("binary/velmora", [](benchmark::State& s) { ReadOurs(s, g_files.binary, g_files.binaryBytes); })
+        ->Unit(benchmark::kMillisecond)->Iterations(3);
+#ifdef VELMORA_HAVE_ASSIMP
+    benchmark::RegisterBenchmark("text/assimp", [](benchmark::State& s) { ReadAssimp(s, g_files.text, g_files.textBytes); })
+        ->Unit(benchmark::kMillisecond)->Iterations(3);
+    benchmark::RegisterBenchmark("binary/assimp", [](benchmark::State& s) { ReadAssimp(s, g_files.binary, g_files.binaryBytes); })
+        ->Unit(benchmark::kMillisecond)->Iterations(3);
+#endif
+    RatioReporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    benchmark::Shutdown();
+
+    for (const char* encoding : {"text", "binary"}) {
+        const std::string ours = std::string(encoding) + "/velmora";
+        const std::string theirs = std::string(encoding) + "/assimp";
+        for (const auto* speed : {&reporter.cpu, &reporter.wall}) {
+            if (!speed->count(ours))
+                continue;
+            std::printf("%-6s %-4s velmora %7.1f MB/s", encoding, speed == &reporter.cpu ? "cpu" : "wall", speed->at(ours) / 1e6);
+            if (speed->count(theirs))
+                std::printf("   libassimp %7.1f MB/s   ratio %.2f", speed->at(theirs) / 1e6, speed->at(ours) / speed->at(theirs));
+            std::printf("\n");
+        }
+    }
+    std::fflush(stdout);
+    std::error_code ec;
+    std::filesystem::remove_all(g_files.folder, ec);
+    return 0;
+}

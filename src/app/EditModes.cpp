@@ -2,6 +2,7 @@
 // turn the pending members into a group, Sym X and Sym Y mirror them.
 #include "app/ControlIds.h"
 #include "app/VelmoraDlg.h"
+#include "geometry/Picking.h"
 #include "panels/FacePtGrpDlg.h"
 #include "panels/GroupCtrl.h"
 #include "panels/PointCtrl.h"
@@ -10,10 +11,14 @@
 #include "platform/ui/ListControl.h"
 #include "view/SceneView.h"
 
+#include <QCursor>
 #include <QPushButton>
 #include <span>
 
 namespace {
+
+// Mirroring maps a view coordinate c to 346 - c: across the middle of the view.
+constexpr int kMirrorAxis = 346;
 
 QString Coordinate(float value)
 {
@@ -151,9 +156,26 @@ void CVelmoraDlg::OnSymY()
     Mirror(false);
 }
 
-void CVelmoraDlg::Mirror(bool /*topToBottom*/)
+void CVelmoraDlg::Mirror(bool topToBottom)
 {
     if (m_model.editMode != kEditDraw || m_model.pointCount == 0 || m_model.pendingCount == 0)
         return;
-    // TODO(picking): place the mirrored members once the grid-plane pick exists.
+    if (!m_view || !m_pointColour)
+        return;
+    // Only the members there were before the press; the mirrored ones join the same group.
+    const std::uint32_t n = m_model.pendingCount;
+    PlacementTarget target{ *m_view, m_model, *m_pointColour, this };
+    for (std::uint32_t j = n; j-- > 0;) {
+        Point2 mouse = m_model.pendingMouse[j];
+        if (topToBottom)
+            mouse.y = kMirrorAxis - mouse.y;
+        else
+            mouse.x = kMirrorAxis - mouse.x;
+        // The pointer shows where the mirrored point goes.
+        QCursor::setPos(mapToGlobal(QPoint(mouse.x, mouse.y)));
+        const std::optional<Vector> p = GridPointUnderMouse(*m_view, mouse.x, mouse.y, MouseReadoutLabels());
+        if (p && AddPoint(target, *p, mouse) == PlaceResult::Full)
+            break;
+    }
+    RenderFrame();
 }

@@ -1,6 +1,7 @@
 // The status area's buttons: Draw, Select, Set Sel Group and Set Group.
 #include "WindowDriver.h"
 
+#include "geometry/Picking.h"
 #include "model/ClipTexture.h"
 #include "panels/FacePtGrpDlg.h"
 #include "panels/GroupCtrl.h"
@@ -248,6 +249,73 @@ TEST(CommandMenuSpacing, OkCopiesTheSpacingIntoTheView)
         window.OnCommand(cmd::ID_POINT_SPACING);
         EXPECT_EQ(window.m_model.spacingSliderPos, 51);
         EXPECT_EQ(ui::ControlText(&window, 1067), QStringLiteral("Spacing: 0.100000"));
+    });
+}
+
+// Members placed at the given view positions, as drawing leaves them.
+void PlaceAt(CVelmoraDlg& window, std::initializer_list<Point2> positions)
+{
+    PlacementTarget target{ *window.m_view, window.m_model, *window.m_pointColour, &window };
+    for (const Point2 at : positions) {
+        const auto p = GridPlanePoint(*window.m_view, at.x, at.y);
+        ASSERT_TRUE(p.has_value());
+        ASSERT_EQ(AddPoint(target, *p, at), PlaceResult::Placed);
+    }
+}
+
+TEST(Symmetry, SymXMirrorsThePendingMembersTopToBottomFromTheLast)
+{
+    WithWindow([](CVelmoraDlg& window) {
+        PlaceAt(window, { { 100, 100 }, { 200, 173 } });
+        Click(window, 1096);
+        const ModelStore& model = window.m_model;
+        EXPECT_EQ(model.symmetryAxis, 1);
+        ASSERT_EQ(model.pendingCount, 4u);
+        EXPECT_EQ(model.pointCount, 4u);
+        // Mirrored from the last member back to the first; y = 173 maps to itself.
+        EXPECT_EQ(model.pendingMouse[2].x, 200);
+        EXPECT_EQ(model.pendingMouse[2].y, 173);
+        EXPECT_EQ(model.pendingMouse[3].x, 100);
+        EXPECT_EQ(model.pendingMouse[3].y, 246);
+        EXPECT_EQ(model.pendingPoints[3], 3u);
+        const auto expected = GridPlanePoint(*window.m_view, 100, 246);
+        ASSERT_TRUE(expected.has_value());
+        const Vector placed = window.m_pointColour->placement(3);
+        EXPECT_NEAR(placed.x, expected->x, 1e-4);
+        EXPECT_NEAR(placed.y, expected->y, 1e-4);
+        EXPECT_EQ(window.m_view->m_finalMesh->GetVertexCount(), 4);
+        EXPECT_EQ(ui::ControlText(&window, 1001), QString::asprintf("%.6f", double(expected->x)));
+        // The markers of the new points are in the scene root, named by their indices.
+        int named = 0;
+        for (const auto& visual : window.m_view->m_scene->GetVisuals())
+            named += visual->GetName() == "2" || visual->GetName() == "3";
+        EXPECT_EQ(named, 2);
+
+        // Again: every member there is now is mirrored once more, and a Set Group takes all.
+        Click(window, 1097);
+        EXPECT_EQ(model.symmetryAxis, 0);
+        ASSERT_EQ(model.pendingCount, 8u);
+        EXPECT_EQ(model.pendingMouse[4].x, 246); // member 3 (100, 246) across the vertical middle
+        EXPECT_EQ(model.pendingMouse[4].y, 246);
+        Click(window, 1065);
+        EXPECT_EQ(model.groupCount, 1u);
+        EXPECT_EQ(ui::ItemText(window.m_panels->m_groups->m_list, 0, 1), QStringLiteral("8"));
+    });
+}
+
+TEST(Symmetry, MirrorsNothingOutsideDrawModeOrWithoutMembers)
+{
+    WithWindow([](CVelmoraDlg& window) {
+        Click(window, 1096); // nothing placed yet
+        EXPECT_EQ(window.m_model.symmetryAxis, 1);
+        EXPECT_EQ(window.m_model.pointCount, 0u);
+        PlaceAt(window, { { 50, 60 } });
+        Click(window, 1060); // select mode empties the pending group
+        window.m_model.appendPending(0, Point2{ 50, 60 });
+        Click(window, 1097);
+        EXPECT_EQ(window.m_model.symmetryAxis, 0);
+        EXPECT_EQ(window.m_model.pointCount, 1u);
+        EXPECT_EQ(window.m_model.pendingCount, 1u);
     });
 }
 

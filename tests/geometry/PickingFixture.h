@@ -1,0 +1,73 @@
+// A render host with the application's scene on an offscreen 350 x 350 device, a fresh model and
+// a point-colour object: what placement and picking work on, without a main window.
+#pragma once
+
+#include "geometry/Picking.h"
+#include "model/ClipTexture.h"
+#include "model/ModelStore.h"
+#include "platform/rm/RM.h"
+#include "platform/ui/ScriptedResponder.h"
+#include "view/SceneView.h"
+
+#include <gtest/gtest.h>
+#include <cmath>
+#include <memory>
+
+inline ::testing::AssertionResult NearVector(Vector a, Vector b, float tolerance = 1e-4f)
+{
+    if (std::fabs(a.x - b.x) <= tolerance && std::fabs(a.y - b.y) <= tolerance && std::fabs(a.z - b.z) <= tolerance)
+        return ::testing::AssertionSuccess();
+    return ::testing::AssertionFailure() << "(" << a.x << ", " << a.y << ", " << a.z << ") is not near (" << b.x
+                                         << ", " << b.y << ", " << b.z << ")";
+}
+
+inline Vector ToVector(const rm::Vector& v) { return {v.x, v.y, v.z}; }
+
+struct PickingScene : ::testing::Test {
+    ui::ScriptedResponder responder;
+    std::shared_ptr<rm::RM> factory = rm::RM::Create();
+    CSceneView view;
+    ModelStore model;
+    CClipTexture colour;
+    PlacementTarget target{view, model, colour, nullptr};
+
+    void SetUp() override
+    {
+        view.m_scene = factory->CreateFrame(nullptr);
+        view.m_scene->SetName("m_scene");
+        ASSERT_TRUE(view.BuildScene(view.m_scene, factory));
+        QString error;
+        view.m_device = factory->CreateOffscreenDevice(350, 350, &error);
+        ASSERT_NE(view.m_device, nullptr) << error.toStdString();
+        view.m_viewport = factory->CreateViewport(view.m_device, view.m_camera, 0, 0, 350, 350);
+        ASSERT_NE(view.m_viewport, nullptr);
+        ASSERT_EQ(view.m_viewport->SetBack(500.0f), rm::OK);
+        model.setDialogStartValues();
+    }
+
+    // The view pixel of a world point.
+    QPointF PixelOf(Vector world) const
+    {
+        rm::Vector4 screen;
+        EXPECT_EQ(view.m_viewport->Transform(screen, {world.x, world.y, world.z}), rm::OK);
+        return {screen.x / screen.w, screen.y / screen.w};
+    }
+
+    // Places a point under pixel (x, y) as a click does; the grid point is returned.
+    Vector Place(int x, int y)
+    {
+        const std::optional<Vector> p = GridPlanePoint(view, x, y);
+        EXPECT_TRUE(p.has_value());
+        EXPECT_EQ(AddPoint(target, *p, {x, y}), PlaceResult::Placed);
+        return *p;
+    }
+
+    // The scene root's visual named `name`, or nullptr.
+    std::shared_ptr<rm::Visual> RootVisual(const std::string& name) const
+    {
+        for (const auto& visual : view.m_scene->GetVisuals())
+            if (visual->GetName() == name)
+                return visual;
+        return nullptr;
+    }
+};

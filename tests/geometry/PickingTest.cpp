@@ -1,0 +1,377 @@
+// Grid-plane points under the mouse, point markers, placement with the spacing rule and the
+// limits of the model, select-mode picks and the copy-drag step, on the application's scene.
+#include "PickingFixture.h"
+
+#include <QLabel>
+#include <limits>
+#include <string>
+#include <vector>
+
+namespace {
+
+TEST_F(PickingScene, GridPointOfTheStartCameraFollowsThePixel)
+{
+    // The camera at (0, 0, -81) looks along +z at the grid in the plane z = 0; the view's centre
+    // is at (175, 175) and one pixel is 81 / 350 units there.
+    const struct {
+        int x, y;
+    } pixels[] = { { 175, 175 }, { 275, 175 }, { 175, 75 }, { 4, 344 }, { 344, 4 }, { 100, 260 } };
+    for (const auto& px : pixels) {
+        const std::optional<Vector> p = GridPlanePoint(view, px.x, px.y);
+        ASSERT_TRUE(p.has_value()) << px.x << ", " << px.y;
+        const Vector expected { (px.x - 175) * 81.0f / 350.0f, -(px.y - 175) * 81.0f / 350.0f, 0.0f };
+        EXPECT_TRUE(NearVector(*p, expected, 1e-3f)) << px.x << ", " << px.y;
+    }
+}
+
+TEST_F(PickingScene, GridPointOfATurnedCameraLiesOnTheGridUnderThePixel)
+{
+    ASSERT_EQ(view.m_camera->SetPosition(view.m_scene, 12, -7, -40), rm::OK);
+    ASSERT_EQ(view.m_camera->SetOrientation(view.m_scene, 0.4f, -0.3f, 1, 0.1f, 1, 0), rm::OK);
+    const struct {
+        int x, y;
+    } pixels[] = { { 175, 175 }, { 4, 4 }, { 344, 4 }, { 30, 300 }, { 250, 333 } };
+    for (const auto& px : pixels) {
+        const std::optional<Vector> p = GridPlanePoint(view, px.x, px.y);
+        ASSERT_TRUE(p.has_value()) << px.x << ", " << px.y;
+        // In the grid frame's coordinates the grid is the plane z = 0.
+        EXPECT_NEAR(view.m_gridFrame->InverseTransform({ p->x, p->y, p->z }).z, 0.0f, 1e-3f);
+        const QPointF back = PixelOf(*p);
+        EXPECT_NEAR(back.x(), px.x, 1e-2) << px.x << ", " << px.y;
+        EXPECT_NEAR(back.y(), px.y, 1e-2) << px.x << ", " << px.y;
+    }
+}
+
+TEST_F(PickingScene, GridPointUnderMouseShowsItInTheReadouts)
+{
+    QLabel x, y, z;
+    const MouseReadouts readouts { &x, &y, &z };
+    const std::optional<Vector> p = GridPointUnderMouse(view, 300, 90, readouts);
+    ASSERT_TRUE(p.has_value());
+    EXPECT_EQ(x.text(), QString::asprintf("%.6f", double(p->x)));
+    EXPECT_EQ(y.text(), QString::asprintf("%.6f", double(p->y)));
+    EXPECT_EQ(z.text(), QString::asprintf("%.6f", double(p->z)));
+    EXPECT_EQ(x.text(), QStringLiteral("28.928572"));
+
+    // Without a scene there is no point, and the readouts stay as they were.
+    CSceneView bare;
+    EXPECT_FALSE(GridPointUnderMouse(bare, 10, 10, readouts).has_value());
+    EXPECT_EQ(x.text(), QStringLiteral("28.928572"));
+}
+
+TEST(PointMarker, IsADoubleSidedTetrahedronInTheGivenColour)
+{
+    const auto marker = CreatePointMarker({ 1, 2, 3 }, 0x11, 0x22, 0x33);
+    ASSERT_NE(marker, nullptr);
+    const Vector vertices[] = { { 1.5f, 2.5f, 2.5f }, { 0.5f, 2.5f, 2.5f }, { 1, 2, 3.5f }, { 1, 1.5f, 2.5f } };
+    const Vector normals[] = { { -1, 0, 0 }, { 0, 1, 0 }, { -0.5345225f, 0.8017837f, 0.2672612f }, { -0.5f, 0.8320503f, 0 } };
+    ASSERT_EQ(marker->GetVertexCount(), 4);
+    ASSERT_EQ(marker->GetNormalCount(), 4);
+    for (int i = 0; i < 4; ++i) {
+        EXPECT_TRUE(NearVector(ToVector(marker->Vertices()[i]), vertices[i], 0)) << i;
+        EXPECT_TRUE(NearVector(ToVector(marker->Normals()[i]), normals[i], 0)) << i;
+    }
+    const int triangles[8][3] = { { 0, 1, 2 }, { 0, 2, 3 }, { 0, 3, 1 }, { 1, 3, 2 },
+        { 2, 1, 0 }, { 3, 2, 0 }, { 1, 3, 0 }, { 2, 3, 1 } };
+    ASSERT_EQ(marker->GetFaceCount(), 8);
+    for (int f = 0; f < 8; ++f) {
+        const auto& corners = marker->Faces()[f]->Corners();
+        ASSERT_EQ(corners.size(), 3u) << f;
+        for (int c = 0; c < 3; ++c) {
+            EXPECT_EQ(int(corners[c].vertex), triangles[f][c]) << f;
+            EXPECT_EQ(corners[c].normal, corners[c].vertex) << f;
+        }
+    }
+    EXPECT_EQ(marker->GetColor(), 0xFF112233u);
+    const auto material = marker->GetMaterial();
+    ASSERT_NE(material, nullptr);
+    EXPECT_FLOAT_EQ(material->GetPower(), 1.0f);
+    EXPECT_EQ(material->GetAmbient(), (rm::ColorRGB { 1, 1, 1 }));
+    EXPECT_EQ(material->GetEmissive(), (rm::ColorRGB { 1, 1, 1 }));
+    EXPECT_EQ(marker->GetName(), "");
+}
+
+TEST_F(PickingScene, PlacedPointIsEverywhereWithItsIndex)
+{
+    colour.red = 10;
+    colour.green = 20;
+    colour.blue = 30;
+    const std::uint64_t frames = view.m_framesRendered;
+    const Vector first { 0.5f, -1.25f, 0.0f };
+    const Vector second { -7.0f, 3.0f, 0.0f };
+    ASSERT_EQ(PlacePoint(target, true, first, { 120, 130 }), PlaceResult::Placed);
+    ASSERT_EQ(PlacePoint(target, true, second, { 60, 90 }), PlaceResult::Placed);
+    EXPECT_EQ(view.m_framesRendered, frames + 2);
+
+    const Vector points[] = { first, second };
+    const Point2 mice[] = { { 120, 130 }, { 60, 90 } };
+    for (std::uint32_t i = 0; i < 2; ++i) {
+        const auto marker = std::dynamic_pointer_cast<rm::MeshBuilder>(RootVisual(std::to_string(i)));
+        ASSERT_NE(marker, nullptr) << i;
+        EXPECT_EQ(marker->GetQuality(), 0x80u);
+        EXPECT_EQ(marker->GetColor(), 0xFF0A141Eu);
+        EXPECT_TRUE(NearVector(ToVector(marker->Vertices()[2]), { points[i].x, points[i].y, points[i].z + 0.5f }, 0));
+        EXPECT_TRUE(NearVector(colour.placement(i), points[i], 0));
+        rm::Vector vertex, normal;
+        ASSERT_EQ(view.m_finalMesh->GetVertex(int(i), vertex), rm::OK);
+        ASSERT_EQ(view.m_finalMesh->GetNormal(int(i), normal), rm::OK);
+        EXPECT_TRUE(NearVector(ToVector(vertex), points[i], 0));
+        EXPECT_TRUE(NearVector(ToVector(normal), { 1, 1, 0 }, 0));
+        EXPECT_EQ(model.pendingPoints[i], i);
+        EXPECT_EQ(model.pendingMouse[i], mice[i]);
+    }
+    EXPECT_EQ(view.m_finalMesh->GetVertexCount(), 2);
+    EXPECT_EQ(model.pointCount, 2u);
+    EXPECT_EQ(model.pendingCount, 2u);
+    EXPECT_TRUE(NearVector(model.lastPlaced, second, 0));
+    EXPECT_TRUE(responder.messages.empty());
+}
+
+TEST_F(PickingScene, SpacingRuleMeasuresTheLargestAxisStepFromTheLastPlacedPoint)
+{
+    struct Case {
+        const char* name;
+        float spacing;
+        Vector last, p;
+        bool placed;
+        Vector lastAfter;
+    };
+    const Case cases[] = {
+        { "short of the spacing on every axis", 0.3f, { 0, 0, 0 }, { 0.2f, 0.29f, 0.1f }, false, { 0, 0, 0 } },
+        { "one spacing along x alone", 0.3f, { 0, 0, 0 }, { 0.3f, 0, 0 }, true, { 0.3f, 0, 0 } },
+        { "backwards along z", 0.3f, { 1, 1, 1 }, { 1, 1, 0.5f }, true, { 1, 1, 0.5f } },
+        { "the same point", 0.3f, { 2, 2, 2 }, { 2, 2, 2 }, false, { 2, 2, 2 } },
+        { "no spacing: every point, the reference stays", 0.0f, { 5, 5, 5 }, { 5, 5, 5 }, true, { 5, 5, 5 } },
+        { "negative spacing likewise", -1.0f, { 5, 5, 5 }, { 5.1f, 5, 5 }, true, { 5, 5, 5 } },
+    };
+    for (const Case& c : cases) {
+        model.pointSpacing = c.spacing;
+        model.lastPlaced = c.last;
+        const std::uint32_t count = model.pointCount;
+        const std::uint64_t frames = view.m_framesRendered;
+        const PlaceResult result = PlacePoint(target, true, c.p, { 50, 50 });
+        EXPECT_EQ(result, c.placed ? PlaceResult::Placed : PlaceResult::TooClose) << c.name;
+        EXPECT_EQ(model.pointCount, count + (c.placed ? 1 : 0)) << c.name;
+        EXPECT_TRUE(NearVector(model.lastPlaced, c.lastAfter, 0)) << c.name;
+        // A frame is rendered whether the point was taken or not.
+        EXPECT_EQ(view.m_framesRendered, frames + 1) << c.name;
+    }
+}
+
+TEST_F(PickingScene, NothingHappensWithTheButtonUpOrTheViewSpacingAtZero)
+{
+    struct Case {
+        const char* name;
+        bool buttonDown;
+        float viewSpacing;
+    };
+    const Case cases[] = { { "button up", false, 0.3f }, { "view spacing 0", true, 0.0f }, { "view spacing below 0", true, -0.5f } };
+    for (const Case& c : cases) {
+        view.m_viewSpacing = c.viewSpacing;
+        const std::uint64_t frames = view.m_framesRendered;
+        EXPECT_EQ(PlacePoint(target, c.buttonDown, { 10, 10, 0 }, { 50, 50 }), PlaceResult::Ignored) << c.name;
+        EXPECT_EQ(view.m_framesRendered, frames) << c.name;
+        EXPECT_EQ(model.pointCount, 0u) << c.name;
+        EXPECT_EQ(view.m_finalMesh->GetVertexCount(), 0) << c.name;
+        EXPECT_TRUE(NearVector(model.lastPlaced, { 0, 0, 0 }, 0)) << c.name;
+    }
+}
+
+TEST_F(PickingScene, FullModelAddsNothingAndSaysSoOncePerFilling)
+{
+    struct Case {
+        const char* name;
+        std::uint32_t pointCount;
+        std::uint32_t pendingCount;
+        std::uint32_t pendingAfterRoom; // the pending count once room is made again
+        std::uint32_t pointsAfterRoom;
+    };
+    const Case cases[] = {
+        { "placement buffer full", ModelStore::kMaxPoints, 0, 0, ModelStore::kMaxPoints - 1 },
+        { "pending group full", 3, ModelStore::kMaxPending, 0, 3 },
+    };
+    for (const Case& c : cases) {
+        ModelStore full;
+        full.setDialogStartValues();
+        full.pointSpacing = 0.0f;
+        full.pointCount = c.pointCount;
+        full.pendingCount = c.pendingCount;
+        PlacementTarget fullTarget { view, full, colour, nullptr };
+        const std::size_t messages = responder.messages.size();
+        const std::size_t visuals = view.m_scene->GetVisuals().size();
+        const int vertices = view.m_finalMesh->GetVertexCount();
+        for (int click = 0; click < 3; ++click)
+            EXPECT_EQ(PlacePoint(fullTarget, true, { float(click), 0, 0 }, { 50, 50 }), PlaceResult::Full) << c.name;
+        EXPECT_EQ(AddPoint(fullTarget, { 9, 9, 0 }, { 50, 50 }), PlaceResult::Full) << c.name;
+        ASSERT_EQ(responder.messages.size(), messages + 1) << c.name;
+        EXPECT_EQ(responder.messages.back().caption, QStringLiteral("Model Full"));
+        EXPECT_TRUE(responder.messages.back().text.startsWith(QStringLiteral("The model is full")));
+        EXPECT_TRUE(fullTarget.toldFull);
+        EXPECT_EQ(view.m_scene->GetVisuals().size(), visuals) << c.name;
+        EXPECT_EQ(view.m_finalMesh->GetVertexCount(), vertices) << c.name;
+        EXPECT_EQ(full.pointCount, c.pointCount) << c.name;
+        EXPECT_EQ(full.pendingCount, c.pendingCount) << c.name;
+
+        // Once there is room again a point goes in; filling up again is told again.
+        full.pendingCount = c.pendingAfterRoom;
+        full.pointCount = c.pointsAfterRoom;
+        EXPECT_EQ(PlacePoint(fullTarget, true, { 1, 2, 0 }, { 50, 50 }), PlaceResult::Placed) << c.name;
+        full.pointCount = c.pointCount;
+        full.pendingCount = c.pendingCount;
+        EXPECT_EQ(PlacePoint(fullTarget, true, { 3, 2, 0 }, { 50, 50 }), PlaceResult::Full) << c.name;
+        EXPECT_EQ(responder.messages.size(), messages + 2) << c.name;
+    }
+}
+
+TEST_F(PickingScene, PickSelectsTheMarkerByItsName)
+{
+    for (int k = 0; k < 13; ++k)
+        Place(40 + 20 * k, 100);
+    const PickResult picked = PickPoint(target, 280, 100);
+    EXPECT_TRUE(picked.selected);
+    EXPECT_EQ(picked.point, 12);
+    EXPECT_TRUE(picked.added);
+    EXPECT_EQ(model.selectedPoint, 12);
+    EXPECT_EQ(model.selectedMarker, RootVisual("12"));
+    ASSERT_EQ(model.pendingCount, 14u);
+    EXPECT_EQ(model.pendingPoints[13], 12u);
+    EXPECT_EQ(model.pendingMouse[13], (Point2 { 280, 100 }));
+
+    // Where only the grid is, nothing is picked.
+    const std::uint64_t frames = view.m_framesRendered;
+    EXPECT_FALSE(PickPoint(target, 60, 300).selected);
+    EXPECT_EQ(model.pendingCount, 14u);
+    EXPECT_EQ(model.selectedPoint, 12);
+    EXPECT_EQ(view.m_framesRendered, frames); // a pick renders nothing
+}
+
+// A square of side 4 in front of the grid around the world point (20, 20, -20).
+std::shared_ptr<rm::MeshBuilder> Square(const std::string& name)
+{
+    auto square = rm::MeshBuilder::Create();
+    const rm::Vector vertices[] = { { 18, 18, -20 }, { 18, 22, -20 }, { 22, 22, -20 }, { 22, 18, -20 } };
+    const std::uint32_t faces[] = { 4, 0, 1, 2, 3, 0 };
+    EXPECT_EQ(square->AddFaces(vertices, {}, faces), rm::OK);
+    square->SetName(name);
+    return square;
+}
+
+TEST_F(PickingScene, PickReadsTheLeadingNumberOfTheNameAndSkipsGridAndSelectionMeshes)
+{
+    const QPointF at = PixelOf({ 20, 20, -20 });
+    const int x = int(at.x()), y = int(at.y());
+    struct Case {
+        const char* name;
+        bool selected;
+        int point;
+    };
+    const Case cases[] = {
+        { "12", true, 12 }, { "5x", true, 5 }, { "cube", true, 0 }, { "finalMesh", true, 0 },
+        { "", false, 0 }, { "selMesh", false, 0 }, { "copy selMesh 3", false, 0 }, { "grid", false, 0 },
+        { "3grid", false, 0 },
+    };
+    for (const Case& c : cases) {
+        model.selectedPoint = -1;
+        model.selectedMarker.reset();
+        model.pendingCount = 0;
+        const auto square = Square(c.name);
+        view.m_scene->AddVisual(square);
+        const PickResult picked = PickPoint(target, x, y);
+        view.m_scene->DeleteVisual(square);
+        EXPECT_EQ(picked.selected, c.selected) << c.name;
+        EXPECT_EQ(model.pendingCount, c.selected ? 1u : 0u) << c.name;
+        if (c.selected) {
+            EXPECT_EQ(picked.point, c.point) << c.name;
+            EXPECT_EQ(model.selectedPoint, c.point) << c.name;
+            EXPECT_EQ(model.selectedMarker, square) << c.name;
+        } else {
+            EXPECT_EQ(model.selectedPoint, -1) << c.name;
+            EXPECT_EQ(model.selectedMarker, nullptr) << c.name;
+        }
+    }
+}
+
+TEST_F(PickingScene, PickOfTheFinalMeshSelectsPointZeroAndAMeshThatIsNoBuilderNothing)
+{
+    const QPointF at = PixelOf({ 20, 20, -20 });
+    const int x = int(at.x()), y = int(at.y());
+    // The final mesh with a face there.
+    const rm::Vector corners[] = { { 15, 15, -20 }, { 20, 30, -20 }, { 25, 15, -20 } };
+    const std::uint32_t face[] = { 3, 0, 1, 2, 0 };
+    ASSERT_EQ(view.m_finalMesh->AddFaces(corners, {}, face), rm::OK);
+    model.selectedPoint = 7;
+    PickResult picked = PickPoint(target, x, y);
+    EXPECT_TRUE(picked.selected);
+    EXPECT_EQ(model.selectedPoint, 0);
+    EXPECT_EQ(model.selectedMarker, view.m_finalMesh);
+    view.m_scene->DeleteVisual(view.m_finalMesh);
+
+    // A plain mesh made from a builder is not a mesh builder: nothing.
+    const auto mesh = Square("4")->CreateMesh();
+    mesh->SetName("4");
+    view.m_scene->AddVisual(mesh);
+    picked = PickPoint(target, x, y);
+    EXPECT_FALSE(picked.selected);
+    EXPECT_EQ(model.selectedPoint, 0);
+}
+
+TEST_F(PickingScene, PickWithTheGroupFullSelectsButAddsNothingAndSaysSoOnce)
+{
+    Place(100, 100);
+    model.pendingCount = ModelStore::kMaxPending;
+    for (int pick = 0; pick < 3; ++pick) {
+        const PickResult picked = PickPoint(target, 100, 100);
+        EXPECT_TRUE(picked.selected);
+        EXPECT_FALSE(picked.added);
+    }
+    EXPECT_EQ(model.pendingCount, ModelStore::kMaxPending);
+    EXPECT_EQ(model.selectedPoint, 0);
+    EXPECT_EQ(responder.messages.size(), 1u);
+    EXPECT_TRUE(target.toldFull);
+}
+
+TEST(LeadingIndex, ReadsTheDecimalDigitsAtTheStart)
+{
+    const struct {
+        const char* name;
+        std::int32_t index;
+    } cases[] = {
+        { "0", 0 }, { "12", 12 }, { "9999", 9999 }, { "12abc", 12 }, { "finalMesh", 0 }, { "", 0 },
+        { "-3", 0 }, { " 4", 0 }, { "99999999999999", std::numeric_limits<std::int32_t>::max() },
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(LeadingIndex(c.name), c.index) << c.name;
+}
+
+TEST_F(PickingScene, CopyDragCarriesTheSelectionMeshByTheWorldStepInItsFrame)
+{
+    ASSERT_EQ(view.m_camera->SetPosition(view.m_scene, 3, 4, -50), rm::OK);
+    ASSERT_EQ(view.m_camera->SetOrientation(view.m_scene, 1, 0, 1, 0, 1, 0), rm::OK);
+    auto mesh = rm::MeshBuilder::Create();
+    mesh->AddVertex(1, 2, 0);
+    mesh->AddVertex(-3, 0, 5);
+    view.m_gridFrame->AddVisual(mesh);
+    view.m_selectionMesh = mesh;
+    const auto world = [&](int i) { return ToVector(view.m_gridFrame->Transform(mesh->Vertices()[i])); };
+    const Vector before[] = { world(0), world(1) };
+
+    Vector last { 1, 1, 1 };
+    DragSelectionMesh(view, last, { 4, -1, 2 });
+    for (int i = 0; i < 2; ++i)
+        EXPECT_TRUE(NearVector(world(i), { before[i].x + 3, before[i].y - 2, before[i].z + 1 }, 1e-4f)) << i;
+    EXPECT_TRUE(NearVector(last, { 4, -1, 2 }, 0));
+
+    // With the view spacing at zero the mesh stays and so does the last drag point.
+    view.m_viewSpacing = 0.0f;
+    DragSelectionMesh(view, last, { 10, 10, 10 });
+    EXPECT_TRUE(NearVector(world(0), { before[0].x + 3, before[0].y - 2, before[0].z + 1 }, 1e-4f));
+    EXPECT_TRUE(NearVector(last, { 4, -1, 2 }, 0));
+
+    // Without a selection mesh nothing moves either.
+    view.m_viewSpacing = 0.3f;
+    view.m_selectionMesh.reset();
+    DragSelectionMesh(view, last, { 10, 10, 10 });
+    EXPECT_TRUE(NearVector(last, { 4, -1, 2 }, 0));
+}
+
+} // namespace

@@ -10,6 +10,9 @@
 //   child ends at once after that frame, so its exit is in the figure too (a few milliseconds).
 // BM_ScreenshotProcess: `velmora --screenshot` from start to exit: the whole main window, two
 //   frames, the PNG written. Skipped when the binary is not built.
+// BM_PacedLoop: one second of a running loop with nothing to do, with and without the ready
+//   marker: the frames it renders (about 60 a second) and the processor time it takes for them
+//   (the loop waits for the next frame time instead of spinning).
 #include "view/SceneView.h"
 
 #include <QApplication>
@@ -55,6 +58,39 @@ void BM_FirstFrameInProcess(benchmark::State& state)
     }
 }
 BENCHMARK(BM_FirstFrameInProcess)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(20);
+
+void BM_PacedLoop(benchmark::State& state)
+{
+    const bool ready = state.range(0) != 0;
+    QDialog window;
+    window.resize(720, 540);
+    window.show();
+    QCoreApplication::processEvents();
+    double frames = 0, seconds = 0;
+    for (auto _ : state) {
+        CSceneView host;
+        QElapsedTimer clock;
+        std::uint64_t firstFrames = 0;
+        host.m_passObserver = [&](bool, int) {
+            if (firstFrames == 0) {
+                // Count from the first frame on: the set-up is not part of the pace.
+                firstFrames = host.m_framesRendered;
+                clock.start();
+            } else if (clock.elapsed() >= 1000) {
+                frames += double(host.m_framesRendered - firstFrames);
+                seconds += clock.nsecsElapsed() / 1e9;
+                CSceneView::PostQuitMessage(0);
+            }
+        };
+        CSceneView::SetQuitFlag(0);
+        CSceneView::SetReadyMarker(ready);
+        host.RunFrameLoop(&window);
+        window.show();
+    }
+    CSceneView::SetReadyMarker(false);
+    state.counters["frames_per_second"] = frames / seconds;
+}
+BENCHMARK(BM_PacedLoop)->Arg(0)->Arg(1)->MeasureProcessCPUTime()->Unit(benchmark::kMillisecond)->Iterations(3);
 
 // Wall time of a process run to its end; skips the benchmark when it fails.
 void TimeProcess(benchmark::State& state, const QString& program, const QStringList& arguments)

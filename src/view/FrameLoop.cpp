@@ -9,6 +9,8 @@
 #include <QKeyEvent>
 #include <QThread>
 #include <algorithm>
+#include <chrono>
+#include <thread>
 
 namespace view {
 namespace {
@@ -179,13 +181,25 @@ bool FrameLoop::Dispatch(QAbstractEventDispatcher* dispatcher, QEventLoop::Proce
 
 bool FrameLoop::Render(bool idle)
 {
-    if (idle)
+    if (idle && CSceneView::ReadyMarker()) {
         m_host.RenderIfReady();
+        FrameDone();
+        // The pass's second frame gets a display slot of its own; no message is taken between
+        // the two frames of a pass.
+        const qint64 remainingUs = m_nextFrameUs - m_clock.nsecsElapsed() / 1000;
+        if (remainingUs > 0)
+            std::this_thread::sleep_for(std::chrono::microseconds(remainingUs));
+    }
     const bool ok = m_host.RenderFrame();
+    FrameDone();
+    return ok;
+}
+
+void FrameLoop::FrameDone()
+{
     // The next frame is due one interval later; a late frame is not caught up on.
     const qint64 nowUs = m_clock.nsecsElapsed() / 1000;
     m_nextFrameUs = std::max(m_nextFrameUs + kFrameIntervalMicroseconds, nowUs);
-    return ok;
 }
 
 void PostQuit(int code)

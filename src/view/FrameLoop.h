@@ -1,5 +1,6 @@
 // The message side of a render host's frame loop on Qt. The loop is our own: it drains pending
-// events through the event dispatcher and renders between them, paced to the display. An
+// events through the event dispatcher and renders between them, paced to the display (it waits
+// for the next frame time handling messages, and never spins). An
 // application-wide event filter hands key presses and releases to the keyboard commands before
 // they are dispatched and takes the quit message, which is never dispatched. Only the innermost
 // running loop does this, and only for events it dispatches itself (a modal dialog's own loop
@@ -34,7 +35,8 @@ public:
     // Renders through the host (one extra frame on an idle pass while the ready marker is set).
     bool Render(bool idle);
 
-    // Frame pacing: about 60 frames a second.
+    // Frame pacing: every frame has a slot of its own, about 60 a second, so that a motion of k
+    // per frame moves 60 k a second.
     static constexpr int kFrameIntervalMicroseconds = 16667;
 
     // The innermost running loop, or nullptr.
@@ -46,6 +48,7 @@ public:
 private:
     friend class FrameLoopFilter;
     void WaitForFrameTime();
+    void FrameDone();
     bool Dispatch(QAbstractEventDispatcher* dispatcher, QEventLoop::ProcessEventsFlags flags);
     bool Filter(QObject* receiver, QEvent* event);
 

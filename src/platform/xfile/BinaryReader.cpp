@@ -65,15 +65,8 @@ private:
 
     Status FlushTemplates()
     {
-        if (pending_.empty())
-            return Status::Ok();
-        std::vector<const Template*> added;
-        Status s = doc_.templates->Add(std::move(pending_), &added);
-        pending_.clear();
-        if (!s)
-            return Fail(s.Message());
-        doc_.fileTemplates.insert(doc_.fileTemplates.end(), added.begin(), added.end());
-        return Status::Ok();
+        const Status s = RegisterFileTemplates(doc_, pending_);
+        return s ? s : Fail(s.Message());
     }
 
     // After the object's template name.
@@ -91,21 +84,14 @@ private:
         if (!lex_.ReadToken(token) || token != kTokenOBrace)
             return Fail("expected \"{\" to open " + std::string(templateName) + " " + std::string(name));
 
-        index = static_cast<uint32_t>(doc_.objects.size());
-        doc_.objects.emplace_back();
-        {
-            ObjectRecord& rec = doc_.objects.back();
-            rec.parent = parent;
-            if (!name.empty())
-                rec.name = doc_.AddString(name);
-        }
+        std::optional<Guid> guid;
         if (lex_.PeekToken(token) && token == kTokenGuid) {
             lex_.ReadToken(token);
-            Guid guid;
-            if (!lex_.ReadGuidRecord(guid))
+            guid.emplace();
+            if (!lex_.ReadGuidRecord(*guid))
                 return Fail("truncated GUID");
-            doc_.objects[index].guid = guid;
         }
+        index = StartObject(doc_, parent, name, guid);
         if (const Template* t = doc_.templates->Find(templateName)) {
             doc_.objects[index].tmpl = t;
             if (!members_.Parse(*t, doc_.objects[index]))

@@ -14,4 +14,12 @@ namespace xfile {
 Status ParseTextBody(std::string_view buffer, size_t start, DocumentData& doc);
 Status ParseBinaryBody(std::string_view buffer, size_t start, DocumentData& doc);
 
+// Steps both readers share.
+
+// Registers the templates defined since the last data object. They are registered as a group, so
+// that a template may use one defined after it in the same group.
+Status RegisterFileTemplates(DocumentData& doc, std::vector<Template>& pending);
+// Adds the record of a data object under parent (kNone at top level) and returns its index.
+uint32_t StartObject(DocumentData& doc, uint32_t parent, std::string_view name, const std::optional<Guid>& guid);
+
 } // namespace xfile

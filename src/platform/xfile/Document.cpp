@@ -1,6 +1,7 @@
 #include "platform/xfile/Document.h"
 
 #include "platform/xfile/DocumentData.h"
+#include "platform/xfile/TextCase.h"
 
 #include <algorithm>
 #include <cctype>
@@ -9,14 +10,6 @@
 namespace xfile {
 
 namespace {
-
-bool EqualsNoCase(std::string_view a, std::string_view b)
-{
-    return a.size() == b.size()
-        && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
-               return std::tolower(static_cast<unsigned char>(x)) == std::tolower(static_cast<unsigned char>(y));
-           });
-}
 
 // Elements of a member: the product of its dimensions.
 uint64_t ElementCount(const DocumentData& doc, const TemplateMember& member, const StructRef& owner,

@@ -1,5 +1,7 @@
 #include "platform/xfile/Template.h"
 
+#include "platform/xfile/TextCase.h"
+
 #include <algorithm>
 #include <array>
 #include <cctype>
@@ -7,14 +9,6 @@
 namespace xfile {
 
 namespace {
-
-bool EqualsNoCase(std::string_view a, std::string_view b)
-{
-    return a.size() == b.size()
-        && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
-               return std::tolower(static_cast<unsigned char>(x)) == std::tolower(static_cast<unsigned char>(y));
-           });
-}
 
 struct Keyword {
     std::string_view word;

@@ -1,20 +1,12 @@
 #include "platform/xfile/TemplateParser.h"
 
+#include "platform/xfile/TextCase.h"
+
 #include <cctype>
 
 namespace xfile {
 
 namespace {
-
-bool IsKeyword(std::string_view word, std::string_view keyword)
-{
-    if (word.size() != keyword.size())
-        return false;
-    for (size_t i = 0; i < word.size(); ++i)
-        if (std::tolower(static_cast<unsigned char>(word[i])) != keyword[i])
-            return false;
-    return true;
-}
 
 void SetMemberType(TemplateMember& member, std::string_view typeWord)
 {
@@ -71,7 +63,7 @@ private:
         if (!lex_.ReadIdentifier(word))
             return Fail("expected a member of template " + out_.name);
         TemplateMember member;
-        const bool isArray = IsKeyword(word, "array");
+        const bool isArray = EqualsNoCase(word, "array");
         if (isArray) {
             lex_.SkipSpace();
             if (!lex_.ReadIdentifier(word))

@@ -4,6 +4,7 @@
 #include "platform/xfile/FileHeader.h"
 #include "platform/xfile/MsZip.h"
 #include "platform/xfile/TemplateParser.h"
+#include "platform/xfile/TextCase.h"
 #include "platform/xfile/TextLexer.h"
 
 #include <algorithm>
@@ -17,14 +18,6 @@ namespace {
 constexpr int kMaxTemplateNesting = 32;
 // Values in one instance of a fixed-size template; more is not a real template.
 constexpr uint64_t kMaxFixedSize = uint64_t{1} << 26;
-
-std::string Lower(std::string_view text)
-{
-    std::string out(text);
-    for (char& c : out)
-        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    return out;
-}
 
 // Reads the template definitions of a template text.
 Status ParseTemplateText(std::string_view text, std::vector<Template>& out)
@@ -48,7 +41,7 @@ Status ParseTemplateText(std::string_view text, std::vector<Template>& out)
             if (lexer.AtEnd())
                 return Status::Ok();
             std::string_view word;
-            if (!lexer.ReadIdentifier(word) || Lower(word) != "template")
+            if (!lexer.ReadIdentifier(word) || ToLower(word) != "template")
                 return Status::Error(lexer.Where() + ": a template text holds only template definitions");
             Template t;
             if (Status s = ParseTextTemplate(lexer, t); !s)
@@ -107,7 +100,7 @@ const Template* TemplateRegistry::Find(std::string_view name) const
 {
     if (const Template* t = FindExact(name))
         return t;
-    return FindNoCase(Lower(name));
+    return FindNoCase(ToLower(name));
 }
 
 const Template* TemplateRegistry::Find(const Guid& guid) const
@@ -132,9 +125,9 @@ Status TemplateRegistry::Add(std::vector<Template> templates, std::vector<const 
         for (auto it = batch.rbegin(); it != batch.rend(); ++it)
             if ((*it)->name == name)
                 return it->get();
-        const std::string lower = Lower(name);
+        const std::string lower = ToLower(name);
         for (auto it = batch.rbegin(); it != batch.rend(); ++it)
-            if (Lower((*it)->name) == lower)
+            if (ToLower((*it)->name) == lower)
                 return it->get();
         return nullptr;
     };
@@ -143,7 +136,7 @@ Status TemplateRegistry::Add(std::vector<Template> templates, std::vector<const 
         if (t->name.empty())
             return Status::Error("a template has no name");
         // A template named like a keyword could not be written back as the same template.
-        if (TypeFromKeyword(t->name) || Lower(t->name) == "array" || Lower(t->name) == "template")
+        if (TypeFromKeyword(t->name) || ToLower(t->name) == "array" || ToLower(t->name) == "template")
             return Status::Error("a template cannot be named " + t->name);
         for (size_t k = 0; k < t->members.size(); ++k) {
             TemplateMember& m = t->members[k];
@@ -245,7 +238,7 @@ Status TemplateRegistry::Add(std::vector<Template> templates, std::vector<const 
         const Template* p = t.get();
         order_.push_back(p);
         byName_[p->name] = p;
-        byLowerName_[Lower(p->name)] = p;
+        byLowerName_[ToLower(p->name)] = p;
         if (!p->guid.IsNull())
             byGuid_[p->guid] = p;
         if (added)

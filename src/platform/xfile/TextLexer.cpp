@@ -79,6 +79,18 @@ long DecimalMagnitude(const char* p, const char* end)
 
 } // namespace
 
+bool TextLexer::IsIdentifier(std::string_view text)
+{
+    if (text.empty() || !IsIdentifierStart(static_cast<unsigned char>(text[0])))
+        return false;
+    return std::all_of(text.begin(), text.end(), [](char c) { return IsIdentifierChar(static_cast<unsigned char>(c)); });
+}
+
+bool TextLexer::IsName(std::string_view text)
+{
+    return !text.empty() && std::all_of(text.begin(), text.end(), [](char c) { return IsNameChar(static_cast<unsigned char>(c)); });
+}
+
 TextLexer::TextLexer(std::string_view text, size_t start)
     : begin_(text.data()), pos_(text.data() + (start < text.size() ? start : text.size())),
       end_(text.data() + text.size())

@@ -46,6 +46,11 @@ public:
         return false;
     }
 
+    // What the text encoding can hold as an identifier (template, member and type names) and as an
+    // object name; the writer checks names against the same rules.
+    static bool IsIdentifier(std::string_view text);
+    static bool IsName(std::string_view text);
+
     bool AtIdentifierStart() const;
     bool AtNumberStart() const;
 

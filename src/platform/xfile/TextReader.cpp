@@ -2,6 +2,7 @@
 
 #include "platform/xfile/MemberParser.h"
 #include "platform/xfile/TemplateParser.h"
+#include "platform/xfile/TextCase.h"
 #include "platform/xfile/TextLexer.h"
 
 #include <cctype>
@@ -9,17 +10,6 @@
 namespace xfile {
 
 namespace {
-
-bool IsTemplateKeyword(std::string_view word)
-{
-    static constexpr std::string_view kKeyword = "template";
-    if (word.size() != kKeyword.size())
-        return false;
-    for (size_t i = 0; i < word.size(); ++i)
-        if (std::tolower(static_cast<unsigned char>(word[i])) != kKeyword[i])
-            return false;
-    return true;
-}
 
 // Values for the member parser. Separators are skipped before every value: the template says how
 // many values an array or struct has, and exporters differ in the ";" and "," they write.
@@ -71,7 +61,7 @@ public:
             std::string_view word;
             if (!lex_.ReadIdentifier(word))
                 return Fail("expected a template or a data object");
-            if (IsTemplateKeyword(word)) {
+            if (EqualsNoCase(word, "template")) {
                 Template t;
                 if (Status s = ParseTextTemplate(lex_, t); !s)
                     return s;
@@ -91,19 +81,10 @@ public:
 private:
     Status Fail(const std::string& what) const { return Status::Error(lex_.Where() + ": " + what); }
 
-    // Templates are registered in groups, so that a group may refer to templates defined after
-    // it in the same group.
     Status FlushTemplates()
     {
-        if (pending_.empty())
-            return Status::Ok();
-        std::vector<const Template*> added;
-        Status s = doc_.templates->Add(std::move(pending_), &added);
-        pending_.clear();
-        if (!s)
-            return Fail(s.Message());
-        doc_.fileTemplates.insert(doc_.fileTemplates.end(), added.begin(), added.end());
-        return Status::Ok();
+        const Status s = RegisterFileTemplates(doc_, pending_);
+        return s ? s : Fail(s.Message());
     }
 
     Status ParseObject(std::string_view templateName, uint32_t parent, int depth, uint32_t& index)
@@ -120,21 +101,14 @@ private:
         if (!lex_.Consume('{'))
             return Fail("expected \"{\" to open " + std::string(templateName) + " " + std::string(name));
 
-        index = static_cast<uint32_t>(doc_.objects.size());
-        doc_.objects.emplace_back();
-        {
-            ObjectRecord& rec = doc_.objects.back();
-            rec.parent = parent;
-            if (!name.empty())
-                rec.name = doc_.AddString(name);
-        }
         lex_.SkipSpace();
+        std::optional<Guid> guid;
         if (lex_.Peek() == '<') {
-            Guid guid;
-            if (!lex_.ReadGuid(guid))
+            guid.emplace();
+            if (!lex_.ReadGuid(*guid))
                 return Fail("malformed GUID");
-            doc_.objects[index].guid = guid;
         }
+        index = StartObject(doc_, parent, name, guid);
         if (const Template* t = doc_.templates->Find(templateName)) {
             doc_.objects[index].tmpl = t;
             if (!members_.Parse(*t, doc_.objects[index]))

@@ -1,6 +1,7 @@
 #include "platform/xfile/XFileWriter.h"
 
 #include "platform/xfile/BinaryLexer.h"
+#include "platform/xfile/TextLexer.h"
 
 #include <cctype>
 #include <charconv>
@@ -54,36 +55,6 @@ void WalkGeneric(const DataObject& object, ValueSink& sink)
             sink.Integer(v.integer);
         sink.EndMember(0);
     }
-}
-
-bool IsWritableName(std::string_view name)
-{
-    if (name.empty())
-        return false;
-    for (unsigned char c : name) {
-        if (c <= ' ')
-            return false;
-        switch (c) {
-        case '{': case '}': case ';': case ',': case '<': case '>': case '"': case '[': case ']':
-            return false;
-        default:
-            break;
-        }
-    }
-    return true;
-}
-
-bool IsIdentifier(std::string_view name)
-{
-    if (name.empty())
-        return false;
-    const unsigned char first = static_cast<unsigned char>(name[0]);
-    if (!(std::isalpha(first) || first == '_' || first >= 0x80))
-        return false;
-    for (unsigned char c : name)
-        if (!(std::isalnum(c) || c == '_' || c == '-' || c == '.' || c >= 0x80))
-            return false;
-    return true;
 }
 
 // ---- text
@@ -153,9 +124,9 @@ public:
     Status WriteObject(const DataObject& object, int indent)
     {
         const std::string_view templateName = object.TemplateName();
-        if (!IsIdentifier(templateName))
+        if (!TextLexer::IsIdentifier(templateName))
             return Status::Error("template name \"" + std::string(templateName) + "\" cannot be written as text");
-        if (!object.Name().empty() && !IsWritableName(object.Name()))
+        if (!object.Name().empty() && !TextLexer::IsName(object.Name()))
             return Status::Error("object name \"" + std::string(object.Name()) + "\" cannot be written as text");
         indent_ = indent;
         BeginToken();
@@ -181,7 +152,7 @@ public:
             if (child.isReference) {
                 const std::string_view name = child.object.IsValid() && !child.object.Name().empty()
                     ? child.object.Name() : child.referenceName;
-                if (!name.empty() && !IsWritableName(name))
+                if (!name.empty() && !TextLexer::IsName(name))
                     return Status::Error("reference \"" + std::string(name) + "\" cannot be written as text");
                 BeginToken();
                 out_ += "{ ";

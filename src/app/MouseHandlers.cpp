@@ -111,6 +111,8 @@ void CVelmoraDlg::OnLButtonUp()
 
 void CVelmoraDlg::OnCaptureChanged()
 {
+    // The release of a press goes to the dialog that took the mouse, never to us.
+    m_buttonDown = false;
     if (m_view)
         m_view->RenderFrame();
 }

@@ -28,7 +28,8 @@ void CViewMouse::ShowViewCursor(bool inView)
 
 bool CViewMouse::eventFilter(QObject* watched, QEvent* event)
 {
-    if (watched == m_window && event->type() == QEvent::UngrabMouse && m_captureChanged)
+    // A modal dialog takes the mouse from the window: the press it had is over for it.
+    if (watched == m_window && event->type() == QEvent::WindowBlocked && m_captureChanged)
         m_captureChanged();
     return false;
 }

@@ -18,7 +18,7 @@ class QWidget;
 class CViewMouse : public QObject {
 public:
     // `window` is the main window; `pointReadout` writes the "Point:" readout; `captureChanged`
-    // runs when the window loses a mouse grab.
+    // runs when a modal dialog blocks the window.
     CViewMouse(QWidget* window, CPointFlash::TextSink pointReadout, std::function<void()> captureChanged);
 
     // The handled area of the view: 4 to 344 on both axes.

@@ -1,0 +1,330 @@
+// The mouse in the main window's 3D view, with real mouse events: placing points by clicks and
+// drags, the handled area, the locks, select-mode picks with the "Point:" flash, the full model
+// and the capture change.
+#include "PickingFixture.h"
+#include "app/WindowDriver.h"
+
+#include "platform/ui/Controls.h"
+
+#include <QApplication>
+#include <QDialog>
+#include <QLabel>
+#include <QMouseEvent>
+#include <QTest>
+#include <functional>
+
+using testing_app::RunWithScene;
+
+namespace {
+
+// Runs `body` once the window's scene is up, then closes the window.
+void WithScene(CVelmoraDlg& window, const std::function<void()>& body)
+{
+    bool timedOut = false;
+    RunWithScene(window, [&] {
+        body();
+        window.accept();
+    }, &timedOut);
+    EXPECT_FALSE(timedOut);
+}
+
+void Press(QWidget* window, QPoint at) { QTest::mousePress(window, Qt::LeftButton, {}, at); }
+void Release(QWidget* window, QPoint at) { QTest::mouseRelease(window, Qt::LeftButton, {}, at); }
+void Click(QWidget* window, QPoint at) { QTest::mouseClick(window, Qt::LeftButton, {}, at); }
+
+void Move(QWidget* window, QPoint at, Qt::MouseButtons buttons)
+{
+    QMouseEvent move(QEvent::MouseMove, QPointF(at), QPointF(window->mapToGlobal(at)), Qt::NoButton, buttons,
+        Qt::NoModifier);
+    QApplication::sendEvent(window, &move);
+}
+
+// A drag with the left button held, one pixel per move along a straight line.
+void Drag(QWidget* window, QPoint from, QPoint to)
+{
+    Press(window, from);
+    const int steps = std::max(std::abs(to.x() - from.x()), std::abs(to.y() - from.y()));
+    for (int i = 1; i <= steps; ++i)
+        Move(window, from + (to - from) * i / steps, Qt::LeftButton);
+    Release(window, to);
+}
+
+QString Text(CVelmoraDlg& window, int id) { return ui::ControlText(&window, id); }
+
+std::shared_ptr<rm::Visual> RootVisual(CVelmoraDlg& window, const std::string& name)
+{
+    for (const auto& visual : window.m_view->m_scene->GetVisuals())
+        if (visual->GetName() == name)
+            return visual;
+    return nullptr;
+}
+
+Vector FinalVertex(CVelmoraDlg& window, int i)
+{
+    rm::Vector v;
+    EXPECT_EQ(window.m_view->m_finalMesh->GetVertex(i, v), rm::OK);
+    return ToVector(v);
+}
+
+TEST(ViewMouse, ClickInDrawModePlacesPointZeroUnderTheMouse)
+{
+    ui::ScriptedResponder responder;
+    CVelmoraDlg window;
+    WithScene(window, [&] {
+        const std::optional<Vector> p = GridPlanePoint(*window.m_view, 100, 120);
+        ASSERT_TRUE(p.has_value());
+        Click(&window, { 100, 120 });
+
+        ASSERT_EQ(window.m_model.pointCount, 1u);
+        const auto marker = std::dynamic_pointer_cast<rm::MeshBuilder>(RootVisual(window, "0"));
+        ASSERT_NE(marker, nullptr);
+        EXPECT_EQ(marker->GetColor(), 0xFF0000FFu); // the point colour: blue at start
+        EXPECT_EQ(marker->GetQuality(), 0x80u);
+        EXPECT_TRUE(NearVector(ToVector(marker->Vertices()[2]), { p->x, p->y, p->z + 0.5f }, 0));
+        EXPECT_TRUE(NearVector(FinalVertex(window, 0), *p, 0));
+        EXPECT_TRUE(NearVector(window.m_pointColour->placement(0), *p, 0));
+        ASSERT_EQ(window.m_model.pendingCount, 1u);
+        EXPECT_EQ(window.m_model.pendingPoints[0], 0u);
+        EXPECT_EQ(window.m_model.pendingMouse[0], (Point2 { 100, 120 }));
+        EXPECT_EQ(Text(window, 1001), QString::asprintf("%.6f", double(p->x)));
+        EXPECT_EQ(Text(window, 1003), QString::asprintf("%.6f", double(p->y)));
+        EXPECT_EQ(Text(window, 1002), QString::asprintf("%.6f", double(p->z)));
+        EXPECT_FALSE(window.m_buttonDown);
+        EXPECT_EQ(window.cursor().shape(), Qt::BitmapCursor);
+        EXPECT_EQ(window.cursor().hotSpot(), QPoint(15, 15));
+    });
+    EXPECT_TRUE(responder.messages.empty());
+}
+
+TEST(ViewMouse, OnlyPressesFromFourTo344AreHandled)
+{
+    CVelmoraDlg window;
+    WithScene(window, [&] {
+        window.m_model.pointSpacing = 0.0f;
+        const struct {
+            int x, y;
+            bool handled;
+        } presses[] = {
+            { 3, 100, false }, { 345, 100, false }, { 100, 3, false }, { 100, 345, false }, { 400, 100, false },
+            { 4, 100, true }, { 344, 344, true }, { 100, 4, true },
+        };
+        for (const auto& press : presses) {
+            const std::uint32_t count = window.m_model.pointCount;
+            Press(&window, { press.x, press.y });
+            EXPECT_EQ(window.m_buttonDown, press.handled) << press.x << ", " << press.y;
+            EXPECT_EQ(window.m_model.pointCount, count + (press.handled ? 1 : 0)) << press.x << ", " << press.y;
+            Release(&window, { press.x, press.y });
+            EXPECT_FALSE(window.m_buttonDown);
+        }
+    });
+}
+
+TEST(ViewMouse, DragLaysATrailOneSpacingApart)
+{
+    CVelmoraDlg window;
+    WithScene(window, [&] {
+        Drag(&window, { 60, 200 }, { 260, 200 });
+        const ModelStore& model = window.m_model;
+        // A pixel is 81 / 350 units on the grid; every second one-pixel step reaches the spacing.
+        const float pixel = 81.0f / 350.0f;
+        ASSERT_GT(model.pointCount, 50u);
+        EXPECT_LT(model.pointCount, 120u);
+        for (std::uint32_t i = 0; i < model.pointCount; ++i) {
+            const Point2 at = model.pendingMouse[i];
+            const std::optional<Vector> expected = GridPlanePoint(*window.m_view, at.x, at.y);
+            ASSERT_TRUE(expected.has_value());
+            EXPECT_TRUE(NearVector(window.m_pointColour->placement(i), *expected, 0)) << i;
+            if (i == 0)
+                continue;
+            const Vector a = window.m_pointColour->placement(i - 1), b = window.m_pointColour->placement(i);
+            const float step = std::max({ std::fabs(b.x - a.x), std::fabs(b.y - a.y), std::fabs(b.z - a.z) });
+            EXPECT_GE(step, model.pointSpacing) << i;
+            EXPECT_LT(step, model.pointSpacing + pixel + 1e-4f) << i;
+        }
+        EXPECT_EQ(window.m_view->m_finalMesh->GetVertexCount(), int(model.pointCount));
+        EXPECT_FALSE(window.m_buttonDown);
+    });
+}
+
+TEST(ViewMouse, MovingWithTheButtonUpOnlyUpdatesTheReadouts)
+{
+    CVelmoraDlg window;
+    WithScene(window, [&] {
+        for (int x = 50; x < 300; x += 10)
+            Move(&window, { x, 220 }, Qt::NoButton);
+        const std::optional<Vector> p = GridPlanePoint(*window.m_view, 290, 220);
+        EXPECT_EQ(Text(window, 1001), QString::asprintf("%.6f", double(p->x)));
+        EXPECT_EQ(Text(window, 1003), QString::asprintf("%.6f", double(p->y)));
+        EXPECT_EQ(window.m_model.pointCount, 0u);
+        EXPECT_EQ(window.cursor().shape(), Qt::BitmapCursor);
+        // Outside the view the window's own cursor comes back and the readouts stay.
+        Move(&window, { 500, 420 }, Qt::NoButton);
+        EXPECT_EQ(window.cursor().shape(), Qt::ArrowCursor);
+        EXPECT_EQ(Text(window, 1001), QString::asprintf("%.6f", double(p->x)));
+    });
+}
+
+TEST(ViewMouse, ViewSpacingAtZeroStopsDrawingButNotTheReadouts)
+{
+    CVelmoraDlg window;
+    WithScene(window, [&] {
+        window.m_view->m_viewSpacing = 0.0f;
+        Click(&window, { 100, 100 });
+        Drag(&window, { 120, 100 }, { 220, 150 });
+        EXPECT_EQ(window.m_model.pointCount, 0u);
+        EXPECT_EQ(window.m_view->m_finalMesh->GetVertexCount(), 0);
+        const std::optional<Vector> p = GridPlanePoint(*window.m_view, 220, 150);
+        EXPECT_EQ(Text(window, 1003), QString::asprintf("%.6f", double(p->y)));
+    });
+}
+
+TEST(ViewMouse, LocksHoldTheRecordedPositionWhileThePointsFollowTheMouse)
+{
+    struct Case {
+        const char* name;
+        bool horizontal;
+    };
+    for (const Case c : { Case { "horizontal lock", true }, Case { "vertical lock", false } }) {
+        CVelmoraDlg window;
+        WithScene(window, [&] {
+            window.m_view->m_horizontalLock = c.horizontal;
+            window.m_view->m_verticalLock = !c.horizontal;
+            // Diagonally, so the real position is (80 + d, 150 + d).
+            Drag(&window, { 80, 150 }, { 200, 270 });
+            const ModelStore& model = window.m_model;
+            ASSERT_GT(model.pointCount, 10u) << c.name;
+            for (std::uint32_t i = 0; i < model.pointCount; ++i) {
+                const Point2 at = model.pendingMouse[i];
+                const int moved = c.horizontal ? at.x - 80 : at.y - 150;
+                EXPECT_EQ(c.horizontal ? at.y : at.x, c.horizontal ? 150 : 80) << c.name << " " << i;
+                const std::optional<Vector> real = GridPlanePoint(*window.m_view, 80 + moved, 150 + moved);
+                EXPECT_TRUE(NearVector(window.m_pointColour->placement(i), *real, 0)) << c.name << " " << i;
+            }
+        });
+    }
+}
+
+TEST(ViewMouse, SelectModePicksPointTwelveAndFlashesItsNumber)
+{
+    CVelmoraDlg window;
+    qint64 now = 1000 * 1000 + 250;
+    window.m_viewMouse.flash.SetClockForTesting([&] { return now; }, 1);
+    const auto at = [&](qint64 ms) {
+        now = ms;
+        QTest::qWait(15);
+        return Text(window, 1062);
+    };
+    WithScene(window, [&] {
+        for (int k = 0; k < 13; ++k)
+            Click(&window, { 40 + 20 * k, 100 });
+        ASSERT_EQ(window.m_model.pointCount, 13u);
+        QTest::mouseClick(ui::FindControl(&window, 1060), Qt::LeftButton); // Select
+        ASSERT_EQ(window.m_model.editMode, kEditSelect);
+        ASSERT_EQ(window.m_model.pendingCount, 0u);
+
+        Click(&window, { 280, 100 });
+        EXPECT_EQ(window.m_model.selectedPoint, 12);
+        EXPECT_EQ(window.m_model.selectedMarker, RootVisual(window, "12"));
+        ASSERT_EQ(window.m_model.pendingCount, 1u);
+        EXPECT_EQ(window.m_model.pendingPoints[0], 12u);
+        EXPECT_EQ(window.m_model.pendingMouse[0], (Point2 { 280, 100 }));
+
+        const QString before = Text(window, 1062);
+        EXPECT_EQ(at(1000 * 1000 + 900), before);
+        EXPECT_EQ(at(1001 * 1000), QStringLiteral("Point: 12"));
+        EXPECT_EQ(at(1002 * 1000), QStringLiteral("Point:  "));
+        EXPECT_EQ(at(1003 * 1000), QStringLiteral("Point: 12"));
+        EXPECT_EQ(at(1003 * 1000 + 999), QStringLiteral("Point: 12"));
+        EXPECT_EQ(at(1004 * 1000), QStringLiteral("Point: 12"));
+        EXPECT_FALSE(window.m_viewMouse.flash.IsRunning());
+
+        // The grid selects nothing: no member, no flash.
+        Click(&window, { 60, 300 });
+        EXPECT_EQ(window.m_model.pendingCount, 1u);
+        EXPECT_FALSE(window.m_viewMouse.flash.IsRunning());
+        // No points are placed in select mode.
+        EXPECT_EQ(window.m_model.pointCount, 13u);
+    });
+}
+
+TEST(ViewMouse, DrawEndsTheFlash)
+{
+    CVelmoraDlg window;
+    qint64 now = 2000 * 1000;
+    window.m_viewMouse.flash.SetClockForTesting([&] { return now; }, 1);
+    WithScene(window, [&] {
+        Click(&window, { 150, 150 });
+        QTest::mouseClick(ui::FindControl(&window, 1060), Qt::LeftButton); // Select
+        Click(&window, { 150, 150 });
+        ASSERT_TRUE(window.m_viewMouse.flash.IsRunning());
+        QTest::mouseClick(ui::FindControl(&window, 1059), Qt::LeftButton); // Draw
+        EXPECT_EQ(Text(window, 1062), QStringLiteral("Point:  "));
+        now = 2005 * 1000;
+        QTest::qWait(15);
+        EXPECT_EQ(Text(window, 1062), QStringLiteral("Point:  "));
+        EXPECT_FALSE(window.m_viewMouse.flash.IsRunning());
+    });
+}
+
+TEST(ViewMouse, FullModelRefusesClicksAndSaysSoOnce)
+{
+    struct Case {
+        const char* name;
+        std::uint32_t pointCount;
+        std::uint32_t pendingCount;
+        int editMode;
+    };
+    const Case cases[] = {
+        { "placement buffer full", ModelStore::kMaxPoints, 0, kEditDraw },
+        { "pending group full", 0, ModelStore::kMaxPending, kEditDraw },
+        { "pending group full when picking", 1, ModelStore::kMaxPending, kEditSelect },
+    };
+    for (const Case& c : cases) {
+        ui::ScriptedResponder responder;
+        CVelmoraDlg window;
+        WithScene(window, [&] {
+            if (c.editMode == kEditSelect)
+                Click(&window, { 150, 150 }); // a marker to pick
+            window.m_model.pointCount = c.pointCount;
+            window.m_model.pendingCount = c.pendingCount;
+            window.m_model.editMode = c.editMode;
+            const std::size_t visuals = window.m_view->m_scene->GetVisuals().size();
+            const int vertices = window.m_view->m_finalMesh->GetVertexCount();
+            for (int i = 0; i < 3; ++i) {
+                Press(&window, { 150, 150 });
+                if (i == 0)
+                    EXPECT_FALSE(window.m_buttonDown) << c.name; // the message box took the release
+                Move(&window, { 190 + i, 175 }, Qt::LeftButton);
+                Release(&window, { 190 + i, 175 });
+            }
+            Drag(&window, { 60, 60 }, { 100, 60 });
+            EXPECT_EQ(window.m_model.pointCount, c.pointCount) << c.name;
+            EXPECT_EQ(window.m_model.pendingCount, c.pendingCount) << c.name;
+            EXPECT_EQ(window.m_view->m_scene->GetVisuals().size(), visuals) << c.name;
+            EXPECT_EQ(window.m_view->m_finalMesh->GetVertexCount(), vertices) << c.name;
+        });
+        ASSERT_EQ(responder.messages.size(), 1u) << c.name;
+        EXPECT_EQ(responder.messages[0].owner, &window) << c.name;
+        EXPECT_EQ(responder.messages[0].caption, QStringLiteral("Model Full")) << c.name;
+    }
+}
+
+TEST(ViewMouse, ModalDialogDuringAPressEndsItAndRendersAFrame)
+{
+    CVelmoraDlg window;
+    WithScene(window, [&] {
+        Press(&window, { 100, 100 });
+        ASSERT_TRUE(window.m_buttonDown);
+        const std::uint64_t frames = window.m_view->m_framesRendered;
+        QDialog modal(&window);
+        QTimer::singleShot(0, &modal, &QDialog::accept);
+        modal.exec();
+        EXPECT_FALSE(window.m_buttonDown);
+        EXPECT_GT(window.m_view->m_framesRendered, frames);
+        // Its release went to the dialog: moving on draws nothing.
+        Move(&window, { 200, 100 }, Qt::NoButton);
+        EXPECT_EQ(window.m_model.pointCount, 1u);
+    });
+}
+
+} // namespace

@@ -117,6 +117,42 @@ void BM_RenderFrameAfterEdit(benchmark::State& state)
     state.SetItemsProcessed(state.iterations() * state.range(0));
 }
 
+// Many small visuals: the point markers, one mesh builder of 8 triangles per point.
+void BM_RenderMarkers(benchmark::State& state)
+{
+    static std::map<int, std::unique_ptr<Scene>> scenes;
+    auto& scene = scenes[int(state.range(0))];
+    if (!scene) {
+        scene = MakeScene(0);
+        if (!scene) {
+            state.SkipWithError("no OpenGL device");
+            return;
+        }
+        const rm::Vector offsets[] = {{0.5f, 0.5f, -0.5f}, {-0.5f, 0.5f, -0.5f}, {0, 0, 0.5f}, {0, -0.5f, -0.5f}};
+        const rm::Vector normals[] = {{-1, 0, 0}};
+        const std::uint32_t faces[] = {3, 0, 0, 1, 0, 2, 0, 3, 0, 0, 2, 0, 3, 0, 3, 0, 0, 3, 0, 1, 0,
+                                       3, 1, 0, 3, 0, 2, 0, 3, 2, 0, 1, 0, 0, 0, 3, 3, 0, 2, 0, 0, 0,
+                                       3, 1, 0, 3, 0, 0, 0, 3, 2, 0, 3, 0, 1, 0, 0};
+        for (int i = 0; i < state.range(0); ++i) {
+            const rm::Vector p{-40.0f + float(i % 100) * 0.8f, -40.0f + float(i / 100 % 100) * 0.8f, 0.0f};
+            rm::Vector vertices[4];
+            for (int k = 0; k < 4; ++k)
+                vertices[k] = rm::VectorAdd(p, offsets[k]);
+            auto marker = rm::MeshBuilder::Create();
+            marker->AddFaces(vertices, normals, faces);
+            marker->SetColor(0xFF0000FF);
+            marker->SetQuality(rm::RENDER_UNLITFLAT);
+            marker->SetName(std::to_string(i));
+            scene->root->AddVisual(marker);
+        }
+    }
+    for (auto _ : state)
+        if (!RenderFrame(*scene))
+            state.SkipWithError("frame failed");
+    state.SetItemsProcessed(state.iterations() * state.range(0));
+}
+
+BENCHMARK(BM_RenderMarkers)->Arg(1'000)->Arg(10'000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_RenderFrame)->Arg(0)->Arg(10'000)->Arg(100'000)->Arg(1'000'000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_RenderFrameAfterEdit)->Arg(10'000)->Arg(100'000)->Arg(1'000'000)->Unit(benchmark::kMillisecond);
 

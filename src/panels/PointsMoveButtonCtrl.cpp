@@ -1,6 +1,7 @@
 #include "panels/PointsMoveButtonCtrl.h"
 
 #include "app/VelmoraDlg.h"
+#include "geometry/Picking.h"
 #include "panels/FacePtGrpDlg.h"
 #include "panels/PointCtrl.h"
 #include "panels/Scroll.h"
@@ -10,26 +11,12 @@
 #include "view/SceneView.h"
 
 #include <QPushButton>
-#include <cctype>
-#include <limits>
 
 namespace {
 
 constexpr int kStepText = 1075;
 constexpr int kMaximum = 10000;
 constexpr int kMarkerVertices = 4;
-
-// The point a marker stands for: the leading decimal number of its name.
-int MarkerIndex(const std::string& name)
-{
-    long long index = 0;
-    for (const char c : name) {
-        if (!std::isdigit(static_cast<unsigned char>(c)))
-            break;
-        index = std::min<long long>(index * 10 + (c - '0'), std::numeric_limits<int>::max());
-    }
-    return int(index);
-}
 
 } // namespace
 
@@ -79,7 +66,7 @@ void CPointsMoveButtonCtrl::Nudge(float dx, float dy, float dz)
         marker->GetVertex(v, p);
         marker->SetVertex(v, p.x + dx, p.y + dy, p.z + dz);
     }
-    const int index = MarkerIndex(marker->GetName());
+    const int index = LeadingIndex(marker->GetName());
     const CSceneView* view = m_owner.m_view.get();
     rm::Vector p;
     if (!view || !view->m_finalMesh || rm::Failed(view->m_finalMesh->GetVertex(index, p)))

@@ -1,0 +1,117 @@
+// The nudge panel and the spacing dialog as a user reaches them: a point picked with the mouse is
+// nudged with the panel's buttons; a spacing of zero confirmed in the dialog stops drawing.
+#include "app/CommandMenu.h"
+#include "app/WindowDriver.h"
+#include "geometry/Picking.h"
+#include "panels/FacePtGrpDlg.h"
+#include "panels/PointCtrl.h"
+#include "panels/PointsMoveButtonCtrl.h"
+#include "platform/ui/Controls.h"
+#include "platform/ui/ListControl.h"
+
+#include <QScrollBar>
+#include <QTest>
+#include <QTreeWidget>
+#include <gtest/gtest.h>
+#include <functional>
+
+using testing_app::RunWithScene;
+using testing_app::WhenModalOpens;
+
+namespace {
+
+void WithScene(CVelmoraDlg& window, const std::function<void()>& body)
+{
+    bool timedOut = false;
+    RunWithScene(window, [&] {
+        body();
+        window.accept();
+    }, &timedOut);
+    EXPECT_FALSE(timedOut);
+}
+
+void ClickView(CVelmoraDlg& window, QPoint at) { QTest::mouseClick(&window, Qt::LeftButton, {}, at); }
+void ClickControl(QWidget* dialog, int id) { QTest::mouseClick(ui::FindControl(dialog, id), Qt::LeftButton); }
+
+QString Coordinate(float value) { return QString::asprintf("%.6f", double(value)); }
+
+TEST(NudgeFlow, PickedPointMovesWithItsMarkerAndRowButNotInTheStores)
+{
+    CVelmoraDlg window;
+    WithScene(window, [&] {
+        for (const int x : { 100, 150, 200 })
+            ClickView(window, { x, 100 });
+        ClickControl(&window, 1065); // Set Group: rows 0 to 2
+        ClickControl(&window, 1060); // Select: the nudge panel
+        QWidget* panel = window.m_nudgePanel.data();
+        ASSERT_NE(panel, nullptr);
+        ClickView(window, { 150, 100 });
+        ASSERT_EQ(window.m_model.selectedPoint, 1);
+        const auto marker = window.m_model.selectedMarker;
+        ASSERT_NE(marker, nullptr);
+        const std::vector<rm::Vector> markerBefore = marker->Vertices();
+        rm::Vector before;
+        ASSERT_EQ(window.m_view->m_finalMesh->GetVertex(1, before), rm::OK);
+        const QTreeWidget* points = window.m_panels->m_points->m_list;
+        const QString row0 = ui::ItemText(points, 0, 1);
+
+        ClickControl(panel, 1074); // X+
+        ClickControl(panel, 1074);
+        rm::Vector after;
+        ASSERT_EQ(window.m_view->m_finalMesh->GetVertex(1, after), rm::OK);
+        EXPECT_NEAR(after.x - before.x, 0.1f, 1e-5f);
+        EXPECT_EQ(after.y, before.y);
+        EXPECT_EQ(after.z, before.z);
+        for (int v = 0; v < 4; ++v) {
+            EXPECT_NEAR(marker->Vertices()[v].x - markerBefore[v].x, 0.1f, 1e-5f) << v;
+            EXPECT_EQ(marker->Vertices()[v].y, markerBefore[v].y) << v;
+        }
+        EXPECT_EQ(ui::ItemText(points, 1, 0), QStringLiteral("1"));
+        EXPECT_EQ(ui::ItemText(points, 1, 1), Coordinate(after.x));
+        EXPECT_EQ(ui::ItemText(points, 1, 2), Coordinate(after.y));
+        EXPECT_EQ(ui::ItemText(points, 0, 1), row0);
+        // The point store and the placement buffer keep the old place.
+        EXPECT_EQ(window.m_model.pointStore.x[1], before.x);
+        EXPECT_EQ(window.m_pointColour->placement(1).x, before.x);
+
+        // The bar dragged to its far left: the smallest step.
+        auto* bar = ui::FindControlAs<QScrollBar>(panel, 1076);
+        bar->setSliderPosition(0);
+        EXPECT_EQ(bar->value(), 1);
+        EXPECT_EQ(ui::ControlText(panel, 1075), QStringLiteral("Dist: 0.000010"));
+        ClickControl(panel, 1071); // Y+
+        ASSERT_EQ(window.m_view->m_finalMesh->GetVertex(1, after), rm::OK);
+        EXPECT_NEAR(after.y - before.y, 0.00001f, 1e-6f);
+    });
+}
+
+TEST(SpacingFlow, PositionOneConfirmedStopsDrawing)
+{
+    CVelmoraDlg window;
+    WithScene(window, [&] {
+        QString shownAtOne;
+        WhenModalOpens(&window, [&](QWidget* dialog) {
+            ui::FindControlAs<QScrollBar>(dialog, 1016)->setSliderPosition(0);
+            shownAtOne = ui::ControlText(dialog, 1017);
+            ClickControl(dialog, 1);
+        });
+        window.OnCommand(cmd::ID_POINT_SPACING);
+        EXPECT_EQ(shownAtOne, QStringLiteral("0.000000"));
+        EXPECT_EQ(window.m_model.spacingSliderPos, 1);
+        EXPECT_EQ(window.m_model.pointSpacing, 0.0f);
+        EXPECT_EQ(window.m_view->m_viewSpacing, 0.0f);
+        EXPECT_EQ(ui::ControlText(&window, 1067), QStringLiteral("Spacing: 0.000000"));
+
+        ClickView(window, { 120, 120 });
+        QTest::mousePress(&window, Qt::LeftButton, {}, { 130, 130 });
+        for (int x = 131; x < 200; ++x)
+            QTest::mouseMove(&window, { x, 130 });
+        QTest::mouseRelease(&window, Qt::LeftButton, {}, { 199, 130 });
+        EXPECT_EQ(window.m_model.pointCount, 0u);
+        EXPECT_EQ(window.m_view->m_finalMesh->GetVertexCount(), 0);
+        const std::optional<Vector> p = GridPlanePoint(*window.m_view, 199, 130);
+        EXPECT_EQ(ui::ControlText(&window, 1001), Coordinate(p->x));
+    });
+}
+
+} // namespace

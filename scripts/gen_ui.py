@@ -59,6 +59,10 @@ def c(kind, cid, text, x, y, w, h, name, disabled=False, placeholder=None):
                 placeholder=placeholder)
 
 
+# Readout values reach to the next column's label (the classic 31 units cut off "-81.000000").
+VALUE_WIDTH = 39
+
+
 def main_window_controls():
     rows = [  # y, row label, label x, value IDs of X, Y and Z
         (217, "Mouse Position", 10, (1001, 1003, 1002), "mouse"),
@@ -73,10 +77,10 @@ def main_window_controls():
         controls.append(c("static", STATIC, label, label_x, y, 56, 8, name + "Label"))
         for axis, label_at, value_at, cid in zip("XYZ", (68, 120, 176), (80, 132, 188), ids):
             controls.append(c("static", STATIC, axis + ":", label_at, y, 10, 8, name + axis + "Label"))
-            controls.append(c("static", cid, "0.000000", value_at, y, 31, 8, name + axis))
+            controls.append(c("static", cid, "0.000000", value_at, y, VALUE_WIDTH, 8, name + axis))
     controls += [
         c("static", STATIC, "T:", 68, 246, 10, 8, "thetaLabel"),
-        c("static", 1018, "0.000000", 80, 246, 31, 8, "theta"),
+        c("static", 1018, "0.000000", 80, 246, VALUE_WIDTH, 8, "theta"),
         c("static", STATIC, "Point", 12, 284, 32, 8, "pointSwatchLabel"),
         c("static", STATIC, "Front", 59, 284, 32, 8, "frontSwatchLabel"),
         c("static", STATIC, "Back", 103, 284, 32, 8, "backSwatchLabel"),
@@ -106,8 +110,7 @@ TEMPLATES = [
     ("AboutDlg", 100, "QDialog", "About Velmora", (235, 55), [
         c("icon", STATIC, "", 11, 17, 21, 20, "iconLabel"),
         c("static", STATIC, "Velmora Version 1.0", 40, 10, 119, 8, "versionText"),
-        c("static", STATIC, "A 3D object creator: points, groups, faces, materials.", 40, 22, 134, 8,
-          "purposeText"),
+        c("static", STATIC, "A 3D object creator", 40, 22, 134, 8, "purposeText"),
         c("static", STATIC, "Copyright (C) 2024 the Velmora authors", 40, 34, 134, 8, "copyrightText"),
         c("default", 1, "OK", 178, 7, 50, 14, "okButton"),
     ]),

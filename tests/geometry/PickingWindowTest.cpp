@@ -309,6 +309,36 @@ TEST(ViewMouse, FullModelRefusesClicksAndSaysSoOnce)
     }
 }
 
+TEST(ViewMouse, CopyDragCarriesTheSelectionMeshAndJumpsToTheMouse)
+{
+    CVelmoraDlg window;
+    WithScene(window, [&] {
+        auto box = rm::MeshBuilder::Create();
+        box->AddVertex(1, 2, 3);
+        box->SetName("selMesh");
+        window.m_view->m_gridFrame->AddVisual(box);
+        window.m_view->m_selectionMesh = box;
+        window.m_model.editMode = kEditCopyDrag;
+        const auto world = [&] { return ToVector(window.m_view->m_gridFrame->Transform(box->Vertices()[0])); };
+        const Vector start = world();
+
+        // The last drag point starts at the origin: the first drag moves the box by the whole
+        // distance to where it ends.
+        Drag(&window, { 100, 100 }, { 140, 120 });
+        const Vector end = *GridPlanePoint(*window.m_view, 140, 120);
+        EXPECT_TRUE(NearVector(world(), { start.x + end.x, start.y + end.y, start.z + end.z }, 1e-3f));
+        EXPECT_TRUE(NearVector(window.m_viewMouse.lastDrag, end, 0));
+        // A second drag goes on from there, not from its own press.
+        Drag(&window, { 300, 300 }, { 290, 250 });
+        const Vector end2 = *GridPlanePoint(*window.m_view, 290, 250);
+        EXPECT_TRUE(NearVector(world(), { start.x + end2.x, start.y + end2.y, start.z + end2.z }, 1e-3f));
+        // Moving without the button carries nothing; no points are placed.
+        Move(&window, { 50, 50 }, Qt::NoButton);
+        EXPECT_TRUE(NearVector(world(), { start.x + end2.x, start.y + end2.y, start.z + end2.z }, 1e-3f));
+        EXPECT_EQ(window.m_model.pointCount, 0u);
+    });
+}
+
 TEST(ViewMouse, ModalDialogDuringAPressEndsItAndRendersAFrame)
 {
     CVelmoraDlg window;

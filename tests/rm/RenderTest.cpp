@@ -185,6 +185,48 @@ TEST_F(Render, BuffersAreRebuiltOnlyWhenAMeshChanged)
     EXPECT_EQ(image.pixel(75, 270), 0xFFFF0000u); // the moved corner is drawn
 }
 
+TEST_F(Render, ManySmallVisualsInOneFrameEachShowTheirOwnLooks)
+{
+    // A row of small quads, as point markers are: drawn together, changed one at a time.
+    std::vector<std::shared_ptr<MeshBuilder>> markers;
+    const Color colours[] = {0xFFFF0000, 0xFF00FF00, 0xFF0000FF, 0xFF000000};
+    auto holder = factory->CreateFrame(scene);
+    for (int i = 0; i < 8; ++i) {
+        auto quad = MakeQuad(2, 0, colours[i % 4], RENDER_UNLITFLAT);
+        quad->Translate(-35.0f + 10 * i, 0, 0);
+        holder->AddVisual(quad);
+        markers.push_back(quad);
+    }
+    markers[5]->SetQuality(RENDER_WIREFRAME); // drawn as lines, inside stays white
+    const auto column = [](int i) { return int(175 + (-35.0f + 10 * i) / 81.0f * 350.0f); };
+    const auto expectColours = [&](const QImage& image) {
+        for (int i = 0; i < 8; ++i) {
+            const QRgb want = i == 5 ? 0xFFFFFFFF : colours[i % 4];
+            EXPECT_EQ(image.pixel(column(i), 175), want) << "quad " << i;
+        }
+    };
+    expectColours(RenderOnce());
+    Renderer& renderer = GlContext::Existing()->GetRenderer();
+    const auto builds = renderer.BufferBuilds();
+    holder->SetPosition(nullptr, 0, 0, 0);
+    expectColours(RenderOnce());
+    EXPECT_EQ(renderer.BufferBuilds(), builds);
+
+    markers[2]->SetColor(0xFFFFFF00);
+    QImage image = RenderOnce();
+    EXPECT_EQ(image.pixel(column(2), 175), 0xFFFFFF00u);
+    EXPECT_EQ(image.pixel(column(6), 175), 0xFF0000FFu);
+
+    holder->DeleteVisual(markers[3]);
+    markers[3].reset();
+    auto replacement = MakeQuad(2, 0, 0xFF00FFFF, RENDER_UNLITFLAT); // may reuse the freed memory
+    replacement->Translate(-35.0f + 10 * 3, 0, 0);
+    holder->AddVisual(replacement);
+    image = RenderOnce();
+    EXPECT_EQ(image.pixel(column(3), 175), 0xFF00FFFFu);
+    EXPECT_EQ(image.pixel(column(0), 175), 0xFFFF0000u);
+}
+
 TEST(WindowDevice, ShowsFramesInAChildWidgetTransparentForTheMouse)
 {
     QWidget window;

@@ -111,10 +111,19 @@ struct GpuVertex {
 };
 static_assert(sizeof(GpuVertex) == 36);
 
-// Faces that look the same share a batch, even when their materials are distinct objects.
-using BatchKey = std::tuple<std::array<float, 11>, bool, const Texture*, bool>;
+// Faces drawn the same way that look the same share a batch, even when their materials are
+// distinct objects.
+using BatchKey = std::tuple<unsigned, bool, std::array<float, 11>, bool, const Texture*, bool>;
 
-BatchKey KeyOf(const Face& face)
+unsigned ModeOf(Quality quality)
+{
+    const std::uint32_t fill = quality & FILL_MASK;
+    return fill == FILL_WIREFRAME ? GL_LINES : fill == FILL_POINTS ? GL_POINTS : GL_TRIANGLES;
+}
+
+bool Translucent(const Face& face) { return (face.GetColor() >> 24) < 255; }
+
+BatchKey KeyOf(const Face& face, unsigned mode, bool lit)
 {
     std::array<float, 11> m{};
     bool hasMaterial = false;
@@ -123,7 +132,7 @@ BatchKey KeyOf(const Face& face)
         m = {mat->GetPower(), s.r, s.g, s.b, e.r, e.g, e.b, a.r, a.g, a.b, mat->HasAmbient() ? 1.0f : 0.0f};
         hasMaterial = true;
     }
-    return {m, hasMaterial, face.GetTexture().get(), (face.GetColor() >> 24) < 255};
+    return {mode, lit, m, hasMaterial, face.GetTexture().get(), Translucent(face)};
 }
 
 bool FaceUsable(const Face& face, std::size_t vertexCount, std::size_t normalCount)
@@ -180,6 +189,10 @@ Renderer::~Renderer()
     for (auto& [key, mesh] : m_meshes) {
         gl.glDeleteBuffers(1, &mesh.vbo);
         gl.glDeleteVertexArrays(1, &mesh.vao);
+    }
+    for (auto& [key, group] : m_groups) {
+        gl.glDeleteBuffers(1, &group.vbo);
+        gl.glDeleteVertexArrays(1, &group.vao);
     }
     for (auto& [key, texture] : m_textures)
         gl.glDeleteTextures(1, &texture.id);
@@ -246,91 +259,105 @@ Result Renderer::Clear(const Viewport& viewport, std::uint32_t flags)
     return OK;
 }
 
-void Renderer::Build(GpuMesh& mesh, const Visual& visual)
+void Renderer::Build(GpuBuffer& buffer, std::span<const Visual* const> visuals)
 {
     auto& gl = m_context.Gl();
-    const Quality quality = visual.GetQuality();
-    const std::uint32_t fill = quality & FILL_MASK;
-    mesh.mode = fill == FILL_WIREFRAME ? GL_LINES : fill == FILL_POINTS ? GL_POINTS : GL_TRIANGLES;
-    const bool flat = (quality & SHADE_MASK) == SHADE_FLAT;
-
-    const auto& vertices = visual.Vertices();
-    const auto& normals = visual.Normals();
-    const auto& uvs = visual.TexCoords();
-    const auto& faces = visual.Faces();
 
     // First pass: which batch each face goes to and how many vertices each batch gets.
     std::map<BatchKey, std::size_t> batchOf;
-    std::vector<std::size_t> faceBatch(faces.size(), SIZE_MAX);
     std::vector<Batch> batches;
-    std::vector<std::size_t> sizes;
-    for (std::size_t f = 0; f < faces.size(); ++f) {
-        const Face& face = *faces[f];
-        if (!FaceUsable(face, vertices.size(), normals.size()))
-            continue;
-        const auto [it, added] = batchOf.try_emplace(KeyOf(face), batches.size());
-        if (added) {
-            Batch batch;
-            batch.material = face.GetMaterial();
-            batch.texture = face.GetTexture();
-            batch.translucent = (face.GetColor() >> 24) < 255;
-            batches.push_back(batch);
-            sizes.push_back(0);
+    std::vector<std::size_t> faceBatch;
+    for (const Visual* visual : visuals) {
+        const unsigned mode = ModeOf(visual->GetQuality());
+        const bool lit = (visual->GetQuality() & LIGHT_ON) != 0;
+        for (const auto& facePtr : visual->Faces()) {
+            const Face& face = *facePtr;
+            if (!FaceUsable(face, visual->Vertices().size(), visual->Normals().size())) {
+                faceBatch.push_back(SIZE_MAX);
+                continue;
+            }
+            const auto [it, added] = batchOf.try_emplace(KeyOf(face, mode, lit), batches.size());
+            if (added) {
+                Batch batch;
+                batch.mode = mode;
+                batch.lit = lit;
+                batch.material = face.GetMaterial();
+                batch.texture = face.GetTexture();
+                batch.translucent = Translucent(face);
+                batches.push_back(batch);
+            }
+            faceBatch.push_back(it->second);
+            batches[it->second].count += static_cast<std::uint32_t>(CornersEmitted(face.Corners().size(), mode));
         }
-        faceBatch[f] = it->second;
-        sizes[it->second] += CornersEmitted(face.Corners().size(), mesh.mode);
     }
     std::size_t total = 0;
+    std::vector<std::size_t> next(batches.size());
     for (std::size_t b = 0; b < batches.size(); ++b) {
         batches[b].first = static_cast<std::uint32_t>(total);
-        batches[b].count = static_cast<std::uint32_t>(sizes[b]);
-        total += sizes[b];
+        next[b] = total;
+        total += batches[b].count;
     }
 
     // Second pass: write every face's vertices at its batch's next free place.
     std::vector<GpuVertex> data(total);
-    std::vector<std::size_t> next(batches.size());
-    for (std::size_t b = 0; b < batches.size(); ++b)
-        next[b] = batches[b].first;
-    for (std::size_t f = 0; f < faces.size(); ++f) {
-        if (faceBatch[f] == SIZE_MAX)
-            continue;
-        const Face& face = *faces[f];
-        const auto& corners = face.Corners();
-        const Color c = face.GetColor();
-        const std::uint8_t rgba[4] = {std::uint8_t(c >> 16), std::uint8_t(c >> 8), std::uint8_t(c), std::uint8_t(c >> 24)};
-        const Vector faceNormal = flat ? FaceNormal(face, vertices) : Vector{};
-        std::size_t& out = next[faceBatch[f]];
-        const auto put = [&](const FaceCorner& corner) {
-            GpuVertex& v = data[out++];
-            const Vector& p = vertices[corner.vertex];
-            const Vector& n = flat ? faceNormal : normals[corner.normal];
-            const TexCoord& t = uvs[corner.vertex];
-            v = {{p.x, p.y, p.z}, {n.x, n.y, n.z}, {rgba[0], rgba[1], rgba[2], rgba[3]}, {t.u, t.v}};
-        };
-        if (mesh.mode == GL_TRIANGLES) {
-            for (std::size_t k = 1; k + 1 < corners.size(); ++k) {
-                put(corners[0]);
-                put(corners[k]);
-                put(corners[k + 1]);
+    std::size_t faceIndex = 0;
+    Box box;
+    bool haveBox = false;
+    for (const Visual* visual : visuals) {
+        const auto& vertices = visual->Vertices();
+        const auto& normals = visual->Normals();
+        const auto& uvs = visual->TexCoords();
+        const unsigned mode = ModeOf(visual->GetQuality());
+        const bool flat = (visual->GetQuality() & SHADE_MASK) == SHADE_FLAT;
+        for (const auto& facePtr : visual->Faces()) {
+            const std::size_t b = faceBatch[faceIndex++];
+            if (b == SIZE_MAX)
+                continue;
+            const Face& face = *facePtr;
+            const auto& corners = face.Corners();
+            const Color c = face.GetColor();
+            const std::uint8_t rgba[4] = {std::uint8_t(c >> 16), std::uint8_t(c >> 8), std::uint8_t(c), std::uint8_t(c >> 24)};
+            const Vector faceNormal = flat ? FaceNormal(face, vertices) : Vector{};
+            std::size_t& out = next[b];
+            const auto put = [&](const FaceCorner& corner) {
+                GpuVertex& v = data[out++];
+                const Vector& p = vertices[corner.vertex];
+                const Vector& n = flat ? faceNormal : normals[corner.normal];
+                const TexCoord& t = uvs[corner.vertex];
+                v = {{p.x, p.y, p.z}, {n.x, n.y, n.z}, {rgba[0], rgba[1], rgba[2], rgba[3]}, {t.u, t.v}};
+            };
+            if (mode == GL_TRIANGLES) {
+                for (std::size_t k = 1; k + 1 < corners.size(); ++k) {
+                    put(corners[0]);
+                    put(corners[k]);
+                    put(corners[k + 1]);
+                }
+            } else if (mode == GL_LINES) {
+                for (std::size_t k = 0; k < corners.size(); ++k) {
+                    put(corners[k]);
+                    put(corners[(k + 1) % corners.size()]);
+                }
+            } else {
+                for (const FaceCorner& corner : corners)
+                    put(corner);
             }
-        } else if (mesh.mode == GL_LINES) {
-            for (std::size_t k = 0; k < corners.size(); ++k) {
-                put(corners[k]);
-                put(corners[(k + 1) % corners.size()]);
-            }
-        } else {
-            for (const FaceCorner& corner : corners)
-                put(corner);
+        }
+        Box own;
+        if (Succeeded(visual->GetBox(own))) {
+            if (!haveBox)
+                box = own;
+            box.min = {std::min(box.min.x, own.min.x), std::min(box.min.y, own.min.y), std::min(box.min.z, own.min.z)};
+            box.max = {std::max(box.max.x, own.max.x), std::max(box.max.y, own.max.y), std::max(box.max.z, own.max.z)};
+            haveBox = true;
         }
     }
 
-    if (!mesh.vao)
-        gl.glGenVertexArrays(1, &mesh.vao);
-    if (!mesh.vbo)
-        gl.glGenBuffers(1, &mesh.vbo);
-    gl.glBindVertexArray(mesh.vao);
-    gl.glBindBuffer(GL_ARRAY_BUFFER, mesh.vbo);
+    if (!buffer.vao)
+        gl.glGenVertexArrays(1, &buffer.vao);
+    if (!buffer.vbo)
+        gl.glGenBuffers(1, &buffer.vbo);
+    gl.glBindVertexArray(buffer.vao);
+    gl.glBindBuffer(GL_ARRAY_BUFFER, buffer.vbo);
     gl.glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(data.size() * sizeof(GpuVertex)), data.data(), GL_STATIC_DRAW);
     const GLsizei stride = sizeof(GpuVertex);
     gl.glEnableVertexAttribArray(0);
@@ -343,21 +370,37 @@ void Renderer::Build(GpuMesh& mesh, const Visual& visual)
     gl.glVertexAttribPointer(3, 2, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(offsetof(GpuVertex, uv)));
     gl.glBindVertexArray(0);
 
-    Box box;
-    mesh.centre = Succeeded(visual.GetBox(box)) ? VectorScale(VectorAdd(box.min, box.max), 0.5f) : Vector{};
-    mesh.batches = std::move(batches);
+    buffer.centre = haveBox ? VectorScale(VectorAdd(box.min, box.max), 0.5f) : Vector{};
+    buffer.batches = std::move(batches);
     ++m_bufferBuilds;
 }
 
-Renderer::GpuMesh& Renderer::MeshFor(const std::shared_ptr<Visual>& visual)
+const Renderer::GpuBuffer& Renderer::MeshFor(const std::shared_ptr<Visual>& visual)
 {
     GpuMesh& mesh = m_meshes[visual.get()];
     if (mesh.owner.lock() != visual || mesh.changes != visual->ChangeCount()) {
-        Build(mesh, *visual);
+        const Visual* one[] = {visual.get()};
+        Build(mesh, one);
         mesh.owner = visual;
         mesh.changes = visual->ChangeCount();
     }
     return mesh;
+}
+
+const Renderer::GpuBuffer& Renderer::GroupFor(const Frame& frame, std::span<const Visual* const> visuals)
+{
+    FrameGroup& group = m_groups[&frame];
+    std::vector<std::uint64_t> signature;
+    signature.reserve(visuals.size());
+    for (const Visual* visual : visuals)
+        signature.push_back(visual->ChangeCount()); // stamps are unique over all visuals
+    const auto owner = std::static_pointer_cast<const Frame>(frame.shared_from_this());
+    if (group.owner.lock() != owner || group.signature != signature) {
+        Build(group, visuals);
+        group.owner = owner;
+        group.signature = std::move(signature);
+    }
+    return group;
 }
 
 unsigned Renderer::TextureFor(const std::shared_ptr<Texture>& texture)
@@ -413,20 +456,48 @@ void Renderer::CollectLights(const Frame& frame, const Matrix& parentWorld, Ligh
         CollectLights(*child, world, lights);
 }
 
+namespace {
+// Small opaque visuals (point markers) of one frame are drawn from one shared buffer: one draw
+// per look instead of one per visual.
+bool Mergeable(const Visual& visual)
+{
+    if (visual.GetFaceCount() > 64 || visual.GetVertexCount() > 256)
+        return false;
+    for (const auto& face : visual.Faces())
+        if (Translucent(*face))
+            return false;
+    return true;
+}
+} // namespace
+
+void Renderer::AddItems(const GpuBuffer& buffer, const Matrix& world, const Matrix& view,
+                        std::vector<DrawItem>& opaque, std::vector<DrawItem>& translucent)
+{
+    const float depth = TransformPoint(TransformPoint(buffer.centre, world), view).z;
+    for (const Batch& batch : buffer.batches)
+        if (batch.count)
+            (batch.translucent ? translucent : opaque).push_back({&buffer, &batch, world, depth});
+}
+
 void Renderer::Collect(const Frame& frame, const Matrix& parentWorld, const Matrix& view,
                        std::vector<DrawItem>& opaque, std::vector<DrawItem>& translucent)
 {
     const Matrix world = MatrixMultiply(frame.GetTransform(), parentWorld);
+    std::vector<const std::shared_ptr<Visual>*> small;
     for (const auto& visual : frame.GetVisuals()) {
-        const GpuMesh& mesh = MeshFor(visual);
-        const bool lit = (visual->GetQuality() & LIGHT_ON) != 0;
-        const float depth = TransformPoint(TransformPoint(mesh.centre, world), view).z;
-        for (const Batch& batch : mesh.batches) {
-            if (!batch.count)
-                continue;
-            DrawItem item{&mesh, &batch, world, lit, depth};
-            (batch.translucent ? translucent : opaque).push_back(item);
-        }
+        if (Mergeable(*visual))
+            small.push_back(&visual);
+        else
+            AddItems(MeshFor(visual), world, view, opaque, translucent);
+    }
+    if (small.size() == 1) {
+        AddItems(MeshFor(*small.front()), world, view, opaque, translucent);
+    } else if (small.size() > 1) {
+        std::vector<const Visual*> members;
+        members.reserve(small.size());
+        for (const auto* visual : small)
+            members.push_back(visual->get());
+        AddItems(GroupFor(frame, members), world, view, opaque, translucent);
     }
     for (const auto& child : frame.GetChildren())
         Collect(*child, world, view, opaque, translucent);
@@ -435,15 +506,16 @@ void Renderer::Collect(const Frame& frame, const Matrix& parentWorld, const Matr
 void Renderer::Draw(const DrawItem& item, const Program*& current)
 {
     auto& gl = m_context.Gl();
-    const Program& program = item.lit ? m_lit : m_unlit;
+    const Batch& batch = *item.batch;
+    const Program& program = batch.lit ? m_lit : m_unlit;
     if (current != &program) {
         program.program->bind();
         current = &program;
     }
     gl.glUniformMatrix4fv(program.model, 1, GL_FALSE, Gl(item.world));
 
-    if (item.lit) {
-        const Material* material = item.batch->material.get();
+    if (batch.lit) {
+        const Material* material = batch.material.get();
         const ColorRGB none;
         const ColorRGB emissive = material ? material->GetEmissive() : none;
         const ColorRGB specular = material ? material->GetSpecular() : none;
@@ -455,18 +527,18 @@ void Renderer::Draw(const DrawItem& item, const Program*& current)
         gl.glUniform1f(program.power, material ? material->GetPower() : 0.0f);
     }
 
-    const bool textured = item.batch->texture != nullptr;
+    const bool textured = batch.texture != nullptr;
     gl.glUniform1i(program.textured, textured);
     if (textured) {
         gl.glActiveTexture(GL_TEXTURE0);
-        gl.glBindTexture(GL_TEXTURE_2D, TextureFor(item.batch->texture));
+        gl.glBindTexture(GL_TEXTURE_2D, TextureFor(batch.texture));
     }
-    if (item.mesh->mode == GL_TRIANGLES)
+    if (batch.mode == GL_TRIANGLES)
         gl.glEnable(GL_CULL_FACE);
     else
         gl.glDisable(GL_CULL_FACE);
-    gl.glBindVertexArray(item.mesh->vao);
-    gl.glDrawArrays(item.mesh->mode, GLint(item.batch->first), GLsizei(item.batch->count));
+    gl.glBindVertexArray(item.buffer->vao);
+    gl.glDrawArrays(batch.mode, GLint(batch.first), GLsizei(batch.count));
 }
 
 void Renderer::SetFrameUniforms(const Program& program, const float* projection, const Matrix& view,
@@ -555,6 +627,15 @@ void Renderer::Evict()
             gl.glDeleteBuffers(1, &it->second.vbo);
             gl.glDeleteVertexArrays(1, &it->second.vao);
             it = m_meshes.erase(it);
+        } else {
+            ++it;
+        }
+    }
+    for (auto it = m_groups.begin(); it != m_groups.end();) {
+        if (it->second.owner.expired()) {
+            gl.glDeleteBuffers(1, &it->second.vbo);
+            gl.glDeleteVertexArrays(1, &it->second.vao);
+            it = m_groups.erase(it);
         } else {
             ++it;
         }

@@ -8,6 +8,7 @@
 #include <QString>
 #include <cstdint>
 #include <memory>
+#include <span>
 #include <unordered_map>
 #include <vector>
 
@@ -39,17 +40,26 @@ private:
     struct Batch {
         std::uint32_t first = 0;
         std::uint32_t count = 0;
+        unsigned mode = 0; // GL primitive
+        bool lit = false;
         std::shared_ptr<Material> material;
         std::shared_ptr<Texture> texture;
         bool translucent = false;
     };
-    struct GpuMesh {
+    struct GpuBuffer {
+        unsigned vao = 0, vbo = 0;
+        std::vector<Batch> batches;
+        Vector centre; // of the bounding box, in the frame's coordinates
+    };
+    // One visual's buffer.
+    struct GpuMesh : GpuBuffer {
         std::weak_ptr<const Visual> owner;
         std::uint64_t changes = 0;
-        unsigned vao = 0, vbo = 0;
-        unsigned mode = 0; // GL primitive
-        std::vector<Batch> batches;
-        Vector centre;     // of the bounding box, in the visual's coordinates
+    };
+    // The small visuals of one frame in one buffer, valid while their change stamps match.
+    struct FrameGroup : GpuBuffer {
+        std::weak_ptr<const Frame> owner;
+        std::vector<std::uint64_t> signature;
     };
     struct GpuTexture {
         std::weak_ptr<const Texture> owner;
@@ -57,11 +67,10 @@ private:
         unsigned id = 0;
     };
     struct DrawItem {
-        const GpuMesh* mesh = nullptr;
+        const GpuBuffer* buffer = nullptr;
         const Batch* batch = nullptr;
         Matrix world;
-        bool lit = false;
-        float depth = 0; // camera-space z of the visual's centre
+        float depth = 0; // camera-space z of the buffer's centre
     };
     struct Lights;
     struct Program {
@@ -72,8 +81,11 @@ private:
         int hasMatAmbient = -1, matAmbient = -1, emissive = -1, specular = -1, power = -1;
     };
 
-    GpuMesh& MeshFor(const std::shared_ptr<Visual>& visual);
-    void Build(GpuMesh& mesh, const Visual& visual);
+    const GpuBuffer& MeshFor(const std::shared_ptr<Visual>& visual);
+    const GpuBuffer& GroupFor(const Frame& frame, std::span<const Visual* const> visuals);
+    void Build(GpuBuffer& buffer, std::span<const Visual* const> visuals);
+    void AddItems(const GpuBuffer& buffer, const Matrix& world, const Matrix& view, std::vector<DrawItem>& opaque,
+                  std::vector<DrawItem>& translucent);
     unsigned TextureFor(const std::shared_ptr<Texture>& texture);
     void Collect(const Frame& frame, const Matrix& parentWorld, const Matrix& view,
                  std::vector<DrawItem>& opaque, std::vector<DrawItem>& translucent);
@@ -86,6 +98,7 @@ private:
     GlContext& m_context;
     Program m_unlit, m_lit;
     std::unordered_map<const Visual*, GpuMesh> m_meshes;
+    std::unordered_map<const Frame*, FrameGroup> m_groups;
     std::unordered_map<const Texture*, GpuTexture> m_textures;
     std::uint64_t m_bufferBuilds = 0;
 };

@@ -1,8 +1,15 @@
 #include "platform/rm/Visual.h"
 
 #include <algorithm>
+#include <atomic>
 
 namespace rm {
+
+std::uint64_t Visual::NextStamp()
+{
+    static std::atomic<std::uint64_t> stamp{0};
+    return ++stamp;
+}
 
 Result Visual::SetQuality(Quality quality)
 {

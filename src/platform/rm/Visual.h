@@ -46,12 +46,13 @@ public:
     // Bounding box of all vertices; ERR_BADVALUE (and a zero box) when there are none.
     Result GetBox(Box& box) const;
 
-    // Grows on every change of geometry or looks, including changes made through a face.
+    // Grows on every change of geometry or looks, including changes made through a face. The
+    // values are drawn from one process-wide sequence, so no two visuals ever share one.
     std::uint64_t ChangeCount() const { return m_changes; }
 
 protected:
-    Visual() = default;
-    void Touch() { ++m_changes; }
+    Visual() : m_changes(NextStamp()) {}
+    void Touch() { m_changes = NextStamp(); }
     // Takes the face into this visual (it must belong to no other).
     void AdoptFace(const std::shared_ptr<Face>& face);
     void ReleaseFaces();
@@ -67,7 +68,8 @@ protected:
 
 private:
     friend class Face;
-    std::uint64_t m_changes = 1;
+    static std::uint64_t NextStamp();
+    std::uint64_t m_changes;
 };
 
 } // namespace rm

@@ -42,9 +42,9 @@ public:
     Result SetColorRGB(float r, float g, float b); // alpha 255
     Color GetColor() const { return m_color; }
     Result SetMaterial(std::shared_ptr<Material> material); // nullptr removes it
-    std::shared_ptr<Material> GetMaterial() const { return m_material; }
+    const std::shared_ptr<Material>& GetMaterial() const { return m_material; }
     Result SetTexture(std::shared_ptr<Texture> texture); // nullptr removes it
-    std::shared_ptr<Texture> GetTexture() const { return m_texture; }
+    const std::shared_ptr<Texture>& GetTexture() const { return m_texture; }
 
     // The mesh builder or mesh this face belongs to, or nullptr.
     std::shared_ptr<Visual> GetOwner() const { return m_owner.lock(); }

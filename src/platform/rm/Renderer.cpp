@@ -14,6 +14,7 @@
 #include <array>
 #include <cstddef>
 #include <map>
+#include <numeric>
 #include <tuple>
 
 namespace rm {
@@ -267,6 +268,10 @@ void Renderer::Build(GpuBuffer& buffer, std::span<const Visual* const> visuals)
     std::map<BatchKey, std::size_t> batchOf;
     std::vector<Batch> batches;
     std::vector<std::size_t> faceBatch;
+    faceBatch.reserve(std::accumulate(visuals.begin(), visuals.end(), std::size_t(0),
+                                      [](std::size_t n, const Visual* v) { return n + v->Faces().size(); }));
+    const Face* previous = nullptr;
+    const Visual* previousVisual = nullptr;
     for (const Visual* visual : visuals) {
         const unsigned mode = ModeOf(visual->GetQuality());
         const bool lit = (visual->GetQuality() & LIGHT_ON) != 0;
@@ -276,6 +281,18 @@ void Renderer::Build(GpuBuffer& buffer, std::span<const Visual* const> visuals)
                 faceBatch.push_back(SIZE_MAX);
                 continue;
             }
+            // Neighbouring faces mostly look alike: skip the lookup when this one does.
+            if (!faceBatch.empty() && faceBatch.back() != SIZE_MAX && previous
+                && previous->GetMaterial() == face.GetMaterial() && previous->GetTexture() == face.GetTexture()
+                && Translucent(*previous) == Translucent(face) && previousVisual == visual) {
+                const std::size_t b = faceBatch.back();
+                faceBatch.push_back(b);
+                batches[b].count += static_cast<std::uint32_t>(CornersEmitted(face.Corners().size(), mode));
+                previous = &face;
+                continue;
+            }
+            previous = &face;
+            previousVisual = visual;
             const auto [it, added] = batchOf.try_emplace(KeyOf(face, mode, lit), batches.size());
             if (added) {
                 Batch batch;

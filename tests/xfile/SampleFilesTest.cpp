@@ -129,7 +129,7 @@ TEST(SampleFiles, DamagedCopiesEndInAnErrorOrAValidDocument)
         return static_cast<uint32_t>((static_cast<uint64_t>(seed >> 8) * bound) >> 24);
     };
     int variants = 0;
-    for (const std::string& path : ValidSamples()) {
+    for (const std::string& path : SampleFiles()) {
         SCOPED_TRACE(path);
         const std::string bytes = ReadBytes(path);
         std::vector<std::string> damaged;

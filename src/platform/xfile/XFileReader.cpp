@@ -6,12 +6,16 @@
 #include "platform/xfile/LargeArrayAllocator.h"
 #include "platform/xfile/MsZip.h"
 
+#include <filesystem>
 #include <fstream>
+#include <new>
 #include <vector>
 
 namespace xfile {
 
-Status ReadXFile(std::string_view bytes, Document& out, std::shared_ptr<const TemplateRegistry> templates)
+namespace {
+
+Status Read(std::string_view bytes, Document& out, std::shared_ptr<const TemplateRegistry> templates)
 {
     out = Document();
     DocumentData& doc = out.Data();
@@ -45,15 +49,37 @@ Status ReadXFile(std::string_view bytes, Document& out, std::shared_ptr<const Te
     return Status::Ok();
 }
 
+} // namespace
+
+Status ReadXFile(std::string_view bytes, Document& out, std::shared_ptr<const TemplateRegistry> templates)
+{
+    // Sizes are checked against the file before anything is allocated, so this only happens when a
+    // large file meets a small machine.
+    try {
+        return Read(bytes, out, std::move(templates));
+    } catch (const std::bad_alloc&) {
+        out = Document();
+        return Status::Error("not enough memory to read the file");
+    }
+}
+
 Status ReadXFileFromPath(const std::string& path, Document& out, std::shared_ptr<const TemplateRegistry> templates)
 {
+    std::error_code ec;
+    if (std::filesystem::exists(path, ec) && !std::filesystem::is_regular_file(path, ec))
+        return Status::Error("cannot read " + path + ": not a file");
     std::ifstream file(path, std::ios::binary | std::ios::ate);
     if (!file)
         return Status::Error("cannot open " + path);
     const std::streamoff size = file.tellg();
     if (size < 0)
         return Status::Error("cannot read " + path);
-    std::vector<char, LargeArrayAllocator<char>> bytes(static_cast<size_t>(size));
+    std::vector<char, LargeArrayAllocator<char>> bytes;
+    try {
+        bytes.resize(static_cast<size_t>(size));
+    } catch (const std::bad_alloc&) {
+        return Status::Error("not enough memory to read " + path);
+    }
     file.seekg(0);
     if (!file.read(bytes.data(), size))
         return Status::Error("cannot read " + path);

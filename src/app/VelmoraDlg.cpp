@@ -53,8 +53,9 @@ CVelmoraDlg::CVelmoraDlg(QWidget* parent)
     , m_icon(VelmoraIcon())
 {
     ui::SetUpTemplate(m_form, static_cast<QDialog*>(this));
-    // A popup dialog with caption, system menu and modal frame; no minimise or maximise boxes.
-    setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint
+    // A window of its own (so it has a taskbar entry) with caption, system menu and close box; no
+    // minimise or maximise boxes.
+    setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint
         | Qt::WindowCloseButtonHint);
     ConnectButtons();
     OnInitDialog();

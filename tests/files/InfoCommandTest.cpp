@@ -103,6 +103,25 @@ TEST(InfoCommand, DescribesASampleAndAPalette)
         "{\"name\": \"glass \\\"clear\\\"\", \"r\": 10, \"g\": 20, \"b\": 30, \"a\": 128, \"power\": 2.5, \"texture\": \"maps\\\\glass.bmp\"}]}\n");
 }
 
+TEST(InfoCommand, ReadsObjectFilesEvenWithoutTheirTemplateDefinitions)
+{
+    QTemporaryDir dir;
+    const std::string path = dir.filePath("model.qzm").toStdString();
+    WriteFile(path, "xof 0303txt 0032\nMeshVertices { 2; 0.0;0.0;0.0;, 1.0;1.0;1.0;; }\nPTGROUPS { 0; }\n");
+    const InfoRun run = Info({path, "--json"});
+    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(run.out,
+        "{\"encoding\": \"text\", \"floatBits\": 32, \"templates\": [], "
+        "\"objects\": [{\"template\": \"MeshVertices\", \"name\": \"\"}, {\"template\": \"PTGROUPS\", \"name\": \"\"}], "
+        "\"meshes\": [], \"frames\": 0}\n");
+
+    // The object templates are known even though the file leaves them out: a vertex short is a fault.
+    WriteFile(path, "xof 0303txt 0032\nMeshVertices { 2; 0.0;0.0;0.0;; }\n");
+    const InfoRun shortRun = Info({path});
+    EXPECT_EQ(shortRun.status, 1);
+    EXPECT_NE(shortRun.err.find("member vertices of MeshVertices"), std::string::npos) << shortRun.err;
+}
+
 TEST(InfoCommand, AFileItCannotReadGivesOneLineAndStatusOne)
 {
     QTemporaryDir dir;

@@ -210,11 +210,11 @@ TEST(RoundTrip, TheBuilderRefusesValuesThatDoNotFitTheTemplate)
         const char* message;
     };
     const Case cases[] = {
-        {"too few", "Vector", {1.0f, 2.0f}, "cannot fit"},
+        {"too few", "Vector", {1.0f, 2.0f}, "expected a number"},
         {"too many", "Coords2d", {1.0f, 2.0f, 3.0f}, "1 values more"},
         {"string for a number", "AnimTicksPerSecond", {"24"}, "expected an integer"},
         {"out of range", "XSkinMeshHeader", {70000, 1, 1}, "out of range for WORD"},
-        {"array longer than the values", "MeshFace", {3, 0, 1}, "cannot fit"},
+        {"array longer than the values", "MeshFace", {3, 0, 1}, "expected an integer"},
         {"unknown template", "NoSuchTemplate", {}, "unknown template"},
     };
     for (const Case& c : cases) {

@@ -4,7 +4,8 @@
 // the document builder. A Source supplies primitive values:
 //   bool ReadInteger(int64_t&); bool ReadReal(double&, ValueType); bool ReadString(std::string&);
 //   size_t Remaining() const;            // input left, in bytes (or values)
-//   size_t MinBytesPerValue() const;     // the least input one value takes
+//   size_t MinBytesPerValue() const;     // the least input one value takes (with what parts it
+//                                        // from the next, so n values take at least n * this - 1)
 //   std::string Where() const;           // position for messages
 
 #include "platform/xfile/DocumentData.h"
@@ -66,7 +67,7 @@ private:
 
     bool Fits(uint64_t values) const
     {
-        return values <= src_.Remaining() / src_.MinBytesPerValue()
+        return values <= (src_.Remaining() + 1) / src_.MinBytesPerValue()
             && doc_.values.size() + values < std::numeric_limits<uint32_t>::max();
     }
 

@@ -33,7 +33,8 @@ public:
         return lex_.ReadString(out);
     }
     size_t Remaining() const { return lex_.Remaining(); }
-    size_t MinBytesPerValue() const { return 1; }
+    // A value and what parts it from the next: "1," or, at the least, "1-2".
+    size_t MinBytesPerValue() const { return 2; }
     std::string Where() const { return lex_.Where(); }
 
 private:

@@ -25,6 +25,25 @@ QString Coordinate(float value)
     return QString::asprintf("%.6f", double(value));
 }
 
+void Put(float& x, float& y, float& z, const rm::Vector& v)
+{
+    x = v.x;
+    y = v.y;
+    z = v.z;
+}
+
+// The camera as the last frame left it; the grid fields stay 0.
+CamGridStats CameraRecord(const CSceneView& view)
+{
+    CamGridStats record;
+    Put(record.m_CamPosX, record.m_CamPosY, record.m_CamPosZ, view.m_cameraPosition);
+    Put(record.m_CamRotX, record.m_CamRotY, record.m_CamRotZ, view.m_cameraRotationAxis);
+    Put(record.m_CamOrUpX, record.m_CamOrUpY, record.m_CamOrUpZ, view.m_cameraUp);
+    Put(record.m_CamOrDirX, record.m_CamOrDirY, record.m_CamOrDirZ, view.m_cameraDirection);
+    record.m_CamTheta = view.m_cameraRotationAngle;
+    return record;
+}
+
 } // namespace
 
 void CVelmoraDlg::ConnectButtons()
@@ -107,22 +126,7 @@ bool CVelmoraDlg::MakeGroup(std::uint32_t shownCount)
     const std::uint32_t g = m_model.groupCount;
     const std::uint32_t k = m_model.pendingCount;
 
-    CamGridStats camera;
-    if (m_view) {
-        camera.m_CamPosX = m_view->m_cameraPosition.x;
-        camera.m_CamPosY = m_view->m_cameraPosition.y;
-        camera.m_CamPosZ = m_view->m_cameraPosition.z;
-        camera.m_CamRotX = m_view->m_cameraRotationAxis.x;
-        camera.m_CamRotY = m_view->m_cameraRotationAxis.y;
-        camera.m_CamRotZ = m_view->m_cameraRotationAxis.z;
-        camera.m_CamOrUpX = m_view->m_cameraUp.x;
-        camera.m_CamOrUpY = m_view->m_cameraUp.y;
-        camera.m_CamOrUpZ = m_view->m_cameraUp.z;
-        camera.m_CamOrDirX = m_view->m_cameraDirection.x;
-        camera.m_CamOrDirY = m_view->m_cameraDirection.y;
-        camera.m_CamOrDirZ = m_view->m_cameraDirection.z;
-        camera.m_CamTheta = m_view->m_cameraRotationAngle;
-    }
+    const CamGridStats camera = m_view ? CameraRecord(*m_view) : CamGridStats{};
     const std::span<const std::uint32_t> members(m_model.pendingPoints.data(), k);
     // Record g is group g: drop records beyond the group count before appending.
     if (m_model.groupStore.nPointLists() > g)

@@ -93,6 +93,9 @@ TEST(SetGroup, CommitsThePlacedPointsAndListsThemAndTheGroup)
         EXPECT_EQ(store.mouseList(0)[4].y, 24);
         EXPECT_FLOAT_EQ(store.camera(0).m_CamPosZ, window.m_view->m_cameraPosition.z);
         EXPECT_FLOAT_EQ(store.camera(0).m_CamOrDirZ, window.m_view->m_cameraDirection.z);
+        EXPECT_FLOAT_EQ(store.camera(0).m_CamOrUpY, window.m_view->m_cameraUp.y);
+        EXPECT_FLOAT_EQ(store.camera(0).m_CamRotY, window.m_view->m_cameraRotationAxis.y);
+        EXPECT_FLOAT_EQ(store.camera(0).m_CamTheta, window.m_view->m_cameraRotationAngle);
         EXPECT_FLOAT_EQ(store.camera(0).m_GridPosX, 0.0f);
 
         // Three more: rows 5 to 7, group 1 of three members.

@@ -29,10 +29,13 @@ if [ "${VELMORA_SKIP_SANITIZE:-0}" != 1 ]; then
   echo "== build and test with AddressSanitizer and UndefinedBehaviorSanitizer"
   cmake -S . -B build/sanitize -G Ninja -DCMAKE_BUILD_TYPE=Debug -DVELMORA_SANITIZE=ON -DVELMORA_BENCH=OFF >/dev/null
   cmake --build build/sanitize -j "$jobs"
-  export ASAN_OPTIONS="detect_leaks=1:abort_on_error=0:halt_on_error=1"
+  # Mesa's driver must stay loaded until the leak report so that its frames match the
+  # suppressions (see tests/support/keep_loaded.c).
+  cc -shared -fPIC -O1 -o build/sanitize/keep_loaded.so tests/support/keep_loaded.c
+  export ASAN_OPTIONS="detect_leaks=1:abort_on_error=0:halt_on_error=1:verify_asan_link_order=0"
   export LSAN_OPTIONS="suppressions=$root/tests/lsan.supp:print_suppressions=0"
   export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
-  run_tests build/sanitize
+  LD_PRELOAD="$root/build/sanitize/keep_loaded.so" run_tests build/sanitize
 fi
 
 if [ "${VELMORA_SKIP_FUZZ:-0}" != 1 ]; then

@@ -155,6 +155,7 @@ void CVelmoraDlg::FirstTimeSetUp()
     m_view->m_viewSpacing = kViewSpacing;
     m_view->m_presetView = kPresetView;
     CSceneView::SetQuitFlag(0);
+    CSceneView::SetReadyMarker(true);
 
     // 3. The panel host.
     m_panels = new CFacePtGrpDlg(this);

@@ -35,6 +35,18 @@ TEST_F(ParentChild, PositionIsReadAndWrittenInTheReferenceFrame)
     EXPECT_TRUE(Near(parent->GetPosition(child), {0, 0, 10}));
 }
 
+TEST_F(ParentChild, NewChildStartsAtItsParentsOrigin)
+{
+    auto late = Frame::Create(parent);
+    EXPECT_TRUE(Near(late->GetPosition(parent), {0, 0, 0}));
+    EXPECT_TRUE(Near(late->GetPosition(nullptr), {10, 0, 0}));
+    Vector dir, up;
+    late->GetOrientation(nullptr, dir, up);
+    EXPECT_TRUE(Near(dir, {1, 0, 0}));
+    EXPECT_EQ(late->GetParent(), parent);
+    EXPECT_EQ(parent->GetChildren().back(), late);
+}
+
 TEST_F(ParentChild, OrientationIsReadAndWrittenInTheReferenceFrame)
 {
     Vector dir, up;

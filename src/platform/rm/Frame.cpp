@@ -50,8 +50,10 @@ bool IsZero(const Vector& v) { return v.x == 0 && v.y == 0 && v.z == 0; }
 std::shared_ptr<Frame> Frame::Create(const std::shared_ptr<Frame>& parent)
 {
     std::shared_ptr<Frame> frame(new Frame());
-    if (parent)
-        parent->AddChild(frame);
+    if (parent) { // a new frame starts at its parent's origin, turned as its parent
+        frame->m_parent = parent;
+        parent->m_children.push_back(frame);
+    }
     return frame;
 }
 

@@ -23,7 +23,7 @@ namespace rm {
 
 class Frame : public Object {
 public:
-    // A new frame, added as a child of `parent` when one is given.
+    // A new frame; with a parent, a child of it placed at its origin with its orientation.
     static std::shared_ptr<Frame> Create(const std::shared_ptr<Frame>& parent = nullptr);
 
     // Tree.

@@ -2,52 +2,16 @@
 // drags, the handled area, the locks, select-mode picks with the "Point:" flash, the full model
 // and the capture change.
 #include "PickingFixture.h"
-#include "app/WindowDriver.h"
+#include "PickingWindow.h"
 
 #include "platform/ui/Controls.h"
 
-#include <QApplication>
 #include <QDialog>
-#include <QLabel>
-#include <QMouseEvent>
-#include <QTest>
-#include <functional>
+#include <QTimer>
 
-using testing_app::RunWithScene;
+using namespace picking_window;
 
 namespace {
-
-// Runs `body` once the window's scene is up, then closes the window.
-void WithScene(CVelmoraDlg& window, const std::function<void()>& body)
-{
-    bool timedOut = false;
-    RunWithScene(window, [&] {
-        body();
-        window.accept();
-    }, &timedOut);
-    EXPECT_FALSE(timedOut);
-}
-
-void Press(QWidget* window, QPoint at) { QTest::mousePress(window, Qt::LeftButton, {}, at); }
-void Release(QWidget* window, QPoint at) { QTest::mouseRelease(window, Qt::LeftButton, {}, at); }
-void Click(QWidget* window, QPoint at) { QTest::mouseClick(window, Qt::LeftButton, {}, at); }
-
-void Move(QWidget* window, QPoint at, Qt::MouseButtons buttons)
-{
-    QMouseEvent move(QEvent::MouseMove, QPointF(at), QPointF(window->mapToGlobal(at)), Qt::NoButton, buttons,
-        Qt::NoModifier);
-    QApplication::sendEvent(window, &move);
-}
-
-// A drag with the left button held, one pixel per move along a straight line.
-void Drag(QWidget* window, QPoint from, QPoint to)
-{
-    Press(window, from);
-    const int steps = std::max(std::abs(to.x() - from.x()), std::abs(to.y() - from.y()));
-    for (int i = 1; i <= steps; ++i)
-        Move(window, from + (to - from) * i / steps, Qt::LeftButton);
-    Release(window, to);
-}
 
 QString Text(CVelmoraDlg& window, int id) { return ui::ControlText(&window, id); }
 

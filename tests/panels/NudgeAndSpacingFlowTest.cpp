@@ -1,7 +1,7 @@
 // The nudge panel and the spacing dialog as a user reaches them: a point picked with the mouse is
 // nudged with the panel's buttons; a spacing of zero confirmed in the dialog stops drawing.
 #include "app/CommandMenu.h"
-#include "app/WindowDriver.h"
+#include "geometry/PickingWindow.h"
 #include "geometry/Picking.h"
 #include "panels/FacePtGrpDlg.h"
 #include "panels/PointCtrl.h"
@@ -13,24 +13,13 @@
 #include <QTest>
 #include <QTreeWidget>
 #include <gtest/gtest.h>
-#include <functional>
 
-using testing_app::RunWithScene;
+using picking_window::WithScene;
 using testing_app::WhenModalOpens;
 
 namespace {
 
-void WithScene(CVelmoraDlg& window, const std::function<void()>& body)
-{
-    bool timedOut = false;
-    RunWithScene(window, [&] {
-        body();
-        window.accept();
-    }, &timedOut);
-    EXPECT_FALSE(timedOut);
-}
-
-void ClickView(CVelmoraDlg& window, QPoint at) { QTest::mouseClick(&window, Qt::LeftButton, {}, at); }
+void ClickView(CVelmoraDlg& window, QPoint at) { picking_window::Click(&window, at); }
 void ClickControl(QWidget* dialog, int id) { QTest::mouseClick(ui::FindControl(dialog, id), Qt::LeftButton); }
 
 QString Coordinate(float value) { return QString::asprintf("%.6f", double(value)); }

@@ -132,7 +132,7 @@ TEST(InfoCommand, AFileItCannotReadGivesOneLineAndStatusOne)
         std::string fault;
     };
     const Case cases[] = {
-        {broken, "line 5"},
+        {broken, "line 3"}, // the vertex count that the rest of the file cannot hold
         {dir.filePath("missing.x").toStdString(), "cannot open"},
         {dir.filePath("missing.xmf").toStdString(), ""},
     };

@@ -157,6 +157,8 @@ TEST_F(Render, LightingFromTheCameraAmbientAndEmissive)
 
     scene->AddLight(factory->CreateLightRGB(LightType::Ambient, 0.5f, 0.5f, 0.5f));
     EXPECT_TRUE(ColorNear(RenderOnce().pixel(175, 175), 127, 127, 127));
+    quad->SetQuality(264); // the selection box's value: fill bits 0x100 draw solid, lit
+    EXPECT_TRUE(ColorNear(RenderOnce().pixel(175, 175), 127, 127, 127));
 
     auto material = factory->CreateMaterial(1.0f);
     material->SetEmissive(1, 0, 0);

@@ -74,7 +74,9 @@ Vector TransformDirection(const Vector& d, const Matrix& m); // ignores the tran
 // Inverse of a rigid transform (orthonormal rotation rows plus translation).
 Matrix RigidInverse(const Matrix& m);
 
-// Render quality: shade (low bits), lighting and fill, combined by OR.
+// Render quality: shade (low bits), lighting and fill, combined by OR. The renderer draws fill
+// 0x40 as lines, fill 0 as points and any other fill (0x80, or 0x100 as in 264) as solid faces;
+// the lighting bit 0x08 turns lighting on; shade 0 uses face normals, others vertex normals.
 enum : std::uint32_t {
     SHADE_FLAT = 0,
     SHADE_GOURAUD = 1,

@@ -147,19 +147,6 @@ bool FaceUsable(const Face& face, std::size_t vertexCount, std::size_t normalCou
     return true;
 }
 
-Vector FaceNormal(const Face& face, const std::vector<Vector>& v)
-{
-    const auto& c = face.Corners();
-    Vector sum;
-    const Vector& a = v[c[0].vertex];
-    for (std::size_t i = 1; i + 1 < c.size(); ++i) {
-        const Vector& b = v[c[i].vertex];
-        const Vector& d = v[c[i + 1].vertex];
-        sum = VectorAdd(sum, VectorCrossProduct(VectorSubtract(b, a), VectorSubtract(d, b)));
-    }
-    return VectorNormalize(sum);
-}
-
 // Vertices a face contributes: triangles of its fan, its edges, or its corners.
 std::size_t CornersEmitted(std::size_t n, unsigned mode)
 {
@@ -186,17 +173,12 @@ Renderer::Renderer(GlContext& context) : m_context(context) {}
 
 Renderer::~Renderer()
 {
-    auto& gl = m_context.Gl();
-    for (auto& [key, mesh] : m_meshes) {
-        gl.glDeleteBuffers(1, &mesh.vbo);
-        gl.glDeleteVertexArrays(1, &mesh.vao);
-    }
-    for (auto& [key, group] : m_groups) {
-        gl.glDeleteBuffers(1, &group.vbo);
-        gl.glDeleteVertexArrays(1, &group.vao);
-    }
+    for (auto& [key, mesh] : m_meshes)
+        FreeBuffer(mesh);
+    for (auto& [key, group] : m_groups)
+        FreeBuffer(group);
     for (auto& [key, texture] : m_textures)
-        gl.glDeleteTextures(1, &texture.id);
+        m_context.Gl().glDeleteTextures(1, &texture.id);
 }
 
 bool Renderer::Init(QString& error)
@@ -334,7 +316,7 @@ void Renderer::Build(GpuBuffer& buffer, std::span<const Visual* const> visuals)
             const auto& corners = face.Corners();
             const Color c = face.GetColor();
             const std::uint8_t rgba[4] = {std::uint8_t(c >> 16), std::uint8_t(c >> 8), std::uint8_t(c), std::uint8_t(c >> 24)};
-            const Vector faceNormal = flat ? FaceNormal(face, vertices) : Vector{};
+            const Vector faceNormal = flat ? face.GetNormal() : Vector{};
             std::size_t& out = next[b];
             const auto put = [&](const FaceCorner& corner) {
                 GpuVertex& v = data[out++];
@@ -636,35 +618,34 @@ Result Renderer::Render(const Viewport& viewport, const Frame& root)
     return OK;
 }
 
-void Renderer::Evict()
+namespace {
+// Removes the entries whose objects are gone, freeing their GL objects with `free`.
+template <typename Map, typename Free>
+void EraseExpired(Map& map, Free free)
+{
+    for (auto it = map.begin(); it != map.end();) {
+        if (it->second.owner.expired()) {
+            free(it->second);
+            it = map.erase(it);
+        } else {
+            ++it;
+        }
+    }
+}
+} // namespace
+
+void Renderer::FreeBuffer(GpuBuffer& buffer)
 {
     auto& gl = m_context.Gl();
-    for (auto it = m_meshes.begin(); it != m_meshes.end();) {
-        if (it->second.owner.expired()) {
-            gl.glDeleteBuffers(1, &it->second.vbo);
-            gl.glDeleteVertexArrays(1, &it->second.vao);
-            it = m_meshes.erase(it);
-        } else {
-            ++it;
-        }
-    }
-    for (auto it = m_groups.begin(); it != m_groups.end();) {
-        if (it->second.owner.expired()) {
-            gl.glDeleteBuffers(1, &it->second.vbo);
-            gl.glDeleteVertexArrays(1, &it->second.vao);
-            it = m_groups.erase(it);
-        } else {
-            ++it;
-        }
-    }
-    for (auto it = m_textures.begin(); it != m_textures.end();) {
-        if (it->second.owner.expired()) {
-            gl.glDeleteTextures(1, &it->second.id);
-            it = m_textures.erase(it);
-        } else {
-            ++it;
-        }
-    }
+    gl.glDeleteBuffers(1, &buffer.vbo);
+    gl.glDeleteVertexArrays(1, &buffer.vao);
+}
+
+void Renderer::Evict()
+{
+    EraseExpired(m_meshes, [this](GpuBuffer& buffer) { FreeBuffer(buffer); });
+    EraseExpired(m_groups, [this](GpuBuffer& buffer) { FreeBuffer(buffer); });
+    EraseExpired(m_textures, [this](GpuTexture& texture) { m_context.Gl().glDeleteTextures(1, &texture.id); });
 }
 
 } // namespace rm

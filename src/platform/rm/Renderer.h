@@ -93,6 +93,7 @@ private:
     void Draw(const DrawItem& item, const Program*& current);
     void SetFrameUniforms(const Program& program, const float* projection, const Matrix& view, const Vector& eye,
                           const Lights& lights);
+    void FreeBuffer(GpuBuffer& buffer);
     void Evict();
 
     GlContext& m_context;

@@ -39,7 +39,8 @@ public:
     // transform and becomes a root.
     Result DeleteChild(const std::shared_ptr<Frame>& child);
 
-    // Visuals (a visual already held is not added twice).
+    // Visuals (a visual already held is not added twice). The lists returned by reference change
+    // with every add and delete: copy one before deleting while going through it.
     Result AddVisual(const std::shared_ptr<Visual>& visual);
     Result DeleteVisual(const std::shared_ptr<Visual>& visual); // ERR_NOTFOUND when absent
     const std::vector<std::shared_ptr<Visual>>& GetVisuals() const { return m_visuals; }

@@ -2,7 +2,7 @@
 // placing 10000 points one by one as clicks do (each renders a frame, as PlacePoint does), the
 // same without the frames, and the time of one select-mode pick with up to 10000 markers in the
 // scene. Needs a display: run under xvfb-run.
-#include "geometry/Picking.h"
+#include "edit/Picking.h"
 #include "model/ClipTexture.h"
 #include "model/ModelStore.h"
 #include "platform/rm/RM.h"

@@ -5,7 +5,21 @@
 #   3. a short smoke run of each fuzz target (clang, libFuzzer).
 # Exits non-zero on any failure. Set VELMORA_SKIP_SANITIZE=1 or VELMORA_SKIP_FUZZ=1 to skip a stage
 # while working locally; CI runs all three.
+#
+#   scripts/test.sh --quick          stage 1 only: the normal build and its tests (between commits)
+#   scripts/test.sh --quick -L model stage 1, running only the tests of one layer (any ctest options
+#                                    after --quick are handed to ctest)
 set -euo pipefail
+quick=0
+ctest_args=()
+if [ "${1:-}" = "--quick" ]; then
+  quick=1
+  shift
+  ctest_args=("$@")
+elif [ $# -gt 0 ]; then
+  echo "usage: scripts/test.sh [--quick [ctest options]]" >&2
+  exit 2
+fi
 cd "$(dirname "$0")/.."
 root=$(pwd)
 scripts/setup.sh --test
@@ -15,19 +29,30 @@ export QT_QPA_PLATFORM=xcb
 export LIBGL_ALWAYS_SOFTWARE=1
 export QT_LOGGING_RULES="qt.qpa.*=false"
 
+# The compiler cache, when there is one, makes a second build of unchanged sources quick.
+launcher=()
+if command -v ccache >/dev/null; then
+  launcher=(-DCMAKE_C_COMPILER_LAUNCHER=ccache -DCMAKE_CXX_COMPILER_LAUNCHER=ccache)
+fi
+
 run_tests() {
   local dir=$1
-  xvfb-run -a -s "-screen 0 1280x1024x24" ctest --test-dir "$dir" --output-on-failure -j "$jobs"
+  shift
+  xvfb-run -a -s "-screen 0 1280x1024x24" ctest --test-dir "$dir" --output-on-failure -j "$jobs" "$@"
 }
 
 echo "== build and test"
-cmake -S . -B build/test -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+cmake -S . -B build/test -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVELMORA_BENCH=OFF "${launcher[@]}" >/dev/null
 cmake --build build/test -j "$jobs"
-run_tests build/test
+run_tests build/test "${ctest_args[@]}"
+if [ "$quick" = 1 ]; then
+  echo "== quick run passed (sanitizer build and fuzz smoke run skipped)"
+  exit 0
+fi
 
 if [ "${VELMORA_SKIP_SANITIZE:-0}" != 1 ]; then
   echo "== build and test with AddressSanitizer and UndefinedBehaviorSanitizer"
-  cmake -S . -B build/sanitize -G Ninja -DCMAKE_BUILD_TYPE=Debug -DVELMORA_SANITIZE=ON -DVELMORA_BENCH=OFF >/dev/null
+  cmake -S . -B build/sanitize -G Ninja -DCMAKE_BUILD_TYPE=Debug -DVELMORA_SANITIZE=ON -DVELMORA_BENCH=OFF "${launcher[@]}" >/dev/null
   cmake --build build/sanitize -j "$jobs"
   # Mesa's driver must stay loaded until the leak report so that its frames match the
   # suppressions (see tests/support/keep_loaded.c).

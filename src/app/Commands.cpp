@@ -127,7 +127,7 @@ void CVelmoraDlg::OnSetToFrame()
 
 void CVelmoraDlg::OnPointSpacing()
 {
-    CPointSpaceDlg dialog(*this);
+    CPointSpaceDlg dialog(this, m_editor);
     if (dialog.exec() == QDialog::Accepted && m_view)
         m_view->m_viewSpacing = m_model.pointSpacing;
 }

@@ -1,8 +1,8 @@
 // The status area's buttons: Draw and Select switch the edit mode, Set Sel Group and Set Group
 // turn the pending members into a group, Sym X and Sym Y mirror them.
-#include "app/ControlIds.h"
+#include "panels/ControlIds.h"
 #include "app/VelmoraDlg.h"
-#include "geometry/Picking.h"
+#include "edit/Picking.h"
 #include "panels/FacePtGrpDlg.h"
 #include "panels/GroupCtrl.h"
 #include "panels/PointCtrl.h"
@@ -72,7 +72,7 @@ void CVelmoraDlg::OnSelect()
     m_model.editMode = kEditSelect;
     ui::SetControlText(this, idc::kModeLabel, QStringLiteral("Mode - Sel"));
     // Each press opens a further panel; only the newest is remembered.
-    auto* panel = new CPointsMoveButtonCtrl(*this);
+    auto* panel = new CPointsMoveButtonCtrl(this, m_editor);
     panel->setGeometry(CPointsMoveButtonCtrl::kPlacement);
     panel->show();
     panel->raise();

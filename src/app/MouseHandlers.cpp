@@ -2,9 +2,9 @@
 // grid plane and a drag lays a trail of points; in select mode a press picks a marker; in copy-drag
 // mode a press picks and a drag carries the selection mesh. Every move in the view refreshes the
 // mouse position readouts.
-#include "app/ControlIds.h"
+#include "panels/ControlIds.h"
 #include "app/VelmoraDlg.h"
-#include "geometry/Picking.h"
+#include "edit/Picking.h"
 #include "model/ClipTexture.h"
 #include "platform/ui/Controls.h"
 #include "view/SceneView.h"

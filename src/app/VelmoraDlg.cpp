@@ -2,9 +2,10 @@
 
 #include "app/AboutDlg.h"
 #include "app/AppIcon.h"
-#include "app/ControlIds.h"
+#include "panels/ControlIds.h"
 #include "app/Resources.h"
 #include "model/ClipTexture.h"
+#include "model/StartValues.h"
 #include "panels/FacePtGrpDlg.h"
 #include "panels/FacesCtrl.h"
 #include "panels/GroupCtrl.h"
@@ -27,11 +28,11 @@
 
 namespace {
 
-constexpr float kGridDistance = 81.0f;
-constexpr float kCameraSpeed = 0.1f;
-constexpr float kOneDegree = 0.017453292f;
-constexpr float kViewSpacing = 0.3f;
-constexpr float kPresetView = 1.0f;
+using start::kCameraSpeed;
+using start::kGridDistance;
+using start::kOneDegree;
+using start::kPresetView;
+using start::kViewSpacing;
 
 // The panel host lies to the right of the view, 328 pixels high.
 constexpr int kPanelLeft = 344;
@@ -144,6 +145,8 @@ void CVelmoraDlg::FirstTimeSetUp()
 {
     // 1, 2. The render host and its settings.
     m_view = std::make_unique<CSceneView>();
+    m_view->SetKeyboardSink(&m_statusReadouts);
+    m_editor.AttachView(m_view.get());
     m_view->m_panelPlaced = false;
     m_view->m_gridDistance = kGridDistance;
     m_view->m_cameraSpeed = kCameraSpeed;
@@ -158,7 +161,7 @@ void CVelmoraDlg::FirstTimeSetUp()
     CSceneView::SetReadyMarker(true);
 
     // 3. The panel host.
-    m_panels = new CFacePtGrpDlg(this);
+    m_panels = new CFacePtGrpDlg(this, &m_editor);
 
     // 4. Its placement: from x = 344 to the right edge of the window, 328 high.
     const QRect placement(QPoint(kPanelLeft, 0), QPoint(width() - 1, kPanelBottom - 1));

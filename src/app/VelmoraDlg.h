@@ -3,7 +3,9 @@
 // the whole run; the pages reach it as the parent of their parent.
 #pragma once
 
+#include "app/StatusReadouts.h"
 #include "app/ViewMouse.h"
+#include "edit/EditController.h"
 #include "model/ModelStore.h"
 #include "ui_VelmoraDlg.h"
 
@@ -50,6 +52,8 @@ public:
 
     // Runs a command of the command menu (its IDs are in CommandMenu.h).
     void OnCommand(int command);
+    CEditController& Editor() { return m_editor; }
+
     // Renders one frame of the 3D view once it is up; false while there is none.
     bool RenderFrame();
     // Starts a program on its own, for the "_New" command's fresh copy (tests replace it).
@@ -66,6 +70,8 @@ public:
     QPointer<QWidget> m_nudgePanel;         // the point nudge panel that Select opened last
     bool m_buttonDown = false;              // left button pressed inside the view
     ModelStore m_model;                     // the model: counts, stores, materials, edit mode
+    CStatusReadouts m_statusReadouts{this}; // the status area, for the keyboard and the controller
+    CEditController m_editor{m_model, &m_statusReadouts}; // every change of the model goes here
     std::unique_ptr<CClipTexture> m_pointColour; // the process-wide point-colour object
     QLabel* m_mouseZ = nullptr;             // 1002
     QLabel* m_mouseY = nullptr;             // 1003

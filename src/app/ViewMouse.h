@@ -6,7 +6,7 @@
 
 #include "app/PointFlash.h"
 #include "geometry/Geometry.h"
-#include "geometry/Picking.h"
+#include "edit/Picking.h"
 #include "model/GrowableArray.h"
 
 #include <QCursor>

@@ -3,7 +3,7 @@
 // a zero byte and a line feed closes the count and each group of fields. Plain C++, no Qt.
 #pragma once
 
-#include "materials/MaterialRecord.h"
+#include "model/MaterialRecord.h"
 
 #include <cstddef>
 #include <cstdint>

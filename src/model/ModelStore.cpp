@@ -1,6 +1,7 @@
 #include "model/ModelStore.h"
 
 #include "model/ClipTexture.h"
+#include "model/StartValues.h"
 
 #include <utility>
 
@@ -17,8 +18,8 @@ void ModelStore::setDialogStartValues()
     pointCount = 0;
     pendingCount = 0;
     groupCount = 0;
-    pointSpacing = 0.3f;
-    spacingSliderPos = 150;
+    pointSpacing = start::kPointSpacing;
+    spacingSliderPos = start::kSpacingSliderPos;
     lastPlaced = {};
     editMode = kEditDraw;
     backMaterialIndex = -1;

@@ -4,10 +4,11 @@
 #pragma once
 
 #include "geometry/Geometry.h"
-#include "materials/MaterialRecord.h"
+#include "model/MaterialRecord.h"
 #include "model/ClipTexture.h"
 #include "model/GroupStore.h"
 #include "model/PointStore.h"
+#include "model/StartValues.h"
 #include "platform/rm/MeshBuilder.h"
 
 #include <array>
@@ -50,8 +51,8 @@ struct ModelStore {
     std::uint32_t pendingCount = 0;
     std::uint32_t groupCount = 0;
     // Minimum per-axis step between dragged points.
-    float pointSpacing = 0.3f;
-    std::int32_t spacingSliderPos = 150;
+    float pointSpacing = start::kPointSpacing;
+    std::int32_t spacingSliderPos = start::kSpacingSliderPos;
     // Reference point of the spacing rule.
     Vector lastPlaced{};
     CQTZXYZARRAY pointStore;

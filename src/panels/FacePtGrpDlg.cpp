@@ -1,5 +1,7 @@
 #include "panels/FacePtGrpDlg.h"
 
+#include "edit/EditController.h"
+#include "panels/ControlIds.h"
 #include "panels/FacesCtrl.h"
 #include "panels/GroupCtrl.h"
 #include "panels/MaterialCtrl.h"
@@ -7,24 +9,51 @@
 #include "panels/PointCtrl.h"
 #include "platform/ui/Controls.h"
 #include "platform/ui/DialogTemplate.h"
+#include "platform/ui/ListControl.h"
+#include "view/SceneView.h"
 
+#include <QPointer>
 #include <QTabWidget>
 #include <array>
 
 namespace {
 
-constexpr int kTabControlId = 1002;
-constexpr int kUndoButtonId = 1028;
+constexpr int kTabControlId = idc::panel::kTabControl;
+constexpr int kUndoButtonId = idc::panel::kUndoButton;
 constexpr std::array<const char*, 6> kTabCaptions{ "Points", "Faces", "Groups", "Materials", "Objects",
     "Extra" };
 
 } // namespace
 
-CFacePtGrpDlg::CFacePtGrpDlg(QWidget* mainWindow)
+CFacePtGrpDlg::CFacePtGrpDlg(QWidget* mainWindow, CEditController* editor)
     : QWidget(mainWindow)
+    , m_editor(editor)
 {
     ui::SetUpTemplate(m_form, static_cast<QWidget*>(this));
     OnInitDialog();
+    if (m_editor) {
+        m_editor->AddObserver([host = QPointer<CFacePtGrpDlg>(this)](const ModelChange& change) {
+            if (host)
+                host->OnModelChanged(change);
+        });
+    }
+}
+
+void CFacePtGrpDlg::OnModelChanged(const ModelChange& change)
+{
+    if (change.kind != ModelChange::Kind::PointMoved || !m_editor)
+        return;
+    // Row i of the points list is point i, vertex i of the final mesh.
+    const CSceneView* view = m_editor->View();
+    rm::Vector p;
+    const int index = static_cast<int>(change.index);
+    if (!view || !view->m_finalMesh || rm::Failed(view->m_finalMesh->GetVertex(index, p)))
+        return;
+    QTreeWidget* list = m_points->m_list;
+    ui::SetItemText(list, index, 0, QString::number(index));
+    ui::SetItemText(list, index, 1, QString::asprintf("%.6f", double(p.x)));
+    ui::SetItemText(list, index, 2, QString::asprintf("%.6f", double(p.y)));
+    ui::SetItemText(list, index, 3, QString::asprintf("%.6f", double(p.z)));
 }
 
 void CFacePtGrpDlg::OnInitDialog()

@@ -8,6 +8,7 @@
 #include <QRect>
 #include <QWidget>
 
+class CEditController;
 class CPointCtrl;
 class CFacesCtrl;
 class CGroupCtrl;
@@ -23,7 +24,11 @@ public:
     static constexpr QRect kPageRect{ 20, 45, 345, 255 };
     static constexpr int kExtraTab = 5;
 
-    explicit CFacePtGrpDlg(QWidget* mainWindow);
+    // `editor` is the edit controller the pages work through (none in a host on its own); the
+    // host lists what it reports as changed.
+    explicit CFacePtGrpDlg(QWidget* mainWindow, CEditController* editor = nullptr);
+
+    CEditController* Editor() const { return m_editor; }
 
     // Forgets the tab control (the control itself stays, but no longer switches pages); the main
     // window calls this when it tears its panels down. Harmless when called again.
@@ -40,6 +45,9 @@ private:
     void OnInitDialog();
     void OnTabSelChange(int index);
     void ShowPage(QWidget* page);
+    void OnModelChanged(const struct ModelChange& change);
+
+    CEditController* m_editor = nullptr;
 
     Ui::FacePtGrpDlg m_form;
 };

@@ -1,6 +1,6 @@
 #include "panels/PanelPage.h"
 
-#include "app/VelmoraDlg.h"
+#include "panels/FacePtGrpDlg.h"
 
 CPanelPage::CPanelPage(QWidget* host)
     : QWidget(host)
@@ -8,8 +8,8 @@ CPanelPage::CPanelPage(QWidget* host)
     hide();
 }
 
-CVelmoraDlg* CPanelPage::MainWindow() const
+CEditController* CPanelPage::Editor() const
 {
-    QWidget* host = parentWidget();
-    return host ? qobject_cast<CVelmoraDlg*>(host->parentWidget()) : nullptr;
+    const auto* host = qobject_cast<const CFacePtGrpDlg*>(parentWidget());
+    return host ? host->Editor() : nullptr;
 }

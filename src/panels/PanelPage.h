@@ -1,12 +1,12 @@
 // Base of the pages of the panel host: a child dialog made from a template, hidden until the host
-// shows it. A page reaches the main window as the parent of its parent (page -> host -> window).
+// shows it. A page changes the model only through the edit controller its host hands it.
 #pragma once
 
 #include "platform/ui/DialogTemplate.h"
 
 #include <QWidget>
 
-class CVelmoraDlg;
+class CEditController;
 class QTreeWidget;
 
 class CPanelPage : public QWidget {
@@ -15,8 +15,8 @@ class CPanelPage : public QWidget {
 public:
     explicit CPanelPage(QWidget* host);
 
-    // The main window this page works for, or nullptr while the page is not inside one.
-    CVelmoraDlg* MainWindow() const;
+    // The edit controller of the host this page lies in, or nullptr while it has none.
+    CEditController* Editor() const;
 };
 
 // A page built from the form `Form`, whose report list is named "list".

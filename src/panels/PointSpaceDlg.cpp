@@ -1,28 +1,28 @@
 #include "panels/PointSpaceDlg.h"
 
-#include "app/ControlIds.h"
-#include "app/VelmoraDlg.h"
+#include "edit/EditController.h"
+#include "panels/ControlIds.h"
 #include "panels/Scroll.h"
 #include "platform/ui/Controls.h"
 #include "platform/ui/DialogTemplate.h"
 
 namespace {
 
-constexpr int kSpacingText = 1017;
+constexpr int kSpacingText = idc::spacing::kValueText;
 
 } // namespace
 
-CPointSpaceDlg::CPointSpaceDlg(CVelmoraDlg& owner)
-    : QDialog(&owner)
-    , m_owner(owner)
+CPointSpaceDlg::CPointSpaceDlg(QWidget* owner, CEditController& editor)
+    : QDialog(owner)
+    , m_editor(editor)
 {
     ui::SetUpTemplate(m_form, static_cast<QDialog*>(this));
     connect(m_form.okButton, &QPushButton::clicked, this, &CPointSpaceDlg::accept);
     connect(m_form.cancelButton, &QPushButton::clicked, this, &CPointSpaceDlg::reject);
 
     m_maximum = 10000;
-    m_spacing = owner.m_model.pointSpacing;
-    m_position = owner.m_model.spacingSliderPos;
+    m_spacing = editor.PointSpacing();
+    m_position = editor.SpacingSliderPos();
     ui::SetControlText(this, kSpacingText, QString::asprintf("%.6f", double(m_spacing)));
     m_bar = m_form.separationBar;
     FollowScrollRule(m_bar, m_maximum, [this](int position) { OnScroll(position); });
@@ -39,8 +39,6 @@ void CPointSpaceDlg::OnScroll(int position)
 
 void CPointSpaceDlg::accept()
 {
-    m_owner.m_model.pointSpacing = m_spacing;
-    m_owner.m_model.spacingSliderPos = m_position;
-    ui::SetControlText(&m_owner, idc::kSpacingText, QString::asprintf("Spacing: %.6f", double(m_spacing)));
+    m_editor.SetPointSpacing(m_spacing, m_position);
     QDialog::accept();
 }

@@ -1,18 +1,18 @@
 // The point spacing dialog (template 135, modal): sets the minimum step between points laid by
-// dragging. OK writes the spacing and the bar's position into the main window.
+// dragging. OK hands the spacing and the bar's position to the edit controller.
 #pragma once
 
 #include "ui_PointSpaceDlg.h"
 
 #include <QDialog>
 
-class CVelmoraDlg;
+class CEditController;
 
 class CPointSpaceDlg : public QDialog {
     Q_OBJECT
 
 public:
-    explicit CPointSpaceDlg(CVelmoraDlg& owner);
+    CPointSpaceDlg(QWidget* owner, CEditController& editor);
 
     int m_maximum = 10000;
     float m_spacing = 0.0f;
@@ -25,6 +25,6 @@ public slots:
 private:
     void OnScroll(int position);
 
-    CVelmoraDlg& m_owner;
+    CEditController& m_editor;
     Ui::PointSpaceDlg m_form;
 };

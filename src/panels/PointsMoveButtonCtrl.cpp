@@ -1,28 +1,23 @@
 #include "panels/PointsMoveButtonCtrl.h"
 
-#include "app/VelmoraDlg.h"
-#include "geometry/Picking.h"
-#include "panels/FacePtGrpDlg.h"
-#include "panels/PointCtrl.h"
+#include "edit/EditController.h"
+#include "panels/ControlIds.h"
 #include "panels/Scroll.h"
 #include "platform/ui/Controls.h"
 #include "platform/ui/DialogTemplate.h"
-#include "platform/ui/ListControl.h"
-#include "view/SceneView.h"
 
 #include <QPushButton>
 
 namespace {
 
-constexpr int kStepText = 1075;
+constexpr int kStepText = idc::nudge::kStepText;
 constexpr int kMaximum = 10000;
-constexpr int kMarkerVertices = 4;
 
 } // namespace
 
-CPointsMoveButtonCtrl::CPointsMoveButtonCtrl(CVelmoraDlg& owner)
-    : QWidget(&owner)
-    , m_owner(owner)
+CPointsMoveButtonCtrl::CPointsMoveButtonCtrl(QWidget* owner, CEditController& editor)
+    : QWidget(owner)
+    , m_editor(editor)
 {
     ui::SetUpTemplate(m_form, static_cast<QWidget*>(this));
     setAutoFillBackground(true);
@@ -58,26 +53,6 @@ void CPointsMoveButtonCtrl::ShowStep()
 
 void CPointsMoveButtonCtrl::Nudge(float dx, float dy, float dz)
 {
-    const std::shared_ptr<rm::MeshBuilder> marker = m_owner.m_model.selectedMarker;
-    if (!marker)
-        return;
-    for (int v = 0; v < kMarkerVertices && v < marker->GetVertexCount(); ++v) {
-        rm::Vector p;
-        marker->GetVertex(v, p);
-        marker->SetVertex(v, p.x + dx, p.y + dy, p.z + dz);
-    }
-    const int index = LeadingIndex(marker->GetName());
-    const CSceneView* view = m_owner.m_view.get();
-    rm::Vector p;
-    if (!view || !view->m_finalMesh || rm::Failed(view->m_finalMesh->GetVertex(index, p)))
-        return;
-    p = { p.x + dx, p.y + dy, p.z + dz };
-    view->m_finalMesh->SetVertex(index, p.x, p.y, p.z);
-    if (m_owner.m_panels) {
-        QTreeWidget* list = m_owner.m_panels->m_points->m_list;
-        ui::SetItemText(list, index, 0, QString::number(index));
-        ui::SetItemText(list, index, 1, QString::asprintf("%.6f", double(p.x)));
-        ui::SetItemText(list, index, 2, QString::asprintf("%.6f", double(p.y)));
-        ui::SetItemText(list, index, 3, QString::asprintf("%.6f", double(p.z)));
-    }
+    // The points page hears of the move from the controller and refreshes the point's row.
+    (void)m_editor.NudgeSelectedPoint(dx, dy, dz); // nothing to tell the user when nothing moved
 }

@@ -7,7 +7,7 @@
 
 #include <QWidget>
 
-class CVelmoraDlg;
+class CEditController;
 
 class CPointsMoveButtonCtrl : public QWidget {
     Q_OBJECT
@@ -16,7 +16,7 @@ public:
     // The panel's place in the main window's client area.
     static constexpr QRect kPlacement{ 360, 330, 340, 120 };
 
-    explicit CPointsMoveButtonCtrl(CVelmoraDlg& owner);
+    CPointsMoveButtonCtrl(QWidget* owner, CEditController& editor);
 
     // Moves the selected point by (dx, dy, dz); nothing without a selected marker.
     void Nudge(float dx, float dy, float dz);
@@ -27,6 +27,6 @@ private:
     void OnScroll(int position);
     void ShowStep();
 
-    CVelmoraDlg& m_owner;
+    CEditController& m_editor;
     Ui::PointsMoveButtonCtrl m_form;
 };

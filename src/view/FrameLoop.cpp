@@ -129,7 +129,7 @@ bool FrameLoop::Filter(QObject* receiver, QEvent* event)
         const int vk = ui::VirtualKeyFromEvent(*static_cast<QKeyEvent*>(event));
         if (vk != ui::VK_NONE) {
             if (event->type() == QEvent::KeyPress)
-                HandleKeyDown(&m_host, vk, m_window.data());
+                HandleKeyDown(&m_host, vk, m_host.KeyboardSink());
             else
                 HandleKeyUp(&m_host, vk);
         }

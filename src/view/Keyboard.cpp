@@ -1,8 +1,7 @@
 #include "view/Keyboard.h"
 
-#include "platform/ui/Controls.h"
 #include "platform/ui/KeyCodes.h"
-#include "platform/ui/Modal.h"
+#include "model/StartValues.h"
 #include "view/CameraMotion.h"
 #include "view/MeshEdits.h"
 #include "view/SceneView.h"
@@ -11,56 +10,39 @@
 
 namespace {
 
-constexpr double kDegreeExact = 0.017453292;
+constexpr double kDegreeExact = start::kOneDegreeExact;
 constexpr float kSpeedStep = 0.02f;
 constexpr float kSpeedGuard = 0.001f;
 constexpr float kSpacingStep = 0.02f;
-constexpr float kResetGridDistance = 81.0f;
-
-// Status-area statics of the main window.
-enum : int {
-    IDC_CAMERA_POS_X = 1004, IDC_CAMERA_POS_Z = 1005, IDC_CAMERA_POS_Y = 1006,
-    IDC_CAMERA_ROT_X = 1007, IDC_CAMERA_ROT_Z = 1008, IDC_CAMERA_ROT_Y = 1009,
-    IDC_CAMERA_DIR_X = 1010, IDC_CAMERA_DIR_Z = 1011, IDC_CAMERA_DIR_Y = 1012,
-    IDC_CAMERA_UP_X = 1013, IDC_CAMERA_UP_Z = 1014, IDC_CAMERA_UP_Y = 1015,
-    IDC_GRID_CENTER_X = 1016, IDC_GRID_CENTER_Z = 1017, IDC_CAMERA_ANGLE = 1018, IDC_GRID_CENTER_Y = 1019,
-    IDC_SPACING_TEXT = 1067, IDC_SPEED_TEXT = 1068, IDC_ROTATION_TEXT = 1069,
-};
-
-QString Fixed6(double value) { return QString::asprintf("%.6f", value); }
-
-void ShowVector(QWidget* window, int idX, int idY, int idZ, const rm::Vector& v)
-{
-    ui::SetControlText(window, idX, Fixed6(v.x));
-    ui::SetControlText(window, idY, Fixed6(v.y));
-    ui::SetControlText(window, idZ, Fixed6(v.z));
-}
+constexpr float kResetGridDistance = start::kGridDistance;
 
 // The camera values of the last rendered frame, and the grid's centre as it is now.
-void RefreshReadouts(const CSceneView& host, QWidget* window)
+void RefreshReadouts(const CSceneView& host, IKeyboardSink* sink)
 {
-    if (!window)
+    if (!sink)
         return;
-    ShowVector(window, IDC_CAMERA_POS_X, IDC_CAMERA_POS_Y, IDC_CAMERA_POS_Z, host.m_cameraPosition);
-    ShowVector(window, IDC_CAMERA_ROT_X, IDC_CAMERA_ROT_Y, IDC_CAMERA_ROT_Z, host.m_cameraRotationAxis);
-    ui::SetControlText(window, IDC_CAMERA_ANGLE, Fixed6(host.m_cameraRotationAngle));
-    ShowVector(window, IDC_CAMERA_DIR_X, IDC_CAMERA_DIR_Y, IDC_CAMERA_DIR_Z, host.m_cameraDirection);
-    ShowVector(window, IDC_CAMERA_UP_X, IDC_CAMERA_UP_Y, IDC_CAMERA_UP_Z, host.m_cameraUp);
-    const rm::Vector grid = host.m_gridFrame ? host.m_gridFrame->GetPosition(nullptr) : rm::Vector{};
-    ShowVector(window, IDC_GRID_CENTER_X, IDC_GRID_CENTER_Y, IDC_GRID_CENTER_Z, grid);
+    CameraReadouts readouts;
+    readouts.position = host.m_cameraPosition;
+    readouts.rotationAxis = host.m_cameraRotationAxis;
+    readouts.rotationAngle = host.m_cameraRotationAngle;
+    readouts.direction = host.m_cameraDirection;
+    readouts.up = host.m_cameraUp;
+    readouts.gridCentre = host.m_gridFrame ? host.m_gridFrame->GetPosition(nullptr) : rm::Vector{};
+    sink->ShowCamera(readouts);
 }
 
 // Steps are kept to the readout's six decimals, so that many steps do not drift it.
-void StepSpeed(CSceneView& host, QWidget* window, float step)
+void StepSpeed(CSceneView& host, IKeyboardSink* sink, float step)
 {
     const double next = std::round((double(host.m_cameraSpeed) + step) * 1e6) / 1e6;
     host.m_cameraSpeed = float(next);
-    ui::SetControlText(window, IDC_SPEED_TEXT, QString::asprintf("Camera:       Speed:   %.6f", next));
+    if (sink)
+        sink->ShowCameraSpeed(next);
 }
 
 // The rotation step moves in whole degrees, counted from the step's own value so that float
 // rounding neither drifts the readout nor lets the step pass its bounds.
-void StepRotation(CSceneView& host, QWidget* window, int direction)
+void StepRotation(CSceneView& host, IKeyboardSink* sink, int direction)
 {
     double degrees = double(host.m_rotationStep) / kDegreeExact;
     if (std::fabs(degrees - std::round(degrees)) < 1e-3)
@@ -68,26 +50,24 @@ void StepRotation(CSceneView& host, QWidget* window, int direction)
     const double next = degrees + direction;
     if (direction < 0 ? next > 1.0 : next < 181.0) {
         host.m_rotationStep = float(next * kDegreeExact);
-        ui::SetControlText(window, IDC_ROTATION_TEXT, QString::asprintf("Camera:       Rotation: %.6f", next));
+        if (sink)
+            sink->ShowRotationStep(next);
     }
 }
 
-// The spacing keys work from the number the label shows: at most 19 characters, less "Spacing: ".
-void StepSpacing(CSceneView& host, QWidget* window, float step)
+// The spacing keys work from the number the readout shows.
+void StepSpacing(CSceneView& host, IKeyboardSink* sink, float step)
 {
-    const QString label = ui::ControlText(window, IDC_SPACING_TEXT).left(19);
-    bool ok = false;
-    const float shown = label.mid(9).trimmed().toFloat(&ok);
-    if (!ok)
-        return; // no readable label: nothing to step from
-    host.m_viewSpacing = shown + step;
-    ui::SetControlText(window, IDC_SPACING_TEXT, QString::asprintf("Spacing: %.6f", double(host.m_viewSpacing)));
+    const std::optional<float> shown = sink ? sink->ShownViewSpacing() : std::nullopt;
+    if (!shown)
+        return; // no readable readout: nothing to step from
+    host.m_viewSpacing = *shown + step;
+    sink->ShowViewSpacing(host.m_viewSpacing);
 }
 
-void AskToExit(QWidget* window)
+void AskToExit(IKeyboardSink* sink)
 {
-    if (ui::MessageBox(window, QStringLiteral("Exit the 3D Carver?"), QStringLiteral("Safety Check"), ui::MB_OKCANCEL)
-        == ui::IDOK)
+    if (sink && sink->ConfirmExit())
         CSceneView::PostQuitMessage(0);
 }
 
@@ -136,7 +116,7 @@ void CtrlOnlyCommand(CSceneView& host, int vk)
 }
 
 // The commands that need Ctrl, whatever Alt says.
-void CtrlCommand(CSceneView& host, int vk, QWidget* window)
+void CtrlCommand(CSceneView& host, int vk, IKeyboardSink* sink)
 {
     const float theta = host.m_rotationStep;
     switch (vk) {
@@ -160,15 +140,15 @@ void CtrlCommand(CSceneView& host, int vk, QWidget* window)
         break;
     case ui::VK_OEM_1:
         if (host.m_cameraSpeed - kSpeedStep > kSpeedGuard)
-            StepSpeed(host, window, -kSpeedStep);
+            StepSpeed(host, sink, -kSpeedStep);
         break;
     case ui::VK_OEM_7:
-        StepSpeed(host, window, kSpeedStep);
+        StepSpeed(host, sink, kSpeedStep);
         break;
-    case ui::VK_OEM_4: StepRotation(host, window, -1); break;
-    case ui::VK_OEM_6: StepRotation(host, window, +1); break;
-    case ui::VK_OEM_COMMA: StepSpacing(host, window, -kSpacingStep); break;
-    case ui::VK_OEM_PERIOD: StepSpacing(host, window, kSpacingStep); break;
+    case ui::VK_OEM_4: StepRotation(host, sink, -1); break;
+    case ui::VK_OEM_6: StepRotation(host, sink, +1); break;
+    case ui::VK_OEM_COMMA: StepSpacing(host, sink, -kSpacingStep); break;
+    case ui::VK_OEM_PERIOD: StepSpacing(host, sink, kSpacingStep); break;
     default: break;
     }
 }
@@ -198,7 +178,7 @@ KeyModifierFlags& ModifierFlags()
     return flags;
 }
 
-void HandleKeyDown(CSceneView* host, int vk, QWidget* window)
+void HandleKeyDown(CSceneView* host, int vk, IKeyboardSink* sink)
 {
     if (!host)
         return;
@@ -219,7 +199,7 @@ void HandleKeyDown(CSceneView* host, int vk, QWidget* window)
             host->m_camera->SetPosition(nullptr, 0, 0, -host->m_gridDistance);
     } else if (vk == ui::VK_F4) {
         if (flags.alt == 1)
-            AskToExit(window);
+            AskToExit(sink);
     } else if (ScaleKey(vk, sx, sy, sz) && ctrlShift) {
         ScaleFinalMesh(host, sx, sy, sz);
     } else {
@@ -227,10 +207,10 @@ void HandleKeyDown(CSceneView* host, int vk, QWidget* window)
         if (ctrlOnly)
             CtrlOnlyCommand(*host, vk);
         if (ctrl)
-            CtrlCommand(*host, vk, window);
+            CtrlCommand(*host, vk, sink);
     }
 
-    RefreshReadouts(*host, window);
+    RefreshReadouts(*host, sink);
 }
 
 void HandleKeyUp(CSceneView* host, int vk)

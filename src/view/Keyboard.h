@@ -5,15 +5,16 @@
 #pragma once
 
 #include "platform/rm/Frame.h"
+#include "view/KeyboardSink.h"
 
-#include <QWidget>
 #include <memory>
 
 class CSceneView;
 
 // Runs the command of a key press (virtual-key code) on `host`, then refreshes the camera and grid
-// readouts in `window` (the main window's statics, found by ID).
-void HandleKeyDown(CSceneView* host, int vk, QWidget* window);
+// readouts through `sink` (the main window's status area); without a sink nothing is shown and
+// the exit key asks nothing.
+void HandleKeyDown(CSceneView* host, int vk, IKeyboardSink* sink);
 // Runs the stop or flag change of a key release.
 void HandleKeyUp(CSceneView* host, int vk);
 

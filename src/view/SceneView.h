@@ -7,7 +7,9 @@
 // grid and the final mesh from here and call RenderFrame() after they change the scene.
 #pragma once
 
+#include "model/StartValues.h"
 #include "platform/rm/RM.h"
+#include "view/KeyboardSink.h"
 
 #include <QPointer>
 #include <QWidget>
@@ -73,6 +75,11 @@ public:
     static void SetDeviceFactoryForTesting(DeviceFactory factory);
     std::function<void(bool idle, int framesRendered)> m_passObserver;
 
+    // Where the keyboard commands of this host's frame loop show their readouts and ask the exit
+    // question (the main window); none by default.
+    void SetKeyboardSink(IKeyboardSink* sink) { m_keyboardSink = sink; }
+    IKeyboardSink* KeyboardSink() const { return m_keyboardSink; }
+
     // --- members, in the order of the render host's record ---
     QPointer<QWidget> m_ownerWindow;                    // the material preview's host window
     std::shared_ptr<rm::Frame> m_camera;                // "m_camera"
@@ -107,11 +114,11 @@ public:
     std::shared_ptr<rm::Frame> m_scene;                 // the root "m_scene"
     int m_lastMessageCode = 0;     // code of the last quit message taken
     int m_quit = 0;                // the loop ends when it is not 0 (the preview's end flag)
-    float m_rotationStep = 0.017453292f; // radians per key step
-    float m_cameraSpeed = 0.1f;
-    float m_gridDistance = 81.0f;
-    float m_presetView = 1.0f;
-    float m_viewSpacing = 0.3f;
+    float m_rotationStep = start::kOneDegree; // radians per key step
+    float m_cameraSpeed = start::kCameraSpeed;
+    float m_gridDistance = start::kGridDistance;
+    float m_presetView = start::kPresetView;
+    float m_viewSpacing = start::kViewSpacing;
     std::shared_ptr<rm::MeshBuilder> m_selectionMesh;   // the box of the selected group
 
     // Number of frames RenderFrame() has drawn.
@@ -125,4 +132,6 @@ public:
 
 private:
     void ReleaseObjects();
+
+    IKeyboardSink* m_keyboardSink = nullptr;
 };

@@ -1,7 +1,7 @@
 // The status area's buttons: Draw, Select, Set Sel Group and Set Group.
 #include "WindowDriver.h"
 
-#include "geometry/Picking.h"
+#include "edit/Picking.h"
 #include "model/ClipTexture.h"
 #include "panels/FacePtGrpDlg.h"
 #include "panels/GroupCtrl.h"

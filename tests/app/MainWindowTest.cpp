@@ -158,8 +158,8 @@ TEST(MainWindowFirstPaint, SetsUpViewPanelAndColumnsOnce)
         EXPECT_EQ(panels->parentWidget(), &window);
         EXPECT_TRUE(panels->isVisible());
         EXPECT_EQ(panels->geometry(), QRect(344, 0, window.width() - 344, 328));
-        EXPECT_EQ(panels->m_points->MainWindow(), &window);
-        EXPECT_EQ(panels->m_objects->MainWindow(), &window);
+        EXPECT_EQ(panels->m_points->Editor(), &window.Editor());
+        EXPECT_EQ(panels->m_objects->Editor(), &window.Editor());
 
         ExpectColumns(panels->m_points->m_list, { { "V", 30 }, { "X", 100 }, { "Y", 100 }, { "Z", 100 } });
         ExpectColumns(panels->m_faces->m_list, { { "F", 30 }, { "Mat", 40 }, { "Count", 40 }, { "List", 1050 } });

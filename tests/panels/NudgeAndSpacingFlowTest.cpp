@@ -1,8 +1,9 @@
 // The nudge panel and the spacing dialog as a user reaches them: a point picked with the mouse is
 // nudged with the panel's buttons; a spacing of zero confirmed in the dialog stops drawing.
 #include "app/CommandMenu.h"
-#include "geometry/PickingWindow.h"
-#include "geometry/Picking.h"
+#include "edit/PickingWindow.h"
+#include "edit/Picking.h"
+#include "panels/ControlIds.h"
 #include "panels/FacePtGrpDlg.h"
 #include "panels/PointCtrl.h"
 #include "panels/PointsMoveButtonCtrl.h"
@@ -30,8 +31,8 @@ TEST(NudgeFlow, PickedPointMovesWithItsMarkerAndRowButNotInTheStores)
     WithScene(window, [&] {
         for (const int x : { 100, 150, 200 })
             ClickView(window, { x, 100 });
-        ClickControl(&window, 1065); // Set Group: rows 0 to 2
-        ClickControl(&window, 1060); // Select: the nudge panel
+        ClickControl(&window, idc::kSetGroupButton); // Set Group: rows 0 to 2
+        ClickControl(&window, idc::kSelectButton); // Select: the nudge panel
         QWidget* panel = window.m_nudgePanel.data();
         ASSERT_NE(panel, nullptr);
         ClickView(window, { 150, 100 });
@@ -44,8 +45,8 @@ TEST(NudgeFlow, PickedPointMovesWithItsMarkerAndRowButNotInTheStores)
         const QTreeWidget* points = window.m_panels->m_points->m_list;
         const QString row0 = ui::ItemText(points, 0, 1);
 
-        ClickControl(panel, 1074); // X+
-        ClickControl(panel, 1074);
+        ClickControl(panel, idc::nudge::kPlusX); // X+
+        ClickControl(panel, idc::nudge::kPlusX);
         rm::Vector after;
         ASSERT_EQ(window.m_view->m_finalMesh->GetVertex(1, after), rm::OK);
         EXPECT_NEAR(after.x - before.x, 0.1f, 1e-5f);
@@ -64,11 +65,11 @@ TEST(NudgeFlow, PickedPointMovesWithItsMarkerAndRowButNotInTheStores)
         EXPECT_EQ(window.m_pointColour->placement(1).x, before.x);
 
         // The bar dragged to its far left: the smallest step.
-        auto* bar = ui::FindControlAs<QScrollBar>(panel, 1076);
+        auto* bar = ui::FindControlAs<QScrollBar>(panel, idc::nudge::kStepBar);
         bar->setSliderPosition(0);
         EXPECT_EQ(bar->value(), 1);
-        EXPECT_EQ(ui::ControlText(panel, 1075), QStringLiteral("Dist: 0.000010"));
-        ClickControl(panel, 1071); // Y+
+        EXPECT_EQ(ui::ControlText(panel, idc::nudge::kStepText), QStringLiteral("Dist: 0.000010"));
+        ClickControl(panel, idc::nudge::kPlusY); // Y+
         ASSERT_EQ(window.m_view->m_finalMesh->GetVertex(1, after), rm::OK);
         EXPECT_NEAR(after.y - before.y, 0.00001f, 1e-6f);
     });
@@ -80,8 +81,8 @@ TEST(SpacingFlow, PositionOneConfirmedStopsDrawing)
     WithScene(window, [&] {
         QString shownAtOne;
         WhenModalOpens(&window, [&](QWidget* dialog) {
-            ui::FindControlAs<QScrollBar>(dialog, 1016)->setSliderPosition(0);
-            shownAtOne = ui::ControlText(dialog, 1017);
+            ui::FindControlAs<QScrollBar>(dialog, idc::spacing::kBar)->setSliderPosition(0);
+            shownAtOne = ui::ControlText(dialog, idc::spacing::kValueText);
             ClickControl(dialog, 1);
         });
         window.OnCommand(cmd::ID_POINT_SPACING);
@@ -89,7 +90,7 @@ TEST(SpacingFlow, PositionOneConfirmedStopsDrawing)
         EXPECT_EQ(window.m_model.spacingSliderPos, 1);
         EXPECT_EQ(window.m_model.pointSpacing, 0.0f);
         EXPECT_EQ(window.m_view->m_viewSpacing, 0.0f);
-        EXPECT_EQ(ui::ControlText(&window, 1067), QStringLiteral("Spacing: 0.000000"));
+        EXPECT_EQ(ui::ControlText(&window, idc::kSpacingText), QStringLiteral("Spacing: 0.000000"));
 
         ClickView(window, { 120, 120 });
         QTest::mousePress(&window, Qt::LeftButton, {}, { 130, 130 });
@@ -99,7 +100,7 @@ TEST(SpacingFlow, PositionOneConfirmedStopsDrawing)
         EXPECT_EQ(window.m_model.pointCount, 0u);
         EXPECT_EQ(window.m_view->m_finalMesh->GetVertexCount(), 0);
         const std::optional<Vector> p = GridPlanePoint(*window.m_view, 199, 130);
-        EXPECT_EQ(ui::ControlText(&window, 1001), Coordinate(p->x));
+        EXPECT_EQ(ui::ControlText(&window, idc::kMouseX), Coordinate(p->x));
     });
 }
 

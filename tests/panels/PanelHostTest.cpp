@@ -185,7 +185,7 @@ TEST_F(PanelHost, LastToFirstFollowsTheCheckBox)
 
 TEST_F(PanelHost, PagesOutsideAMainWindowHaveNone)
 {
-    EXPECT_EQ(host->m_points->MainWindow(), nullptr);
+    EXPECT_EQ(host->m_points->Editor(), nullptr);
 }
 
 } // namespace

@@ -1,5 +1,6 @@
 // The scroll-bar stepping rule, the point spacing dialog and the point nudge panel.
 #include "app/VelmoraDlg.h"
+#include "panels/ControlIds.h"
 #include "panels/PointSpaceDlg.h"
 #include "panels/PointsMoveButtonCtrl.h"
 #include "panels/Scroll.h"
@@ -36,42 +37,42 @@ TEST(ScrollStep, MovesOnePositionPerRequestAndStaysInRange)
 TEST(PointSpacing, StartsFromTheWindowsSpacingAndOkWritesItBack)
 {
     CVelmoraDlg window;
-    CPointSpaceDlg dialog(window);
+    CPointSpaceDlg dialog(&window, window.Editor());
     EXPECT_EQ(dialog.windowTitle(), QStringLiteral("Point Spacing"));
     EXPECT_EQ(ui::TemplateId(&dialog), 135);
-    EXPECT_EQ(ui::ControlText(&dialog, 1017), QStringLiteral("0.300000"));
-    EXPECT_EQ(dialog.m_bar, ui::FindControl(&dialog, 1016));
+    EXPECT_EQ(ui::ControlText(&dialog, idc::spacing::kValueText), QStringLiteral("0.300000"));
+    EXPECT_EQ(dialog.m_bar, ui::FindControl(&dialog, idc::spacing::kBar));
     EXPECT_EQ(dialog.m_bar->value(), 150);
     EXPECT_EQ(dialog.m_bar->maximum(), 10000);
 
     // The first scroll recomputes the spacing from the position: a page request moves by one.
     dialog.m_bar->triggerAction(QAbstractSlider::SliderPageStepSub);
     EXPECT_EQ(dialog.m_bar->value(), 149);
-    EXPECT_EQ(ui::ControlText(&dialog, 1017), QStringLiteral("0.296000"));
+    EXPECT_EQ(ui::ControlText(&dialog, idc::spacing::kValueText), QStringLiteral("0.296000"));
     dialog.m_bar->triggerAction(QAbstractSlider::SliderSingleStepAdd);
-    EXPECT_EQ(ui::ControlText(&dialog, 1017), QStringLiteral("0.298000"));
+    EXPECT_EQ(ui::ControlText(&dialog, idc::spacing::kValueText), QStringLiteral("0.298000"));
 
     dialog.accept();
     EXPECT_FLOAT_EQ(window.m_model.pointSpacing, 150 * 0.002f - 0.002f);
     EXPECT_EQ(window.m_model.spacingSliderPos, 150);
-    EXPECT_EQ(ui::ControlText(&window, 1067), QStringLiteral("Spacing: 0.298000"));
+    EXPECT_EQ(ui::ControlText(&window, idc::kSpacingText), QStringLiteral("Spacing: 0.298000"));
 }
 
 TEST(PointSpacing, PositionOneGivesZeroAndCancelKeepsThePreviousSpacing)
 {
     CVelmoraDlg window;
     {
-        CPointSpaceDlg dialog(window);
+        CPointSpaceDlg dialog(&window, window.Editor());
         dialog.m_bar->setSliderPosition(0); // dragged to the far left
         EXPECT_EQ(dialog.m_bar->value(), 1);
-        EXPECT_EQ(ui::ControlText(&dialog, 1017), QStringLiteral("0.000000"));
+        EXPECT_EQ(ui::ControlText(&dialog, idc::spacing::kValueText), QStringLiteral("0.000000"));
         dialog.reject();
     }
     EXPECT_FLOAT_EQ(window.m_model.pointSpacing, 0.3f);
     EXPECT_EQ(window.m_model.spacingSliderPos, 150);
-    EXPECT_EQ(ui::ControlText(&window, 1067), QStringLiteral("Spacing: 0.300000"));
+    EXPECT_EQ(ui::ControlText(&window, idc::kSpacingText), QStringLiteral("Spacing: 0.300000"));
 
-    CPointSpaceDlg dialog(window);
+    CPointSpaceDlg dialog(&window, window.Editor());
     dialog.m_bar->setSliderPosition(0);
     dialog.accept();
     EXPECT_FLOAT_EQ(window.m_model.pointSpacing, 0.0f);
@@ -81,7 +82,7 @@ TEST(PointSpacing, PositionOneGivesZeroAndCancelKeepsThePreviousSpacing)
 // A nudge panel in a main window whose final mesh has points 0 and 1 and the marker of point 1.
 struct NudgePanel : ::testing::Test {
     CVelmoraDlg window;
-    CPointsMoveButtonCtrl* panel = new CPointsMoveButtonCtrl(window);
+    CPointsMoveButtonCtrl* panel = new CPointsMoveButtonCtrl(&window, window.Editor());
     std::shared_ptr<rm::MeshBuilder> marker = rm::MeshBuilder::Create();
 
     NudgePanel()
@@ -103,15 +104,15 @@ TEST_F(NudgePanel, StartsWithItsStepAndTheRuleOfItsBar)
 {
     EXPECT_EQ(ui::TemplateId(panel), 142);
     EXPECT_FLOAT_EQ(panel->m_step, 0.05f);
-    EXPECT_EQ(ui::ControlText(panel, 1075), QStringLiteral("Dist: 0.050000"));
-    EXPECT_EQ(ui::ControlText(window.findChild<CPointsMoveButtonCtrl*>(), 1077), QStringLiteral("Multi-point Box"));
-    auto* bar = ui::FindControlAs<QScrollBar>(panel, 1076);
+    EXPECT_EQ(ui::ControlText(panel, idc::nudge::kStepText), QStringLiteral("Dist: 0.050000"));
+    EXPECT_EQ(ui::ControlText(window.findChild<CPointsMoveButtonCtrl*>(), idc::nudge::kBoxLabel), QStringLiteral("Multi-point Box"));
+    auto* bar = ui::FindControlAs<QScrollBar>(panel, idc::nudge::kStepBar);
     ASSERT_NE(bar, nullptr);
     EXPECT_EQ(bar->value(), 5000);
     bar->setSliderPosition(0);
-    EXPECT_EQ(ui::ControlText(panel, 1075), QStringLiteral("Dist: 0.000010"));
+    EXPECT_EQ(ui::ControlText(panel, idc::nudge::kStepText), QStringLiteral("Dist: 0.000010"));
     bar->setSliderPosition(10000);
-    EXPECT_EQ(ui::ControlText(panel, 1075), QStringLiteral("Dist: 0.100000"));
+    EXPECT_EQ(ui::ControlText(panel, idc::nudge::kStepText), QStringLiteral("Dist: 0.100000"));
     const auto notes = panel->findChildren<QLabel*>();
     const bool hasNote = std::any_of(notes.begin(), notes.end(), [](const QLabel* label) {
         return label->text()
@@ -123,15 +124,15 @@ TEST_F(NudgePanel, StartsWithItsStepAndTheRuleOfItsBar)
 TEST_F(NudgePanel, MovesTheSelectedMarkerItsVertexAndItsRow)
 {
     panel->show();
-    Click(1074); // X+ without a selected marker: nothing
+    Click(idc::nudge::kPlusX); // X+ without a selected marker: nothing
     rm::Vector p;
     window.m_view->m_finalMesh->GetVertex(1, p);
     EXPECT_FLOAT_EQ(p.x, 1.0f);
 
     window.m_model.selectedMarker = marker;
-    Click(1074);
-    Click(1074);
-    Click(1072); // Y-
+    Click(idc::nudge::kPlusX);
+    Click(idc::nudge::kPlusX);
+    Click(idc::nudge::kMinusY); // Y-
     window.m_view->m_finalMesh->GetVertex(1, p);
     EXPECT_NEAR(p.x, 1.1f, 1e-6);
     EXPECT_NEAR(p.y, 1.95f, 1e-6);

@@ -39,6 +39,7 @@ protected:
             else if (next++ == steps.size())
                 CSceneView::PostQuitMessage(0);
         };
+        host.SetKeyboardSink(window.Sink());
         const int result = host.RunFrameLoop(&window);
         host.m_passObserver = nullptr;
         ranSteps = std::min(next, steps.size());

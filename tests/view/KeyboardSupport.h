@@ -5,6 +5,8 @@
 #include "view/Keyboard.h"
 #include "view/SceneView.h"
 
+#include "app/StatusReadouts.h"
+#include "panels/ControlIds.h"
 #include "platform/ui/Controls.h"
 
 #include <QLabel>
@@ -17,31 +19,35 @@ public:
     ReadoutWindow()
     {
         resize(480, 400);
-        for (int id = 1004; id <= 1019; ++id)
+        for (int id = idc::kCameraPosX; id <= idc::kGridCenterY; ++id)
             AddLabel(id, "0.000000");
-        AddLabel(1067, "Spacing: 0.300000");
-        AddLabel(1068, "Camera:      Speed: 0.100000");
-        AddLabel(1069, "Camera       Rotation:");
+        AddLabel(idc::kSpacingText, "Spacing: 0.300000");
+        AddLabel(idc::kSpeedText, "Camera:      Speed: 0.100000");
+        AddLabel(idc::kRotationStepText, "Camera       Rotation:");
     }
     std::string Text(int id) const { return ui::ControlText(this, id).toStdString(); }
+    // The main window's status sink, writing these statics by ID.
+    IKeyboardSink* Sink() { return &m_readouts; }
 
 private:
     void AddLabel(int id, const char* text)
     {
         auto* label = new QLabel(QString::fromLatin1(text), this);
-        label->move(360, 20 * (id - 1004));
+        label->move(360, 20 * (id - idc::kCameraPosX));
         ui::SetControlId(label, id);
     }
+
+    CStatusReadouts m_readouts{this};
 };
 
 // Render-host settings of the main window's first-time set-up.
 inline void ApplyStartSettings(CSceneView& host)
 {
-    host.m_gridDistance = 81.0f;
-    host.m_cameraSpeed = 0.1f;
-    host.m_rotationStep = 0.017453292f;
-    host.m_viewSpacing = 0.3f;
-    host.m_presetView = 1.0f;
+    host.m_gridDistance = start::kGridDistance;
+    host.m_cameraSpeed = start::kCameraSpeed;
+    host.m_rotationStep = start::kOneDegree;
+    host.m_viewSpacing = start::kViewSpacing;
+    host.m_presetView = start::kPresetView;
 }
 
 inline void ExpectVectorNear(const rm::Vector& actual, const rm::Vector& expected, const char* what,

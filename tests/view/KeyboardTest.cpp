@@ -26,7 +26,7 @@ protected:
     }
     void TearDown() override { ModifierFlags() = {}; }
 
-    void Down(int vk) { HandleKeyDown(&host, vk, &window); }
+    void Down(int vk) { HandleKeyDown(&host, vk, window.Sink()); }
     void Up(int vk) { HandleKeyUp(&host, vk); }
     // Presses the modifiers, presses and releases the key (unless `hold`), releases the modifiers.
     void Chord(std::initializer_list<int> modifiers, int vk, bool hold = false)

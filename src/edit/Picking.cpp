@@ -1,4 +1,4 @@
-#include "geometry/Picking.h"
+#include "edit/Picking.h"
 
 #include "model/ClipTexture.h"
 #include "model/ModelStore.h"

@@ -2,7 +2,7 @@
 // a point-colour object: what placement and picking work on, without a main window.
 #pragma once
 
-#include "geometry/Picking.h"
+#include "edit/Picking.h"
 #include "model/ClipTexture.h"
 #include "model/ModelStore.h"
 #include "platform/rm/RM.h"

@@ -1,0 +1,71 @@
+#include "app/StatusReadouts.h"
+
+#include "panels/ControlIds.h"
+#include "platform/ui/Controls.h"
+#include "platform/ui/Modal.h"
+
+namespace {
+
+QString Fixed6(double value) { return QString::asprintf("%.6f", value); }
+
+void ShowVector(QWidget* window, int idX, int idY, int idZ, const rm::Vector& v)
+{
+    ui::SetControlText(window, idX, Fixed6(v.x));
+    ui::SetControlText(window, idY, Fixed6(v.y));
+    ui::SetControlText(window, idZ, Fixed6(v.z));
+}
+
+} // namespace
+
+void CStatusReadouts::ShowCamera(const CameraReadouts& r)
+{
+    QWidget* w = m_window.data();
+    if (!w)
+        return;
+    ShowVector(w, idc::kCameraPosX, idc::kCameraPosY, idc::kCameraPosZ, r.position);
+    ShowVector(w, idc::kCameraRotX, idc::kCameraRotY, idc::kCameraRotZ, r.rotationAxis);
+    ui::SetControlText(w, idc::kCameraAngle, Fixed6(r.rotationAngle));
+    ShowVector(w, idc::kCameraDirX, idc::kCameraDirY, idc::kCameraDirZ, r.direction);
+    ShowVector(w, idc::kCameraUpX, idc::kCameraUpY, idc::kCameraUpZ, r.up);
+    ShowVector(w, idc::kGridCenterX, idc::kGridCenterY, idc::kGridCenterZ, r.gridCentre);
+}
+
+void CStatusReadouts::ShowCameraSpeed(double speed)
+{
+    ui::SetControlText(m_window.data(), idc::kSpeedText, QString::asprintf("Camera:       Speed:   %.6f", speed));
+}
+
+void CStatusReadouts::ShowRotationStep(double degrees)
+{
+    ui::SetControlText(m_window.data(), idc::kRotationStepText,
+        QString::asprintf("Camera:       Rotation: %.6f", degrees));
+}
+
+// The number the label shows: at most 19 characters, less "Spacing: ".
+std::optional<float> CStatusReadouts::ShownViewSpacing() const
+{
+    const QString label = ui::ControlText(m_window.data(), idc::kSpacingText).left(19);
+    bool ok = false;
+    const float shown = label.mid(9).trimmed().toFloat(&ok);
+    if (!ok)
+        return std::nullopt;
+    return shown;
+}
+
+void CStatusReadouts::ShowViewSpacing(float spacing)
+{
+    ui::SetControlText(m_window.data(), idc::kSpacingText, QString::asprintf("Spacing: %.6f", double(spacing)));
+}
+
+bool CStatusReadouts::ConfirmExit()
+{
+    return ui::MessageBox(m_window.data(), QStringLiteral("Exit the 3D Carver?"), QStringLiteral("Safety Check"),
+               ui::MB_OKCANCEL)
+        == ui::IDOK;
+}
+
+void CStatusReadouts::ShowPointSpacing(float spacing)
+{
+    // The point spacing and the view spacing share the one readout.
+    ShowViewSpacing(spacing);
+}

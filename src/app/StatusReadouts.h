@@ -1,0 +1,32 @@
+// The main window's status area as the keyboard commands and the edit controller see it: each
+// readout is a static of template 102, written by its control ID (app/ControlIds.h), and the
+// questions go through the modal seam with the window as their owner.
+#pragma once
+
+#include "edit/EditController.h"
+#include "view/KeyboardSink.h"
+
+#include <QPointer>
+#include <QWidget>
+
+class CStatusReadouts : public IKeyboardSink, public IEditStatusSink {
+public:
+    explicit CStatusReadouts(QWidget* window)
+        : m_window(window)
+    {
+    }
+
+    // IKeyboardSink
+    void ShowCamera(const CameraReadouts& readouts) override;
+    void ShowCameraSpeed(double speed) override;
+    void ShowRotationStep(double degrees) override;
+    std::optional<float> ShownViewSpacing() const override;
+    void ShowViewSpacing(float spacing) override;
+    bool ConfirmExit() override;
+
+    // IEditStatusSink
+    void ShowPointSpacing(float spacing) override;
+
+private:
+    QPointer<QWidget> m_window;
+};

@@ -1,0 +1,70 @@
+// The control IDs that code and tests use, in one place: the main window (template 102) in
+// namespace idc, the panel host, its pages and the small dialogs in namespaces of their own. Every
+// control carries its ID in the property `controlId` (ui::FindControl).
+#pragma once
+
+namespace idc {
+
+inline constexpr int kPointSwatch = 1000;
+inline constexpr int kMouseX = 1001;
+inline constexpr int kMouseZ = 1002;
+inline constexpr int kMouseY = 1003;
+// Camera and grid readouts, refreshed after every key.
+inline constexpr int kCameraPosX = 1004;
+inline constexpr int kCameraPosZ = 1005;
+inline constexpr int kCameraPosY = 1006;
+inline constexpr int kCameraRotX = 1007;
+inline constexpr int kCameraRotZ = 1008;
+inline constexpr int kCameraRotY = 1009;
+inline constexpr int kCameraDirX = 1010;
+inline constexpr int kCameraDirZ = 1011;
+inline constexpr int kCameraDirY = 1012;
+inline constexpr int kCameraUpX = 1013;
+inline constexpr int kCameraUpZ = 1014;
+inline constexpr int kCameraUpY = 1015;
+inline constexpr int kGridCenterX = 1016;
+inline constexpr int kGridCenterZ = 1017;
+inline constexpr int kCameraAngle = 1018;
+inline constexpr int kGridCenterY = 1019;
+inline constexpr int kFrontSwatch = 1020;
+inline constexpr int kBackSwatch = 1021;
+inline constexpr int kModeLabel = 1058;
+inline constexpr int kDrawButton = 1059;
+inline constexpr int kSelectButton = 1060;
+inline constexpr int kSetSelGroupButton = 1061;
+inline constexpr int kPointText = 1062;
+inline constexpr int kSetGroupButton = 1065;
+inline constexpr int kSpacingText = 1067;
+inline constexpr int kSpeedText = 1068;
+inline constexpr int kRotationStepText = 1069;
+inline constexpr int kSymXButton = 1096;
+inline constexpr int kSymYButton = 1097;
+
+
+// Panel host (template 129) and its pages.
+namespace panel {
+inline constexpr int kTabControl = 1002;
+inline constexpr int kList = 1003;       // the report list of every page
+inline constexpr int kUndoButton = 1028; // groups page
+} // namespace panel
+
+// Point spacing dialog (template 135).
+namespace spacing {
+inline constexpr int kBar = 1016;
+inline constexpr int kValueText = 1017;
+} // namespace spacing
+
+// Point nudge panel (template 142).
+namespace nudge {
+inline constexpr int kMinusX = 1073;
+inline constexpr int kMinusY = 1072;
+inline constexpr int kMinusZ = 1049;
+inline constexpr int kPlusX = 1074;
+inline constexpr int kPlusY = 1071;
+inline constexpr int kPlusZ = 1051;
+inline constexpr int kStepText = 1075;
+inline constexpr int kStepBar = 1076;
+inline constexpr int kBoxLabel = 1077;
+} // namespace nudge
+
+} // namespace idc

@@ -97,7 +97,7 @@ void Pick(benchmark::State& state, bool onMarker)
         markers = int(state.range(0));
         for (int i = 0; i < markers; ++i) {
             const QPoint at = PixelOf(i);
-            AddPoint(placement->target, *GridPlanePoint(placement->view, at.x(), at.y()), { at.x(), at.y() });
+            (void)AddPoint(placement->target, *GridPlanePoint(placement->view, at.x(), at.y()), { at.x(), at.y() });
         }
     }
     // On the last marker, or off the raster (bottom right) where the ray meets only the grid.

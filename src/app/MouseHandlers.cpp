@@ -4,7 +4,6 @@
 // mouse position readouts.
 #include "panels/ControlIds.h"
 #include "app/VelmoraDlg.h"
-#include "edit/Picking.h"
 #include "model/ClipTexture.h"
 #include "platform/ui/Controls.h"
 #include "view/SceneView.h"
@@ -21,11 +20,6 @@ CPointFlash::TextSink CVelmoraDlg::PointReadoutSink()
         }
         ui::SetControlText(this, idc::kPointText, text);
     };
-}
-
-MouseReadouts CVelmoraDlg::MouseReadoutLabels() const
-{
-    return {m_mouseX, m_mouseY, m_mouseZ};
 }
 
 void CVelmoraDlg::mousePressEvent(QMouseEvent* event)
@@ -61,20 +55,12 @@ void CVelmoraDlg::OnLButtonDown(int x, int y)
     if (m_view && m_view->m_verticalLock)
         m_viewMouse.held.x = x;
     m_buttonDown = true;
-    if (!m_view || !m_pointColour)
-        return;
 
-    PlacementTarget target{*m_view, m_model, *m_pointColour, this};
-    if (m_model.editMode == kEditDraw) {
-        if (const auto p = GridPointUnderMouse(*m_view, x, y, MouseReadoutLabels()))
-            PlacePoint(target, m_buttonDown, *p, {x, y});
-    } else if (m_model.editMode == kEditSelect || m_model.editMode == kEditCopyDrag) {
-        const PickResult picked = PickPoint(target, x, y);
-        if (picked.selected)
-            m_viewMouse.flash.Start(picked.point);
-    }
+    const CEditController::MouseResult result = m_editor.PressInView(x, y, m_buttonDown);
+    if (result.picked)
+        m_viewMouse.flash.Start(*result.picked);
     // The message box that said the model is full took the button's release.
-    if (target.toldFull)
+    if (result.toldFull)
         m_buttonDown = false;
 }
 
@@ -84,7 +70,6 @@ void CVelmoraDlg::OnMouseMove(int x, int y)
     m_viewMouse.ShowViewCursor(inView);
     if (!inView || !m_view)
         return;
-    const auto p = GridPointUnderMouse(*m_view, x, y, MouseReadoutLabels());
 
     // The locks hold one coordinate of the recorded position (and of the copy drag) at the press.
     Point2 working{x, y};
@@ -93,15 +78,10 @@ void CVelmoraDlg::OnMouseMove(int x, int y)
     if (m_view->m_verticalLock)
         working.x = m_viewMouse.held.x;
 
-    if (m_model.editMode == kEditDraw && p && m_pointColour) {
-        PlacementTarget target{*m_view, m_model, *m_pointColour, this};
-        PlacePoint(target, m_buttonDown, *p, working);
-        if (target.toldFull)
-            m_buttonDown = false;
-    } else if (m_model.editMode == kEditCopyDrag && m_buttonDown) {
-        if (const auto g = GridPlanePoint(*m_view, working.x, working.y))
-            DragSelectionMesh(*m_view, m_viewMouse.lastDrag, *g);
-    }
+    const CEditController::MouseResult result
+        = m_editor.MoveInView(x, y, working, m_buttonDown, m_viewMouse.lastDrag);
+    if (result.toldFull)
+        m_buttonDown = false;
 }
 
 void CVelmoraDlg::OnLButtonUp()

@@ -4,6 +4,8 @@
 #include "platform/ui/Controls.h"
 #include "platform/ui/Modal.h"
 
+#include <QCursor>
+
 namespace {
 
 QString Fixed6(double value) { return QString::asprintf("%.6f", value); }
@@ -68,4 +70,40 @@ void CStatusReadouts::ShowPointSpacing(float spacing)
 {
     // The point spacing and the view spacing share the one readout.
     ShowViewSpacing(spacing);
+}
+
+void CStatusReadouts::ShowEditMode(std::int32_t mode)
+{
+    QWidget* w = m_window.data();
+    if (mode == kEditDraw) {
+        ui::SetControlText(w, idc::kModeLabel, QStringLiteral("Mode - Draw"));
+        ui::EnableControl(w, idc::kSetSelGroupButton, false);
+        ui::SetControlText(w, idc::kPointText, QStringLiteral("Point:  "));
+    } else if (mode == kEditSelect) {
+        ui::SetControlText(w, idc::kModeLabel, QStringLiteral("Mode - Sel"));
+        ui::EnableControl(w, idc::kSetSelGroupButton, true);
+    }
+}
+
+void CStatusReadouts::ShowMousePosition(Vector p)
+{
+    QWidget* w = m_window.data();
+    ui::SetControlText(w, idc::kMouseX, Fixed6(p.x));
+    ui::SetControlText(w, idc::kMouseY, Fixed6(p.y));
+    ui::SetControlText(w, idc::kMouseZ, Fixed6(p.z));
+}
+
+void CStatusReadouts::MovePointerTo(Point2 at)
+{
+    if (QWidget* w = m_window.data())
+        QCursor::setPos(w->mapToGlobal(QPoint(at.x, at.y)));
+}
+
+void CStatusReadouts::TellModelFull()
+{
+    ui::MessageBox(m_window.data(),
+        QStringLiteral("The model is full: no point was added.\n\nA model holds at most 10000 points, and at "
+                       "most 10000 points can be collected for one group. Make a group of the collected "
+                       "points to collect more."),
+        QStringLiteral("Model Full"), ui::MB_OK | ui::MB_ICONWARNING);
 }

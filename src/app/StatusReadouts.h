@@ -26,6 +26,10 @@ public:
 
     // IEditStatusSink
     void ShowPointSpacing(float spacing) override;
+    void ShowEditMode(std::int32_t mode) override;
+    void ShowMousePosition(Vector p) override;
+    void MovePointerTo(Point2 at) override;
+    void TellModelFull() override;
 
 private:
     QPointer<QWidget> m_window;

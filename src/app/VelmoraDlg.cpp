@@ -95,6 +95,7 @@ void CVelmoraDlg::OnInitDialog()
 
     // 5. The point-colour object, painting the point swatch at the screen's depth.
     m_pointColour = std::make_unique<CClipTexture>();
+    m_editor.AttachPointColour(m_pointColour.get());
     m_pointColour->attachSwatch(m_pointSwatch, SwatchDepth(m_pointSwatch));
     SetPointColourObject(m_pointColour.get());
 

@@ -94,7 +94,6 @@ protected:
 
 private:
     CPointFlash::TextSink PointReadoutSink();
-    MouseReadouts MouseReadoutLabels() const;
 
 public slots:
     void accept() override; // OK
@@ -113,12 +112,6 @@ private:
     void RunFrameLoop();
     void PaintIcon();
     void ConnectButtons();
-    // Makes a group of the pending members; its row shows `shownCount` members. False, and
-    // nothing changed, when the group store could not take it.
-    bool MakeGroup(std::uint32_t shownCount);
-    // Copies the placement buffer's uncommitted points into the point store and lists them.
-    void CommitPlacedPoints();
-    void Mirror(bool topToBottom);
     void OnNew();
     void OnSetToFrame();
     void OnPointSpacing();

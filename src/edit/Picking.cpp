@@ -1,9 +1,9 @@
 #include "edit/Picking.h"
 
+#include "edit/EditController.h"
 #include "model/ClipTexture.h"
 #include "model/ModelStore.h"
 #include "platform/rm/RM.h"
-#include "platform/ui/Modal.h"
 #include "view/SceneView.h"
 
 #include <QLabel>
@@ -53,11 +53,8 @@ void ReportModelFull(PlacementTarget& target)
     if (!target.model.firstFullRefusal())
         return;
     target.toldFull = true;
-    ui::MessageBox(target.owner,
-        QStringLiteral("The model is full: no point was added.\n\nA model holds at most 10000 points, and at "
-                       "most 10000 points can be collected for one group. Make a group of the collected "
-                       "points to collect more."),
-        QStringLiteral("Model Full"), ui::MB_OK | ui::MB_ICONWARNING);
+    if (target.status)
+        target.status->TellModelFull();
 }
 
 // The marker's corners around P and their normals, in vertex order; each triangle pairs a

@@ -12,6 +12,7 @@
 #include <string_view>
 
 class CClipTexture;
+class IEditStatusSink;
 class CSceneView;
 class QLabel;
 class QWidget;
@@ -50,11 +51,13 @@ struct PlacementTarget {
     CSceneView& view;
     ModelStore& model;
     CClipTexture& pointColour;
-    QWidget* owner = nullptr; // owns the message that tells the user the model is full
-    bool toldFull = false;    // set when that message was shown
+    // Told when the user is to hear that the model is full (the main window shows the message
+    // through the modal seam); nothing is told without one.
+    IEditStatusSink* status = nullptr;
+    bool toldFull = false;    // set when the user was told
 };
 
-enum class PlaceResult {
+enum class [[nodiscard]] PlaceResult {
     Ignored,  // the button is up or the view spacing stops drawing
     TooClose, // refused by the spacing rule
     Placed,
@@ -71,7 +74,7 @@ PlaceResult AddPoint(PlacementTarget& target, Vector p, Point2 mouse);
 // placed point on some axis. Renders one frame whenever it was let through.
 PlaceResult PlacePoint(PlacementTarget& target, bool buttonDown, Vector p, Point2 mouse);
 
-struct PickResult {
+struct [[nodiscard]] PickResult {
     bool selected = false; // a marker (or another named mesh) was picked
     std::int32_t point = 0;
     bool added = false;    // the point joined the pending group

@@ -3,6 +3,7 @@
 #include "edit/EditController.h"
 #include "panels/ControlIds.h"
 #include "panels/FacesCtrl.h"
+#include "model/ModelStore.h"
 #include "panels/GroupCtrl.h"
 #include "panels/MaterialCtrl.h"
 #include "panels/ObjectCtrl.h"
@@ -39,15 +40,49 @@ CFacePtGrpDlg::CFacePtGrpDlg(QWidget* mainWindow, CEditController* editor)
     }
 }
 
+namespace {
+
+QString Coordinate(float value)
+{
+    return QString::asprintf("%.6f", double(value));
+}
+
+} // namespace
+
 void CFacePtGrpDlg::OnModelChanged(const ModelChange& change)
 {
-    if (change.kind != ModelChange::Kind::PointMoved || !m_editor)
+    if (!m_editor)
+        return;
+    if (change.kind == ModelChange::Kind::PointsAdded) {
+        // The committed rows of the point store, labelled with their point numbers.
+        const CQTZXYZARRAY& store = m_editor->Model().pointStore;
+        QTreeWidget* list = m_points->m_list;
+        for (std::uint32_t k = 0; k < change.count; ++k) {
+            const int row = int(change.index + k);
+            ui::InsertItem(list, row, QString::number(change.firstPoint + k));
+            ui::SetItemText(list, row, 1, Coordinate(store.x[row]));
+            ui::SetItemText(list, row, 2, Coordinate(store.y[row]));
+            ui::SetItemText(list, row, 3, Coordinate(store.z[row]));
+        }
+        return;
+    }
+    if (change.kind == ModelChange::Kind::GroupAdded) {
+        QString listText;
+        for (const std::uint32_t point : change.members)
+            listText += QString::asprintf("%u, ", point);
+        QTreeWidget* list = m_groups->m_list;
+        const int row = ui::InsertItem(list, int(change.index), QString::number(change.index));
+        ui::SetItemText(list, row, 1, QString::number(change.count));
+        ui::SetItemText(list, row, 2, listText);
+        return;
+    }
+    if (change.kind != ModelChange::Kind::PointMoved)
         return;
     // Row i of the points list is point i, vertex i of the final mesh.
     const CSceneView* view = m_editor->View();
     rm::Vector p;
     const int index = static_cast<int>(change.index);
-    if (!view || !view->m_finalMesh || rm::Failed(view->m_finalMesh->GetVertex(index, p)))
+    if (!view || !view->FinalMesh() || rm::Failed(view->FinalMesh()->GetVertex(index, p)))
         return;
     QTreeWidget* list = m_points->m_list;
     ui::SetItemText(list, index, 0, QString::number(index));

@@ -17,6 +17,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <utility>
 
 class CSceneView {
 public:
@@ -36,6 +37,24 @@ public:
     bool RenderFrame();
     // RenderFrame() while the ready marker is set.
     void RenderIfReady();
+
+    // The scene API the edit controller, the pages and the file commands use (new code uses these
+    // rather than the fields below, which are to become private).
+    // The mesh being built: vertex i is point i. Replaced by Set To Frame and by loading.
+    const std::shared_ptr<rm::MeshBuilder>& FinalMesh() const { return m_finalMesh; }
+    void SetFinalMesh(std::shared_ptr<rm::MeshBuilder> mesh) { m_finalMesh = std::move(mesh); }
+    // The frame that holds the point markers of loaded groups.
+    const std::shared_ptr<rm::Frame>& MarkerFrame() const { return m_markerFrame; }
+    // The scene root "m_scene": the placed points' markers hang here.
+    const std::shared_ptr<rm::Frame>& SceneRoot() const { return m_scene; }
+    const std::shared_ptr<rm::Frame>& Camera() const { return m_camera; }
+    const std::shared_ptr<rm::Frame>& GridFrame() const { return m_gridFrame; }
+    const std::shared_ptr<rm::MeshBuilder>& GridMesh() const { return m_gridBuilder; }
+    const std::shared_ptr<rm::Viewport>& Viewport() const { return m_viewport; }
+    // True once BuildScene has run to the end.
+    bool SceneBuilt() const { return m_sceneBuilt; }
+    // Renders one frame when the scene is built; false when there is none or it failed.
+    bool RenderSceneFrame() { return m_sceneBuilt && RenderFrame(); }
 
     // Fills the scene below `sceneRoot`: frames, camera with its light, grid, camera marker,
     // reference cubes and the empty final mesh. Shows a message and returns false at the first

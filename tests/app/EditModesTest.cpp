@@ -258,7 +258,7 @@ TEST(CommandMenuSpacing, OkCopiesTheSpacingIntoTheView)
 // Members placed at the given view positions, as drawing leaves them.
 void PlaceAt(CVelmoraDlg& window, std::initializer_list<Point2> positions)
 {
-    PlacementTarget target{ *window.m_view, window.m_model, *window.m_pointColour, &window };
+    PlacementTarget target{ *window.m_view, window.m_model, *window.m_pointColour, &window.m_statusReadouts };
     for (const Point2 at : positions) {
         const auto p = GridPlanePoint(*window.m_view, at.x, at.y);
         ASSERT_TRUE(p.has_value());

@@ -2,6 +2,7 @@
 // a point-colour object: what placement and picking work on, without a main window.
 #pragma once
 
+#include "app/StatusReadouts.h"
 #include "edit/Picking.h"
 #include "model/ClipTexture.h"
 #include "model/ModelStore.h"
@@ -29,7 +30,9 @@ struct PickingScene : ::testing::Test {
     CSceneView view;
     ModelStore model;
     CClipTexture colour;
-    PlacementTarget target{view, model, colour, nullptr};
+    // The main window's status sink without a window: it tells the user through the modal seam.
+    CStatusReadouts status{nullptr};
+    PlacementTarget target{view, model, colour, &status};
 
     void SetUp() override
     {

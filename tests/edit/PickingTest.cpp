@@ -196,7 +196,7 @@ TEST_F(PickingScene, FullModelAddsNothingAndSaysSoOncePerFilling)
         full.pointSpacing = 0.0f;
         full.pointCount = c.pointCount;
         full.pendingCount = c.pendingCount;
-        PlacementTarget fullTarget { view, full, colour, nullptr };
+        PlacementTarget fullTarget { view, full, colour, &status };
         const std::size_t messages = responder.messages.size();
         const std::size_t visuals = view.m_scene->GetVisuals().size();
         const int vertices = view.m_finalMesh->GetVertexCount();

@@ -36,7 +36,8 @@ void SpanPictureOverBox(rm::MeshBuilder& mesh)
         const rm::Vector& p = mesh.Vertices()[std::size_t(i)];
         const float u = p.x == box.min.x ? 0.0f : (p.x - box.min.x) / (box.max.x - box.min.x);
         const float v = p.y == box.max.y ? 0.0f : (p.y - box.max.y) / (box.min.y - box.max.y);
-        mesh.SetTextureCoordinates(i, u, v);
+        // rm result ignored: valid objects; a refused call leaves the scene as it was
+        (void)mesh.SetTextureCoordinates(i, u, v);
     }
 }
 
@@ -113,15 +114,18 @@ void CVelmoraDlg::OnSetToFrame()
     CSceneView::SetRetainedMode(rm);
     // The finished mesh moves into a frame of its own under the scene group...
     const std::shared_ptr<rm::Frame> frame = rm->CreateFrame(m_view->m_sceneGroup);
-    frame->AddVisual(m_view->m_finalMesh);
+    // rm result ignored: valid objects; a refused call leaves the scene as it was
+    (void)frame->AddVisual(m_view->m_finalMesh);
     ++m_view->m_objectCounter;
     // ...and points placed from now on go into a new, empty final mesh. It keeps the name and the
     // place of the old one, so that it is drawn and found like it.
     const std::shared_ptr<rm::MeshBuilder> next = rm->CreateMeshBuilder();
     next->SetName("finalMesh");
-    next->SetQuality(m_view->m_finalMesh->GetQuality());
+    // rm result ignored: valid objects; a refused call leaves the scene as it was
+    (void)next->SetQuality(m_view->m_finalMesh->GetQuality());
     if (m_view->m_scene)
-        m_view->m_scene->AddVisual(next);
+        // rm result ignored: valid objects; a refused call leaves the scene as it was
+        (void)m_view->m_scene->AddVisual(next);
     m_view->m_finalMesh = next;
 }
 
@@ -165,9 +169,10 @@ bool CVelmoraDlg::PutPictureOnGrid()
     }
     rm::MeshBuilder& grid = *m_view->m_gridBuilder;
     SpanPictureOverBox(grid);
-    grid.SetColor(0xFFFFFFFF);
-    grid.SetTexture(texture);
-    grid.SetQuality(rm::RENDER_UNLITFLAT);
+    // rm result ignored: valid objects; a refused call leaves the scene as it was
+    (void)grid.SetColor(0xFFFFFFFF);
+    (void)grid.SetTexture(texture);
+    (void)grid.SetQuality(rm::RENDER_UNLITFLAT);
     return true;
 }
 
@@ -178,8 +183,9 @@ void CVelmoraDlg::AddNewGrid()
     const std::shared_ptr<rm::MeshBuilder> grid = MakeGrid();
     if (!grid)
         return;
-    m_view->m_gridFrame->AddVisual(grid);
-    grid->SetQuality(rm::RENDER_WIREFRAME);
+    // rm result ignored: valid objects; a refused call leaves the scene as it was
+    (void)m_view->m_gridFrame->AddVisual(grid);
+    (void)grid->SetQuality(rm::RENDER_WIREFRAME);
     grid->SetName("grid");
     m_view->m_gridBuilder = grid;
 }
@@ -204,7 +210,8 @@ void CVelmoraDlg::OnSetGrid()
     // Everything in the grid frame goes: pictures, old grids, the selection box.
     const auto visuals = m_view->m_gridFrame->GetVisuals();
     for (const auto& visual : visuals)
-        m_view->m_gridFrame->DeleteVisual(visual);
+        // rm result ignored: valid objects; a refused call leaves the scene as it was
+        (void)m_view->m_gridFrame->DeleteVisual(visual);
     AddNewGrid();
     RenderFrame();
     repaint();

@@ -132,8 +132,9 @@ std::shared_ptr<rm::MeshBuilder> CreatePointMarker(Vector p, std::uint8_t red, s
     auto material = rm::Material::Create(1.0f);
     material->SetAmbient(1.0f, 1.0f, 1.0f);
     material->SetEmissive(1.0f, 1.0f, 1.0f);
-    marker->SetMaterial(material);
-    marker->SetColor(0xFF000000u | (rm::Color(red) << 16) | (rm::Color(green) << 8) | rm::Color(blue));
+    // rm result ignored: valid marker and scene; a refused call leaves the marker as it was
+    (void)marker->SetMaterial(material);
+    (void)marker->SetColor(0xFF000000u | (rm::Color(red) << 16) | (rm::Color(green) << 8) | rm::Color(blue));
     return marker;
 }
 
@@ -165,8 +166,9 @@ PlaceResult AddPoint(PlacementTarget& target, Vector p, Point2 mouse)
     if (!marker)
         return PlaceResult::Ignored;
     const std::uint32_t index = model.pointCount;
-    view.m_scene->AddVisual(marker);
-    marker->SetQuality(rm::RENDER_UNLITFLAT);
+    // rm result ignored: valid marker and scene; a refused call leaves the marker as it was
+    (void)view.m_scene->AddVisual(marker);
+    (void)marker->SetQuality(rm::RENDER_UNLITFLAT);
     view.m_finalMesh->AddVertex(p.x, p.y, p.z);
     view.m_finalMesh->AddNormal(1.0f, 1.0f, 0.0f);
     marker->SetName(std::to_string(index));
@@ -233,6 +235,7 @@ void DragSelectionMesh(CSceneView& view, Vector& lastDrag, Vector g)
     // The world step, seen in the coordinates of the frame that holds the mesh.
     const rm::Vector origin = view.m_gridFrame->InverseTransform({0.0f, 0.0f, 0.0f});
     const rm::Vector moved = view.m_gridFrame->InverseTransform({g.x - lastDrag.x, g.y - lastDrag.y, g.z - lastDrag.z});
-    view.m_selectionMesh->Translate(moved.x - origin.x, moved.y - origin.y, moved.z - origin.z);
+    // rm result ignored: valid marker and scene; a refused call leaves the marker as it was
+    (void)view.m_selectionMesh->Translate(moved.x - origin.x, moved.y - origin.y, moved.z - origin.z);
     lastDrag = g;
 }

@@ -139,8 +139,9 @@ bool MakeCube(rm::MeshBuilder* builder)
 {
     if (!FillBox(builder, 0.1f))
         return false;
-    builder->SetColor(0xFF0000FF);
-    builder->SetQuality(rm::RENDER_UNLITFLAT);
+    // rm result ignored: a builder made just above, data in range: these cannot fail
+    (void)builder->SetColor(0xFF0000FF);
+    (void)builder->SetQuality(rm::RENDER_UNLITFLAT);
     return true;
 }
 
@@ -162,8 +163,9 @@ std::shared_ptr<rm::MeshBuilder> BuildGlowing(const BuiltinMeshData& data, const
     material->SetAmbient(glow.r, glow.g, glow.b);
     material->SetEmissive(glow.r, glow.g, glow.b);
     auto builder = rm->CreateMeshBuilder();
-    builder->AddFaces(data.vertices, data.normals, data.faceData);
-    builder->SetMaterial(material);
+    // rm result ignored: a builder made just above, data in range: these cannot fail
+    (void)builder->AddFaces(data.vertices, data.normals, data.faceData);
+    (void)builder->SetMaterial(material);
     return builder;
 }
 
@@ -174,7 +176,8 @@ std::shared_ptr<rm::MeshBuilder> MakeCameraMarker()
     auto builder = BuildGlowing(CameraMarkerData(), {1, 1, 1});
     if (builder)
         for (int i = 0; i < builder->GetVertexCount(); ++i)
-            builder->SetTextureCoordinates(i, 0.0f, 0.0f);
+            // rm result ignored: a builder made just above, data in range: these cannot fail
+            (void)builder->SetTextureCoordinates(i, 0.0f, 0.0f);
     return builder;
 }
 
@@ -182,7 +185,8 @@ std::shared_ptr<rm::MeshBuilder> MakeGrid()
 {
     auto builder = BuildGlowing(GridData(), {1, 0, 0});
     if (builder)
-        builder->SetColor(0xFF000000);
+        // rm result ignored: a builder made just above, data in range: these cannot fail
+        (void)builder->SetColor(0xFF000000);
     return builder;
 }
 
@@ -193,6 +197,7 @@ rm::Result ApplyTextureCoordinates(rm::MeshBuilder* builder, int n, std::span<co
         || v.size() < std::size_t(n))
         return rm::ERR_BADVALUE;
     for (int i = 0; i < n; ++i)
-        builder->SetTextureCoordinates(i, u[std::size_t(i)], v[std::size_t(i)]);
+        // rm result ignored: a builder made just above, data in range: these cannot fail
+        (void)builder->SetTextureCoordinates(i, u[std::size_t(i)], v[std::size_t(i)]);
     return rm::OK;
 }

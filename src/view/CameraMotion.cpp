@@ -8,8 +8,9 @@ void StopMotion(const FramePtr& frame)
 {
     if (!frame)
         return;
-    frame->SetRotation(nullptr, 0, 1, 0, 0);
-    frame->SetVelocity(nullptr, 0, 0, 0, false);
+    // rm result ignored: valid frames; a refused motion leaves the camera as it was
+    (void)frame->SetRotation(nullptr, 0, 1, 0, 0);
+    (void)frame->SetVelocity(nullptr, 0, 0, 0, false);
 }
 
 namespace {
@@ -26,7 +27,8 @@ void FlyAlong(const FramePtr& frame, Heading heading, float k)
     const rm::Vector v = heading == Heading::Forward ? direction
         : heading == Heading::Up                     ? up
                                                      : rm::VectorCrossProduct(up, direction);
-    frame->SetVelocity(nullptr, v.x * k, v.y * k, v.z * k, false);
+    // rm result ignored: valid frames; a refused motion leaves the camera as it was
+    (void)frame->SetVelocity(nullptr, v.x * k, v.y * k, v.z * k, false);
 }
 
 } // namespace
@@ -38,7 +40,8 @@ void FlySideways(const FramePtr& frame, float k) { FlyAlong(frame, Heading::Righ
 void TurnAbout(const FramePtr& frame, const rm::Vector& axis, float angle)
 {
     if (frame)
-        frame->SetRotation(nullptr, axis.x, axis.y, axis.z, angle);
+        // rm result ignored: valid frames; a refused motion leaves the camera as it was
+        (void)frame->SetRotation(nullptr, axis.x, axis.y, axis.z, angle);
 }
 
 void OrbitGrid(CSceneView* host, OrbitMotion motion, float angle)
@@ -54,7 +57,8 @@ void OrbitGrid(CSceneView* host, OrbitMotion motion, float angle)
 
     auto placeBehindCentre = [&](const rm::Vector& n) {
         const rm::Vector p = rm::VectorSubtract(centre, rm::VectorScale(n, d));
-        camera->SetPosition(nullptr, p.x, p.y, p.z);
+        // rm result ignored: valid frames; a refused motion leaves the camera as it was
+        (void)camera->SetPosition(nullptr, p.x, p.y, p.z);
     };
     switch (motion) {
     case OrbitMotion::Tilt: {
@@ -62,18 +66,21 @@ void OrbitGrid(CSceneView* host, OrbitMotion motion, float angle)
         const rm::Vector n = rm::VectorRotate(gridDirection, axis, angle);
         const rm::Vector m = rm::VectorRotate(gridUp, axis, angle);
         placeBehindCentre(n);
-        camera->SetOrientation(nullptr, n.x, n.y, n.z, m.x, m.y, m.z);
+        // rm result ignored: valid frames; a refused motion leaves the camera as it was
+        (void)camera->SetOrientation(nullptr, n.x, n.y, n.z, m.x, m.y, m.z);
         break;
     }
     case OrbitMotion::Turn: {
         const rm::Vector n = rm::VectorRotate(gridDirection, gridUp, angle);
         placeBehindCentre(n);
-        camera->SetOrientation(nullptr, n.x, n.y, n.z, gridUp.x, gridUp.y, gridUp.z);
+        // rm result ignored: valid frames; a refused motion leaves the camera as it was
+        (void)camera->SetOrientation(nullptr, n.x, n.y, n.z, gridUp.x, gridUp.y, gridUp.z);
         break;
     }
     case OrbitMotion::Roll: {
         const rm::Vector m = rm::VectorRotate(cameraUp, cameraDirection, angle);
-        camera->SetOrientation(nullptr, cameraDirection.x, cameraDirection.y, cameraDirection.z, m.x, m.y, m.z);
+        // rm result ignored: valid frames; a refused motion leaves the camera as it was
+        (void)camera->SetOrientation(nullptr, cameraDirection.x, cameraDirection.y, cameraDirection.z, m.x, m.y, m.z);
         break;
     }
     }
@@ -94,13 +101,15 @@ void PresetView(CSceneView* host, int view)
     const Preset& preset = kPresets[view - 1];
     const FramePtr& camera = host->m_camera;
     const float d = host->m_gridDistance;
-    camera->SetPosition(nullptr, preset.axis.x * d, preset.axis.y * d, preset.axis.z * d);
-    camera->LookAt(host->m_scene, nullptr, preset.constraint);
+    // rm result ignored: valid frames; a refused motion leaves the camera as it was
+    (void)camera->SetPosition(nullptr, preset.axis.x * d, preset.axis.y * d, preset.axis.z * d);
+    (void)camera->LookAt(host->m_scene, nullptr, preset.constraint);
     if (view == 4) {
         // Looking along -x leaves the camera upside down: a half turn about the world x axis.
         constexpr float pi = std::numbers::pi_v<float>;
-        camera->SetRotation(nullptr, pi, 0, 0, 1.0f);
-        camera->Move(pi);
+        // rm result ignored: valid frames; a refused motion leaves the camera as it was
+        (void)camera->SetRotation(nullptr, pi, 0, 0, 1.0f);
+        (void)camera->Move(pi);
         StopMotion(camera);
     }
     host->m_presetView = float(view);

@@ -196,7 +196,8 @@ void HandleKeyDown(CSceneView* host, int vk, IKeyboardSink* sink)
         flags.alt = 1;
     else if (vk == ui::VK_CLEAR) {
         if (host->m_camera)
-            host->m_camera->SetPosition(nullptr, 0, 0, -host->m_gridDistance);
+            // rm result ignored: the camera is valid; a refused move leaves it where it was
+            (void)host->m_camera->SetPosition(nullptr, 0, 0, -host->m_gridDistance);
     } else if (vk == ui::VK_F4) {
         if (flags.alt == 1)
             AskToExit(sink);

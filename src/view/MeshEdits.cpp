@@ -34,11 +34,13 @@ void RotateFinalMesh(CSceneView* host, MeshPlane plane, float angle)
     if (count == 0)
         return;
     rm::Vector low, high;
-    mesh.GetVertex(0, low);
+    // rm result ignored: the indices run below the vertex count, so these cannot fail
+    (void)mesh.GetVertex(0, low);
     high = low;
     for (int i = 1; i < count; ++i) {
         rm::Vector v;
-        mesh.GetVertex(i, v);
+        // rm result ignored: the indices run below the vertex count, so these cannot fail
+        (void)mesh.GetVertex(i, v);
         low = {std::min(low.x, v.x), std::min(low.y, v.y), std::min(low.z, v.z)};
         high = {std::max(high.x, v.x), std::max(high.y, v.y), std::max(high.z, v.z)};
     }
@@ -48,16 +50,19 @@ void RotateFinalMesh(CSceneView* host, MeshPlane plane, float angle)
     const float c = std::cos(angle), s = std::sin(angle);
     for (int i = 0; i < count; ++i) {
         rm::Vector v;
-        mesh.GetVertex(i, v);
+        // rm result ignored: the indices run below the vertex count, so these cannot fail
+        (void)mesh.GetVertex(i, v);
         const float dp = v.*p - centre.*p, dq = v.*q - centre.*q;
         v.*p = centre.*p + dp * c - dq * s;
         v.*q = centre.*q + dp * s + dq * c;
-        mesh.SetVertex(i, v.x, v.y, v.z);
+        // rm result ignored: the indices run below the vertex count, so these cannot fail
+        (void)mesh.SetVertex(i, v.x, v.y, v.z);
     }
 }
 
 void ScaleFinalMesh(CSceneView* host, float sx, float sy, float sz)
 {
     if (host && host->m_finalMesh)
-        host->m_finalMesh->Scale(sx, sy, sz);
+        // rm result ignored: the indices run below the vertex count, so these cannot fail
+        (void)host->m_finalMesh->Scale(sx, sy, sz);
 }

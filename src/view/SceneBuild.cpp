@@ -52,14 +52,16 @@ bool CSceneView::BuildScene(const std::shared_ptr<rm::Frame>& sceneRoot, const s
     if (!MakeCube(m_cubeBuilder.get()))
         return Fail(kSceneColorFailed);
     m_cubeBuilder->SetName("cube1_builder");
-    m_cubeBuilder->SetColor(0xFFFF0000);
+    // rm result ignored: valid objects made just above; the build checks the calls that can fail
+    (void)m_cubeBuilder->SetColor(0xFFFF0000);
 
     m_cubeMesh = m_cubeBuilder->CreateMesh();
     if (!m_cubeMesh)
         return Fail(kSceneColorFailed);
     if (rm::Failed(m_cubeFrame->AddVisual(m_cubeMesh)))
         return Fail(kSceneColorFailed);
-    m_cubeFrame->SetPosition(sceneRoot, 0, 0, 0);
+    // rm result ignored: valid objects made just above; the build checks the calls that can fail
+    (void)m_cubeFrame->SetPosition(sceneRoot, 0, 0, 0);
 
     m_scratchMaterial = rm->CreateMaterial(10.0f);
     if (!m_scratchMaterial)
@@ -82,7 +84,8 @@ bool CSceneView::BuildScene(const std::shared_ptr<rm::Frame>& sceneRoot, const s
     m_cubeBuilder->SetName("cube");
     m_cubeFrame = m_cubeHolder;
     m_cubeHolder->SetName("frame1");
-    m_cubeHolder->SetPosition(nullptr, -3, -3, 3);
+    // rm result ignored: valid objects made just above; the build checks the calls that can fail
+    (void)m_cubeHolder->SetPosition(nullptr, -3, -3, 3);
 
     m_camera = rm->CreateFrame(sceneRoot);
     if (!m_camera)
@@ -113,16 +116,19 @@ bool CSceneView::BuildScene(const std::shared_ptr<rm::Frame>& sceneRoot, const s
         return Fail(kSceneColorFailed);
     m_scratchBuilder.reset();
 
-    m_camera->AddLight(m_light);
+    // rm result ignored: valid objects made just above; the build checks the calls that can fail
+    (void)m_camera->AddLight(m_light);
 
     m_gridBuilder = MakeGrid();
     m_gridFrame = rm->CreateFrame(m_camera);
     if (m_gridBuilder && m_gridFrame) {
-        m_gridFrame->AddVisual(m_gridBuilder);
-        m_gridBuilder->SetQuality(rm::RENDER_WIREFRAME);
+        // rm result ignored: valid objects made just above; the build checks the calls that can fail
+        (void)m_gridFrame->AddVisual(m_gridBuilder);
+        (void)m_gridBuilder->SetQuality(rm::RENDER_WIREFRAME);
         m_gridBuilder->SetName("grid");
         m_gridFrame->SetName("GridFrame");
-        m_gridFrame->SetPosition(nullptr, 0, 0, 81);
+        // rm result ignored: valid objects made just above; the build checks the calls that can fail
+        (void)m_gridFrame->SetPosition(nullptr, 0, 0, 81);
     }
 
     m_sceneBuilt = true;

@@ -211,7 +211,8 @@ bool CSceneView::CreateDeviceAndViewport(QWidget* window)
         ShowDeviceError(" CreateDeviceFromClipper failed ");
         return false;
     }
-    m_device->SetRenderMode(rm::RENDERMODE_BLENDEDTRANSPARENCY | rm::RENDERMODE_SORTEDTRANSPARENCY);
+    // rm result ignored: a refused mode leaves the default one, which still draws
+    (void)m_device->SetRenderMode(rm::RENDERMODE_BLENDEDTRANSPARENCY | rm::RENDERMODE_SORTEDTRANSPARENCY);
 
     // Tune the device for the screen's depth.
     bool tuned = true;

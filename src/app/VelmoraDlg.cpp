@@ -58,6 +58,7 @@ CVelmoraDlg::CVelmoraDlg(QWidget* parent)
     // minimise or maximise boxes.
     setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint
         | Qt::WindowCloseButtonHint);
+    m_editor.SetViewSource([this] { return m_view.get(); });
     ConnectButtons();
     OnInitDialog();
 }
@@ -147,7 +148,6 @@ void CVelmoraDlg::FirstTimeSetUp()
     // 1, 2. The render host and its settings.
     m_view = std::make_unique<CSceneView>();
     m_view->SetKeyboardSink(&m_statusReadouts);
-    m_editor.AttachView(m_view.get());
     m_view->m_panelPlaced = false;
     m_view->m_gridDistance = kGridDistance;
     m_view->m_cameraSpeed = kCameraSpeed;

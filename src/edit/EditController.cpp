@@ -38,12 +38,12 @@ CEditController::CEditController(ModelStore& model, IEditStatusSink* status)
 
 PlacementTarget CEditController::Target()
 {
-    return PlacementTarget{ *m_view, m_model, *m_pointColour, m_status };
+    return PlacementTarget{ *View(), m_model, *m_pointColour, m_status };
 }
 
 std::optional<Vector> CEditController::GridPointShown(int x, int y)
 {
-    const std::optional<Vector> p = GridPlanePoint(*m_view, x, y);
+    const std::optional<Vector> p = GridPlanePoint(*View(), x, y);
     if (p && m_status)
         m_status->ShowMousePosition(*p);
     return p;
@@ -61,7 +61,7 @@ void CEditController::SetEditMode(std::int32_t mode)
 CEditController::MouseResult CEditController::PressInView(int x, int y, bool buttonDown)
 {
     MouseResult result;
-    if (!m_view || !m_pointColour)
+    if (!View() || !m_pointColour)
         return result;
     PlacementTarget target = Target();
     if (m_model.editMode == kEditDraw) {
@@ -80,7 +80,8 @@ CEditController::MouseResult CEditController::MoveInView(int x, int y, Point2 wo
                                                           Vector& lastDrag)
 {
     MouseResult result;
-    if (!m_view)
+    CSceneView* view = View();
+    if (!view)
         return result;
     const auto p = GridPointShown(x, y);
     if (m_model.editMode == kEditDraw && p && m_pointColour) {
@@ -88,8 +89,8 @@ CEditController::MouseResult CEditController::MoveInView(int x, int y, Point2 wo
         (void)PlacePoint(target, buttonDown, *p, working); // a refused point changes nothing
         result.toldFull = target.toldFull;
     } else if (m_model.editMode == kEditCopyDrag && buttonDown) {
-        if (const auto g = GridPlanePoint(*m_view, working.x, working.y))
-            DragSelectionMesh(*m_view, lastDrag, *g);
+        if (const auto g = GridPlanePoint(*view, working.x, working.y))
+            DragSelectionMesh(*view, lastDrag, *g);
     }
     return result;
 }
@@ -137,7 +138,8 @@ bool CEditController::MakeGroup(std::uint32_t shownCount)
     const std::uint32_t g = m_model.groupCount;
     const std::uint32_t k = m_model.pendingCount;
 
-    const CamGridStats camera = m_view ? CameraRecord(*m_view) : CamGridStats{};
+    const CSceneView* view = View();
+    const CamGridStats camera = view ? CameraRecord(*view) : CamGridStats{};
     const std::span<const std::uint32_t> members(m_model.pendingPoints.data(), k);
     // Record g is group g: drop records beyond the group count before appending.
     if (m_model.groupStore.nPointLists() > g)
@@ -155,7 +157,8 @@ void CEditController::Mirror(bool topToBottom)
     m_model.symmetryAxis = topToBottom ? 1 : 0;
     if (m_model.editMode != kEditDraw || m_model.pointCount == 0 || m_model.pendingCount == 0)
         return;
-    if (!m_view || !m_pointColour)
+    CSceneView* view = View();
+    if (!view || !m_pointColour)
         return;
     // Only the members there were before the press; the mirrored ones join the same group.
     const std::uint32_t n = m_model.pendingCount;
@@ -174,7 +177,7 @@ void CEditController::Mirror(bool topToBottom)
             break;
     }
     // A frame that could not be drawn is drawn again by the next pass of the frame loop.
-    (void)m_view->RenderSceneFrame();
+    (void)view->RenderSceneFrame();
 }
 
 void CEditController::SetPointSpacing(float spacing, std::int32_t sliderPos)
@@ -198,7 +201,8 @@ std::optional<std::uint32_t> CEditController::NudgeSelectedPoint(float dx, float
     }
     const int index = LeadingIndex(marker->GetName());
     rm::Vector p;
-    const std::shared_ptr<rm::MeshBuilder> finalMesh = m_view ? m_view->FinalMesh() : nullptr;
+    const CSceneView* view = View();
+    const std::shared_ptr<rm::MeshBuilder> finalMesh = view ? view->FinalMesh() : nullptr;
     if (!finalMesh || rm::Failed(finalMesh->GetVertex(index, p)))
         return std::nullopt;
     p = { p.x + dx, p.y + dy, p.z + dz };

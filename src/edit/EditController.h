@@ -65,8 +65,11 @@ public:
     // The render host whose scene the edits change and the point-colour object (placement
     // buffer); none until the main window's first paint and initialisation.
     void AttachView(CSceneView* view) { m_view = view; }
+    // Or: where to find the render host when it is needed (the main window's, made and replaced
+    // by the window).
+    void SetViewSource(std::function<CSceneView*()> source) { m_viewSource = std::move(source); }
     void AttachPointColour(CClipTexture* colour) { m_pointColour = colour; }
-    CSceneView* View() const { return m_view; }
+    CSceneView* View() const { return m_viewSource ? m_viewSource() : m_view; }
     ModelStore& Model() { return m_model; }
     const ModelStore& Model() const { return m_model; }
 
@@ -127,6 +130,7 @@ private:
     ModelStore& m_model;
     IEditStatusSink* m_status = nullptr;
     CSceneView* m_view = nullptr;
+    std::function<CSceneView*()> m_viewSource;
     CClipTexture* m_pointColour = nullptr;
     std::vector<Observer> m_observers;
 };

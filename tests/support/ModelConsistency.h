@@ -1,0 +1,131 @@
+// One check of the model's numbering, used by the editing tests after every step:
+//   - point i is vertex i of the final mesh: one vertex per placed point, no more committed points
+//     than placed ones (the nudge panel and Set move a vertex without the stored point, so the
+//     coordinates may differ);
+//   - every group member, pending member and face corner names an existing point;
+//   - the per-face material list has one entry per face of the final mesh;
+//   - the point markers are named 0 .. pointCount - 1, each once, at its vertex;
+//   - when a points list is given, row i shows point i.
+// Each failure is reported with what broke, so a test names the step that broke it.
+#pragma once
+
+#include "model/ModelStore.h"
+#include "platform/rm/Face.h"
+#include "platform/rm/Frame.h"
+#include "platform/rm/MeshBuilder.h"
+
+#include <QTreeWidget>
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <string>
+
+namespace consistency {
+
+// Marker visuals (names that are whole decimal numbers) under `frame`, by index.
+inline void CollectMarkers(const std::shared_ptr<rm::Frame>& frame,
+                           std::map<std::uint32_t, std::shared_ptr<rm::MeshBuilder>>& found,
+                           int& duplicates)
+{
+    if (!frame)
+        return;
+    for (const auto& visual : frame->GetVisuals()) {
+        auto mesh = std::dynamic_pointer_cast<rm::MeshBuilder>(visual);
+        const std::string& name = visual->GetName();
+        if (!mesh || name.empty() || name.find_first_not_of("0123456789") != std::string::npos)
+            continue;
+        if (!found.emplace(static_cast<std::uint32_t>(std::stoul(name)), mesh).second)
+            ++duplicates;
+    }
+}
+
+// The point a marker marks: the mean of its four corners lies (0, 0.125, -0.25) from it.
+inline rm::Vector MarkerCentre(const rm::MeshBuilder& marker)
+{
+    rm::Vector sum{};
+    const int n = marker.GetVertexCount();
+    for (int i = 0; i < n; ++i) {
+        rm::Vector v{};
+        (void)marker.GetVertex(i, v); // i is below the count
+        sum.x += v.x;
+        sum.y += v.y;
+        sum.z += v.z;
+    }
+    if (n == 0)
+        return sum;
+    return rm::Vector{ sum.x / n, sum.y / n - 0.125f, sum.z / n + 0.25f };
+}
+
+} // namespace consistency
+
+// Checks the rules above. `sceneRoot` and `markerFrame` are where markers live (either may be
+// null); `pointsList` is the points page's list (may be null). Markers are checked only when
+// `checkMarkers` is set (tests that build a model without a scene leave it off).
+inline void ExpectModelConsistent(const ModelStore& model, const rm::MeshBuilder& finalMesh,
+                                  const std::shared_ptr<rm::Frame>& sceneRoot = nullptr,
+                                  const std::shared_ptr<rm::Frame>& markerFrame = nullptr,
+                                  const QTreeWidget* pointsList = nullptr, bool checkMarkers = true)
+{
+    const std::uint32_t points = model.pointCount;
+    EXPECT_EQ(static_cast<std::uint32_t>(finalMesh.GetVertexCount()), points)
+        << "the final mesh must have one vertex per placed point";
+    EXPECT_LE(static_cast<std::uint32_t>(model.pointStore.count), points) << "more committed points than placed points";
+
+    for (std::uint32_t p = 0; p < model.pendingCount; ++p)
+        EXPECT_LT(model.pendingPoints[p], points) << "pending member " << p << " names no point";
+
+    const CQTZGROUPSTORE& groups = model.groupStore;
+    EXPECT_EQ(groups.nPointLists(), model.groupCount) << "group store and group count differ";
+    EXPECT_EQ(groups.nMouseLists(), groups.nPointLists());
+    EXPECT_EQ(groups.nCameras(), groups.nPointLists());
+    for (std::uint32_t g = 0; g < groups.nPointLists(); ++g) {
+        const CQTZULONGARRAY& list = groups.pointList(g);
+        EXPECT_EQ(groups.mouseList(g).count(), list.count()) << "group " << g << " lists differ";
+        // The last entry is the reserved zero; the others are members.
+        for (std::uint32_t k = 0; k + 1 < list.count(); ++k)
+            EXPECT_LT(list[k], points) << "group " << g << " member " << k << " names no point";
+    }
+
+    const int faces = finalMesh.GetFaceCount();
+    EXPECT_EQ(model.faceMaterials.count(), static_cast<std::uint32_t>(faces))
+        << "one per-face material entry per face";
+    for (int f = 0; f < faces; ++f) {
+        auto face = finalMesh.GetFace(f);
+        ASSERT_TRUE(face) << "face " << f;
+        EXPECT_GE(face->GetVertexCount(), 3) << "face " << f << " cannot stand";
+        for (int c = 0; c < face->GetVertexCount(); ++c) {
+            const int index = face->GetVertexIndex(c);
+            EXPECT_TRUE(index >= 0 && static_cast<std::uint32_t>(index) < points)
+                << "face " << f << " corner " << c << " names no point";
+        }
+    }
+
+    if (checkMarkers) {
+        std::map<std::uint32_t, std::shared_ptr<rm::MeshBuilder>> markers;
+        int duplicates = 0;
+        consistency::CollectMarkers(sceneRoot, markers, duplicates);
+        consistency::CollectMarkers(markerFrame, markers, duplicates);
+        EXPECT_EQ(duplicates, 0) << "two markers carry the same index";
+        EXPECT_EQ(markers.size(), points) << "one marker per point";
+        for (const auto& [index, marker] : markers) {
+            EXPECT_LT(index, points) << "marker " << index << " names no point";
+            rm::Vector v{};
+            if (index >= points || finalMesh.GetVertex(static_cast<int>(index), v) != rm::OK)
+                continue;
+            const rm::Vector c = consistency::MarkerCentre(*marker);
+            EXPECT_NEAR(c.x, v.x, 1e-3f) << "marker " << index << " is not at its vertex";
+            EXPECT_NEAR(c.y, v.y, 1e-3f) << "marker " << index << " is not at its vertex";
+            EXPECT_NEAR(c.z, v.z, 1e-3f) << "marker " << index << " is not at its vertex";
+        }
+    }
+
+    if (pointsList) {
+        EXPECT_EQ(static_cast<std::uint32_t>(pointsList->topLevelItemCount()), static_cast<std::uint32_t>(model.pointStore.count))
+            << "one points-list row per committed point";
+        for (int r = 0; r < pointsList->topLevelItemCount(); ++r)
+            EXPECT_EQ(pointsList->topLevelItem(r)->text(0).toInt(), r) << "row " << r << " is not point " << r;
+    }
+}

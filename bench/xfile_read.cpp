@@ -1,19 +1,22 @@
 // Reading a large DirectX file: our reader against libassimp's, text and binary.
 // Generates a text file of a grid mesh (over a million vertices, texture coordinates and a
-// material list; more than 50 MB) and its binary twin in a temporary folder, times both readers on
-// both files, then prints MB/s and the ratio of our speed to libassimp's.
+// material list; more than 50 MB), its binary twin and its MS-ZIP compressed form in a temporary
+// folder, times both readers on all three files, then prints MB/s and the ratio of our speed to
+// libassimp's. Speeds are per byte of the file on disk.
 
 #include "platform/xfile/MeshData.h"
 #include "platform/xfile/XFileReader.h"
 #include "platform/xfile/XFileWriter.h"
 
 #include <benchmark/benchmark.h>
+#include <zlib.h>
 
 #ifdef VELMORA_HAVE_ASSIMP
 #include <assimp/Importer.hpp>
 #include <assimp/scene.h>
 #endif
 
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -29,8 +32,10 @@ struct Files {
     std::filesystem::path folder;
     std::string text;
     std::string binary;
+    std::string compressed;
     uint64_t textBytes = 0;
     uint64_t binaryBytes = 0;
+    uint64_t compressedBytes = 0;
 };
 
 Files g_files;
@@ -94,12 +99,52 @@ void WriteBytes(const std::string& path, const std::string& bytes)
     std::ofstream(path, std::ios::binary) << bytes;
 }
 
+void AppendLittleEndian(std::string& out, uint32_t value, int bytes)
+{
+    for (int i = 0; i < bytes; ++i)
+        out += static_cast<char>(value >> (8 * i));
+}
+
+// The compressed encoding: the size of the whole uncompressed file, then blocks of at most 32 KB,
+// each a raw deflate stream (after "CK") that may refer back to the 32 KB before it.
+bool CompressMsZip(const std::string& file, std::string& out)
+{
+    constexpr size_t kBlock = 32768;
+    out = file.substr(0, 8) + "tzip" + file.substr(12, 4);
+    AppendLittleEndian(out, static_cast<uint32_t>(file.size()), 4);
+    std::string packed(compressBound(kBlock) + 16, '\0');
+    for (size_t pos = 16; pos < file.size(); pos += kBlock) {
+        const size_t raw = std::min(kBlock, file.size() - pos);
+        z_stream z{};
+        if (deflateInit2(&z, Z_DEFAULT_COMPRESSION, Z_DEFLATED, -MAX_WBITS, 8, Z_DEFAULT_STRATEGY) != Z_OK)
+            return false;
+        const size_t dict = std::min(kBlock, pos - 16);
+        if (dict > 0)
+            deflateSetDictionary(&z, reinterpret_cast<const Bytef*>(file.data() + pos - dict), static_cast<uInt>(dict));
+        z.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(file.data() + pos));
+        z.avail_in = static_cast<uInt>(raw);
+        z.next_out = reinterpret_cast<Bytef*>(packed.data());
+        z.avail_out = static_cast<uInt>(packed.size());
+        const int result = deflate(&z, Z_FINISH);
+        const size_t size = packed.size() - z.avail_out;
+        deflateEnd(&z);
+        if (result != Z_STREAM_END)
+            return false;
+        AppendLittleEndian(out, static_cast<uint32_t>(raw), 2);
+        AppendLittleEndian(out, static_cast<uint32_t>(size + 2), 2);
+        out += "CK";
+        out.append(packed.data(), size);
+    }
+    return true;
+}
+
 bool MakeFiles()
 {
     g_files.folder = std::filesystem::temp_directory_path() / ("velmora-xfile-bench-" + std::to_string(::getpid()));
     std::filesystem::create_directories(g_files.folder);
     g_files.text = (g_files.folder / "grid_text.x").string();
     g_files.binary = (g_files.folder / "grid_binary.x").string();
+    g_files.compressed = (g_files.folder / "grid_compressed.x").string();
     const std::string text = GridText();
     WriteBytes(g_files.text, text);
     xfile::Document doc;
@@ -113,11 +158,17 @@ bool MakeFiles()
     if (!xfile::WriteXFile(doc, options, binary))
         return false;
     WriteBytes(g_files.binary, binary);
+    std::string compressed;
+    if (!CompressMsZip(text, compressed))
+        return false;
+    WriteBytes(g_files.compressed, compressed);
     g_files.textBytes = text.size();
     g_files.binaryBytes = binary.size();
+    g_files.compressedBytes = compressed.size();
     std::printf("generated %s: %.1f MB, %d vertices, %d faces\n", g_files.text.c_str(), text.size() / 1e6, kColumns * kRows,
         (kColumns - 1) * (kRows - 1));
     std::printf("generated %s: %.1f MB\n", g_files.binary.c_str(), binary.size() / 1e6);
+    std::printf("generated %s: %.1f MB\n", g_files.compressed.c_str(), compressed.size() / 1e6);
     return true;
 }
 
@@ -178,7 +229,12 @@ public:
             wall[name] = perRun * static_cast<double>(run.iterations) / run.real_accumulated_time;
         }
     }
-    static uint64_t Bytes(const std::string& name) { return name.rfind("text", 0) == 0 ? g_files.textBytes : g_files.binaryBytes; }
+    static uint64_t Bytes(const std::string& name)
+    {
+        if (name.rfind("text", 0) == 0)
+            return g_files.textBytes;
+        return name.rfind("binary", 0) == 0 ? g_files.binaryBytes : g_files.compressedBytes;
+    }
     std::map<std::string, double> cpu;
     std::map<std::string, double> wall;
 };
@@ -190,21 +246,24 @@ int main(int argc, char** argv)
     benchmark::Initialize(&argc, argv);
     if (!MakeFiles())
         return 1;
-    benchmark::RegisterBenchmark("text/velmora", [](benchmark::State& s) { ReadOurs(s, g_files.text, g_files.textBytes); })
-        ->Unit(benchmark::kMillisecond)->Iterations(3);
-    benchmark::RegisterBenchmark("binary/velmora", [](benchmark::State& s) { ReadOurs(s, g_files.binary, g_files.binaryBytes); })
-        ->Unit(benchmark::kMillisecond)->Iterations(3);
+    const std::pair<const char*, const std::string*> files[] = {
+        {"text", &g_files.text}, {"binary", &g_files.binary}, {"compressed", &g_files.compressed}};
+    for (const auto& [encoding, path] : files) {
+        const uint64_t bytes = RatioReporter::Bytes(encoding);
+        benchmark::RegisterBenchmark((std::string(encoding) + "/velmora").c_str(),
+            [path, bytes](benchmark::State& s) { ReadOurs(s, *path, bytes); })
+            ->Unit(benchmark::kMillisecond)->Iterations(3);
 #ifdef VELMORA_HAVE_ASSIMP
-    benchmark::RegisterBenchmark("text/assimp", [](benchmark::State& s) { ReadAssimp(s, g_files.text, g_files.textBytes); })
-        ->Unit(benchmark::kMillisecond)->Iterations(3);
-    benchmark::RegisterBenchmark("binary/assimp", [](benchmark::State& s) { ReadAssimp(s, g_files.binary, g_files.binaryBytes); })
-        ->Unit(benchmark::kMillisecond)->Iterations(3);
+        benchmark::RegisterBenchmark((std::string(encoding) + "/assimp").c_str(),
+            [path, bytes](benchmark::State& s) { ReadAssimp(s, *path, bytes); })
+            ->Unit(benchmark::kMillisecond)->Iterations(3);
 #endif
+    }
     RatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
     benchmark::Shutdown();
 
-    for (const char* encoding : {"text", "binary"}) {
+    for (const char* encoding : {"text", "binary", "compressed"}) {
         const std::string ours = std::string(encoding) + "/velmora";
         const std::string theirs = std::string(encoding) + "/assimp";
         for (const auto* speed : {&reporter.cpu, &reporter.wall}) {

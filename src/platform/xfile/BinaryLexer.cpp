@@ -80,7 +80,55 @@ bool BinaryLexer::ReadGuidRecord(Guid& out)
     return true;
 }
 
-void BinaryLexer::SkipSeparators()
+namespace {
+
+std::optional<ValueType> TypeFromToken(uint16_t token)
+{
+    switch (token) {
+    case kTokenWord: return ValueType::Word;
+    case kTokenDWord: return ValueType::DWord;
+    case kTokenFloat: return ValueType::Float;
+    case kTokenDouble: return ValueType::Double;
+    case kTokenChar: return ValueType::Char;
+    case kTokenUChar: return ValueType::UChar;
+    case kTokenSWord: return ValueType::SWord;
+    case kTokenSDWord: return ValueType::SDWord;
+    case kTokenLpstr:
+    case kTokenUnicode:
+    case kTokenCString: return ValueType::String;
+    default: return std::nullopt;
+    }
+}
+
+} // namespace
+
+bool BinaryLexer::TakeMemberType(TemplateMember& member)
+{
+    uint16_t token = 0;
+    if (!PeekToken(token))
+        return false;
+    if (const auto type = TypeFromToken(token)) {
+        pos_ += 2;
+        member.type = *type;
+        return true;
+    }
+    std::string_view name;
+    if (!TakeIdentifier(name))
+        return false;
+    member.type = ValueType::Struct;
+    member.typeName = std::string(name);
+    return true;
+}
+
+std::string BinaryLexer::DescribeNext() const
+{
+    uint16_t token = 0;
+    if (PeekToken(token))
+        return "token " + std::to_string(token);
+    return AtEnd() ? "the end of the file" : "truncated token";
+}
+
+void BinaryLexer::SkipSeparatorTokens()
 {
     uint16_t token = 0;
     while (PeekToken(token) && (token == kTokenSemicolon || token == kTokenComma))
@@ -90,7 +138,7 @@ void BinaryLexer::SkipSeparators()
 void BinaryLexer::SkipSeparatorsOutsideList()
 {
     if (listLeft_ == 0)
-        SkipSeparators();
+        SkipSeparatorTokens();
 }
 
 bool BinaryLexer::AtValue() const
@@ -103,7 +151,7 @@ bool BinaryLexer::AtValue() const
 
 bool BinaryLexer::OpenList()
 {
-    SkipSeparators();
+    SkipSeparatorTokens();
     const size_t start = pos_;
     uint16_t token = 0;
     if (!ReadToken(token))
@@ -201,7 +249,7 @@ bool BinaryLexer::ReadString(std::string& out)
 {
     if (listLeft_ > 0)
         return false;
-    SkipSeparators();
+    SkipSeparatorTokens();
     const size_t start = pos_;
     uint16_t token = 0;
     std::string_view text;

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/xfile/Guid.h"
+#include "platform/xfile/GrammarTokens.h"
 
 #include <cstdint>
 #include <cstring>
@@ -80,12 +80,55 @@ public:
     // Whether the next token starts a value (a list, an integer or a string).
     bool AtValue() const;
 
+    // The grammar's questions (see GrammarTokens.h).
+    void SkipSeparators() { SkipSeparatorsOutsideList(); }
+    bool AtPunct(Punct p) const { return AtToken(PunctToken(p)); }
+    bool TakePunct(Punct p) { return TakeToken(PunctToken(p)); }
+    bool TakeTemplateKeyword() { return TakeToken(kTokenTemplate); }
+    bool TakeArrayKeyword() { return TakeToken(kTokenArray); }
+    bool TakeIdentifier(std::string_view& out) { return TakeRecord(kTokenName, [&] { return ReadNameRecord(out); }); }
+    bool TakeName(std::string_view& out) { return TakeIdentifier(out); }
+    bool AtGuid() const { return AtToken(kTokenGuid); }
+    bool TakeGuid(Guid& out) { return TakeRecord(kTokenGuid, [&] { return ReadGuidRecord(out); }); }
+    bool TakeMemberType(TemplateMember& member);
+    bool TakeCount(uint32_t& out) { return TakeRecord(kTokenInteger, [&] { return ReadDWord(out); }); }
+    std::string DescribeNext() const;
+
 private:
+    static uint16_t PunctToken(Punct p)
+    {
+        static constexpr uint16_t kTokens[] = {kTokenOBrace, kTokenCBrace, kTokenOBracket, kTokenCBracket, kTokenComma,
+            kTokenSemicolon, kTokenDot};
+        return kTokens[static_cast<size_t>(p)];
+    }
+    bool AtToken(uint16_t token) const
+    {
+        uint16_t next = 0;
+        return listLeft_ == 0 && PeekToken(next) && next == token;
+    }
+    bool TakeToken(uint16_t token)
+    {
+        if (!AtToken(token))
+            return false;
+        pos_ += 2;
+        return true;
+    }
+    // A token and its record, or nothing read.
+    template <class ReadRecord>
+    bool TakeRecord(uint16_t token, ReadRecord readRecord)
+    {
+        const size_t start = pos_;
+        if (TakeToken(token) && readRecord())
+            return true;
+        pos_ = start;
+        return false;
+    }
+
     enum class ListKind : uint8_t { None, Integers, Floats };
 
     bool OpenList();
     bool TakeListValue(bool& isReal, int64_t& integer, double& real);
-    void SkipSeparators();
+    void SkipSeparatorTokens();
 
     std::string_view data_;
     size_t pos_;

@@ -1,15 +1,15 @@
 #pragma once
 
-#include "platform/xfile/BinaryLexer.h"
+#include "platform/xfile/GrammarTokens.h"
 #include "platform/xfile/Status.h"
 #include "platform/xfile/Template.h"
-#include "platform/xfile/TextLexer.h"
 
 namespace xfile {
 
 // Parse one template definition, after its "template" keyword (or token). The result names its
-// struct member types and dimension members; TemplateRegistry::Add resolves them.
-Status ParseTextTemplate(TextLexer& lexer, Template& out);
-Status ParseBinaryTemplate(BinaryLexer& lexer, Template& out);
+// struct member types and dimension members; TemplateRegistry::Add resolves them. Instantiated for
+// TextLexer and BinaryLexer.
+template <GrammarLexer Lexer>
+[[nodiscard]] Status ParseTemplate(Lexer& lexer, Template& out);
 
 } // namespace xfile

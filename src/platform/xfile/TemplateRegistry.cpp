@@ -19,6 +19,20 @@ constexpr int kMaxTemplateNesting = 32;
 // Values in one instance of a fixed-size template; more is not a real template.
 constexpr uint64_t kMaxFixedSize = uint64_t{1} << 26;
 
+template <GrammarLexer Lexer>
+Status ParseTemplates(Lexer& lexer, std::vector<Template>& out)
+{
+    for (;;) {
+        if (!lexer.TakeTemplateKeyword())
+            return lexer.AtEnd() ? Status::Ok()
+                                 : Status::Error(lexer.Where() + ": a template text holds only template definitions");
+        Template t;
+        if (Status s = ParseTemplate(lexer, t); !s)
+            return s;
+        out.push_back(std::move(t));
+    }
+}
+
 // Reads the template definitions of a template text.
 Status ParseTemplateText(std::string_view text, std::vector<Template>& out)
 {
@@ -36,30 +50,10 @@ Status ParseTemplateText(std::string_view text, std::vector<Template>& out)
     }
     if (header.format == Format::Text || header.format == Format::CompressedText) {
         TextLexer lexer(body, start);
-        for (;;) {
-            lexer.SkipSpace();
-            if (lexer.AtEnd())
-                return Status::Ok();
-            std::string_view word;
-            if (!lexer.ReadIdentifier(word) || ToLower(word) != "template")
-                return Status::Error(lexer.Where() + ": a template text holds only template definitions");
-            Template t;
-            if (Status s = ParseTextTemplate(lexer, t); !s)
-                return s;
-            out.push_back(std::move(t));
-        }
+        return ParseTemplates(lexer, out);
     }
     BinaryLexer lexer(body, start, header.floatBits);
-    while (!lexer.AtEnd()) {
-        uint16_t token = 0;
-        if (!lexer.ReadToken(token) || token != kTokenTemplate)
-            return Status::Error(lexer.Where() + ": a template text holds only template definitions");
-        Template t;
-        if (Status s = ParseBinaryTemplate(lexer, t); !s)
-            return s;
-        out.push_back(std::move(t));
-    }
-    return Status::Ok();
+    return ParseTemplates(lexer, out);
 }
 
 } // namespace

@@ -1,5 +1,7 @@
 #include "platform/xfile/TextLexer.h"
 
+#include "platform/xfile/TextCase.h"
+
 #include <algorithm>
 #include <cctype>
 #include <charconv>
@@ -298,6 +300,100 @@ bool TextLexer::ReadString(std::string& out)
         ++p;
     }
     return false;
+}
+
+namespace {
+
+char PunctChar(Punct p)
+{
+    static constexpr char kChars[] = {'{', '}', '[', ']', ',', ';', '.'};
+    return kChars[static_cast<size_t>(p)];
+}
+
+} // namespace
+
+bool TextLexer::AtPunct(Punct p)
+{
+    SkipSpace();
+    return Peek() == PunctChar(p);
+}
+
+bool TextLexer::TakePunct(Punct p)
+{
+    SkipSpace();
+    return Consume(PunctChar(p));
+}
+
+bool TextLexer::TakeKeyword(std::string_view keyword)
+{
+    SkipSpace();
+    const char* start = pos_;
+    std::string_view word;
+    if (ReadIdentifier(word) && EqualsNoCase(word, keyword))
+        return true;
+    pos_ = start;
+    return false;
+}
+
+bool TextLexer::TakeIdentifier(std::string_view& out)
+{
+    SkipSpace();
+    return ReadIdentifier(out);
+}
+
+bool TextLexer::TakeName(std::string_view& out)
+{
+    SkipSpace();
+    return ReadName(out);
+}
+
+bool TextLexer::AtGuid()
+{
+    SkipSpace();
+    return Peek() == '<';
+}
+
+bool TextLexer::TakeMemberType(TemplateMember& member)
+{
+    std::string_view word;
+    if (!TakeIdentifier(word))
+        return false;
+    SetMemberType(member, word);
+    return true;
+}
+
+bool TextLexer::TakeCount(uint32_t& out)
+{
+    SkipSpace();
+    int64_t value = 0;
+    if (!ReadInteger(value) || value < 0 || value > 0xFFFFFFFFll)
+        return false;
+    out = static_cast<uint32_t>(value);
+    return true;
+}
+
+bool TextLexer::AtValue()
+{
+    SkipSpace();
+    return Peek() == '"' || AtNumberStart();
+}
+
+bool TextLexer::ReadAnyValue(uint8_t& kind, int64_t& integer, double& real, std::string& text)
+{
+    if (Peek() == '"') {
+        kind = 2;
+        return ReadString(text);
+    }
+    bool isReal = false;
+    if (!ReadNumber(integer, real, isReal))
+        return false;
+    kind = isReal ? 1 : 0;
+    return true;
+}
+
+std::string TextLexer::DescribeNext() const
+{
+    return AtEnd() ? std::string("the end of the file") : "\"" + std::string(1, *pos_) + "\"";
 }
 
 std::string TextLexer::Where(size_t offset) const

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/xfile/Guid.h"
+#include "platform/xfile/GrammarTokens.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -72,12 +72,31 @@ public:
     // The body of a quoted string, without its quotes, when it has no escapes (false otherwise).
     bool ReadPlainString(std::string_view& out);
 
+    // The grammar's questions (see GrammarTokens.h); each skips blanks and comments first.
+    void SkipSeparators() { SkipSpaceAndSeparators(); }
+    bool AtPunct(Punct p);
+    bool TakePunct(Punct p);
+    bool TakeTemplateKeyword() { return TakeKeyword("template"); }
+    bool TakeArrayKeyword() { return TakeKeyword("array"); }
+    bool TakeIdentifier(std::string_view& out);
+    bool TakeName(std::string_view& out);
+    bool AtGuid();
+    bool TakeGuid(Guid& out) { return ReadGuid(out); }
+    bool TakeMemberType(TemplateMember& member);
+    bool TakeCount(uint32_t& out);
+    bool AtValue();
+    bool ReadAnyValue(uint8_t& kind, int64_t& integer, double& real, std::string& text);
+    // Text values are read one at a time: none wait.
+    uint32_t PendingValues() const { return 0; }
+    std::string DescribeNext() const;
+
     // "line L, column C" of an offset in the buffer.
     std::string Where(size_t offset) const;
     std::string Where() const { return Where(Offset()); }
 
 private:
     void SkipComment();
+    bool TakeKeyword(std::string_view keyword);
     bool ReadSpecialReal(double& out);
 
     const char* begin_;

@@ -12,19 +12,11 @@ namespace xfile {
 
 namespace {
 
-// Receives an object's values in member order, with the structure the text encoding shows.
-class ValueSink {
-public:
-    virtual ~ValueSink() = default;
-    virtual void Integer(int64_t value) = 0;
-    virtual void Real(double value, ValueType type) = 0;
-    virtual void String(std::string_view value) = 0;
-    // Between two elements of an array; structElements when they are structs.
-    virtual void Separator(int depth, bool structElements, size_t nextIndex) = 0;
-    virtual void EndMember(int depth) = 0;
-};
+// The structure both encodings share, said once: a Sink (TextSink, BinarySink) puts each part in
+// its encoding. Values come in member order with the structure the text encoding shows.
 
-void WalkStruct(const StructRef& s, ValueSink& sink, int depth)
+template <class Sink>
+void WalkStruct(const StructRef& s, Sink& sink, int depth)
 {
     for (size_t k = 0; k < s.MemberCount(); ++k) {
         const MemberRef m = s.Member(k);
@@ -43,7 +35,8 @@ void WalkStruct(const StructRef& s, ValueSink& sink, int depth)
     }
 }
 
-void WalkGeneric(const DataObject& object, ValueSink& sink)
+template <class Sink>
+void WalkGeneric(const DataObject& object, Sink& sink)
 {
     for (size_t i = 0; i < object.GenericValueCount(); ++i) {
         const GenericValue v = *object.GenericValueAt(i);
@@ -57,13 +50,68 @@ void WalkGeneric(const DataObject& object, ValueSink& sink)
     }
 }
 
+template <class Sink>
+Status WriteObject(Sink& sink, const DataObject& object)
+{
+    if (Status s = sink.BeginObject(object.TemplateName(), object.Name()); !s)
+        return s;
+    if (const auto guid = object.InstanceGuid())
+        sink.InstanceGuid(*guid);
+    if (object.GetTemplate())
+        WalkStruct(object.Data(), sink, 0);
+    else
+        WalkGeneric(object, sink);
+    sink.EndData();
+    for (size_t i = 0; i < object.ChildCount(); ++i) {
+        const ChildRef child = object.Child(i);
+        if (child.isReference) {
+            // The target's own name when it is in the document: it may have been renamed.
+            const std::string_view name = child.object.IsValid() && !child.object.Name().empty()
+                ? child.object.Name() : child.referenceName;
+            if (Status s = sink.Reference(name, child.referenceGuid); !s)
+                return s;
+        } else if (child.object.IsValid()) {
+            if (Status s = WriteObject(sink, child.object); !s)
+                return s;
+        }
+    }
+    sink.EndObject();
+    return Status::Ok();
+}
+
+std::string_view MemberTypeName(const TemplateMember& m)
+{
+    return m.structType ? std::string_view(m.structType->name) : std::string_view(m.typeName);
+}
+
+template <class Sink>
+void WriteTemplate(Sink& sink, const Template& t)
+{
+    sink.BeginTemplate(t.name, t.guid);
+    for (const TemplateMember& m : t.members) {
+        sink.BeginMember(m);
+        for (const Dimension& d : m.dims)
+            sink.Dimension(d);
+        sink.EndTemplateMember();
+    }
+    if (t.openness == Openness::Open) {
+        sink.OpenTemplate();
+    } else if (t.openness == Openness::Restricted) {
+        sink.BeginRestrictions();
+        for (size_t i = 0; i < t.restrictions.size(); ++i)
+            sink.Restriction(t.restrictions[i], i == 0);
+        sink.EndRestrictions();
+    }
+    sink.EndTemplate();
+}
+
 // ---- text
 
-class TextWriter : public ValueSink {
+class TextSink {
 public:
-    TextWriter(std::string& out, int floatBits) : out_(out), floatBits_(floatBits) {}
+    TextSink(std::string& out, int floatBits) : out_(out), floatBits_(floatBits) {}
 
-    void Integer(int64_t value) override
+    void Integer(int64_t value)
     {
         BeginToken();
         char buffer[24];
@@ -71,7 +119,7 @@ public:
         out_.append(buffer, r.ptr);
     }
 
-    void Real(double value, ValueType type) override
+    void Real(double value, ValueType type)
     {
         BeginToken();
         char buffer[40];
@@ -95,7 +143,7 @@ public:
         }
     }
 
-    void String(std::string_view value) override
+    void String(std::string_view value)
     {
         BeginToken();
         out_ += '"';
@@ -107,73 +155,94 @@ public:
         out_ += '"';
     }
 
-    void Separator(int depth, bool structElements, size_t nextIndex) override
+    // Between two elements of an array; structElements when they are structs.
+    void Separator(int depth, bool structElements, size_t nextIndex)
     {
         out_ += ',';
         if (depth == 0 && (structElements || nextIndex % 16 == 0))
             NewLine();
     }
 
-    void EndMember(int depth) override
+    void EndMember(int depth)
     {
         out_ += ';';
         if (depth == 0)
             NewLine();
     }
 
-    Status WriteObject(const DataObject& object, int indent)
+    Status BeginObject(std::string_view templateName, std::string_view name)
     {
-        const std::string_view templateName = object.TemplateName();
         if (!TextLexer::IsIdentifier(templateName))
             return Status::Error("template name \"" + std::string(templateName) + "\" cannot be written as text");
-        if (!object.Name().empty() && !TextLexer::IsName(object.Name()))
-            return Status::Error("object name \"" + std::string(object.Name()) + "\" cannot be written as text");
-        indent_ = indent;
+        if (!name.empty() && !TextLexer::IsName(name))
+            return Status::Error("object name \"" + std::string(name) + "\" cannot be written as text");
         BeginToken();
         out_ += templateName;
-        if (!object.Name().empty()) {
+        if (!name.empty()) {
             out_ += ' ';
-            out_ += object.Name();
+            out_ += name;
         }
         out_ += " {";
-        indent_ = indent + 1;
+        ++indent_;
         NewLine();
-        if (const auto guid = object.InstanceGuid()) {
-            BeginToken();
-            out_ += '<' + guid->ToString() + '>';
-            NewLine();
-        }
-        if (object.GetTemplate())
-            WalkStruct(object.Data(), *this, 0);
-        else
-            WalkGeneric(object, *this);
-        for (size_t i = 0; i < object.ChildCount(); ++i) {
-            const ChildRef child = object.Child(i);
-            if (child.isReference) {
-                const std::string_view name = child.object.IsValid() && !child.object.Name().empty()
-                    ? child.object.Name() : child.referenceName;
-                if (!name.empty() && !TextLexer::IsName(name))
-                    return Status::Error("reference \"" + std::string(name) + "\" cannot be written as text");
-                BeginToken();
-                out_ += "{ ";
-                if (!name.empty())
-                    out_ += std::string(name) + ' ';
-                if (child.referenceGuid)
-                    out_ += '<' + child.referenceGuid->ToString() + "> ";
-                out_ += '}';
-                NewLine();
-            } else if (child.object.IsValid()) {
-                if (Status s = WriteObject(child.object, indent + 1); !s)
-                    return s;
-                indent_ = indent + 1;
-                NewLine();
-            }
-        }
-        indent_ = indent;
-        BeginToken();
-        out_ += '}';
         return Status::Ok();
     }
+
+    void InstanceGuid(const Guid& guid)
+    {
+        BeginToken();
+        out_ += '<' + guid.ToString() + '>';
+        NewLine();
+    }
+
+    void EndData() {}
+
+    Status Reference(std::string_view name, const std::optional<Guid>& guid)
+    {
+        if (!name.empty() && !TextLexer::IsName(name))
+            return Status::Error("reference \"" + std::string(name) + "\" cannot be written as text");
+        BeginToken();
+        out_ += "{ ";
+        if (!name.empty())
+            out_ += std::string(name) + ' ';
+        if (guid)
+            out_ += '<' + guid->ToString() + "> ";
+        out_ += '}';
+        NewLine();
+        return Status::Ok();
+    }
+
+    // A closing brace takes its own depth; each object ends its line.
+    void EndObject()
+    {
+        --indent_;
+        BeginToken();
+        out_ += '}';
+        NewLine();
+    }
+
+    void BeginTemplate(const std::string& name, const Guid& guid) { out_ += "template " + name + " {\n <" + guid.ToString() + ">\n"; }
+    void BeginMember(const TemplateMember& m)
+    {
+        out_ += m.IsArray() ? " array " : " ";
+        out_ += m.type == ValueType::Struct ? MemberTypeName(m) : TypeKeyword(m.type);
+        if (!m.name.empty())
+            out_ += ' ' + m.name;
+    }
+    void Dimension(const xfile::Dimension& d) { out_ += '[' + (d.IsLiteral() ? std::to_string(d.literal) : d.memberName) + ']'; }
+    void EndTemplateMember() { out_ += ";\n"; }
+    void OpenTemplate() { out_ += " [...]\n"; }
+    void BeginRestrictions() { out_ += " ["; }
+    void Restriction(const xfile::Restriction& r, bool first)
+    {
+        if (!first)
+            out_ += ", ";
+        out_ += r.name;
+        if (r.guid)
+            out_ += " <" + r.guid->ToString() + '>';
+    }
+    void EndRestrictions() { out_ += "]\n"; }
+    void EndTemplate() { out_ += "}\n"; }
 
 private:
     // Lines are indented when their first token comes, so that a closing brace can take its own depth.
@@ -197,25 +266,25 @@ private:
 
 // ---- binary
 
-class BinaryWriter : public ValueSink {
+class BinarySink {
 public:
-    BinaryWriter(std::string& out, int floatBits) : out_(out), floatBits_(floatBits) {}
+    BinarySink(std::string& out, int floatBits) : out_(out), floatBits_(floatBits) {}
 
-    void Integer(int64_t value) override
+    void Integer(int64_t value)
     {
         if (!floats_.empty())
             FlushLists();
         integers_.push_back(static_cast<uint32_t>(value));
     }
 
-    void Real(double value, ValueType) override
+    void Real(double value, ValueType)
     {
         if (!integers_.empty())
             FlushLists();
         floats_.push_back(value);
     }
 
-    void String(std::string_view value) override
+    void String(std::string_view value)
     {
         FlushLists();
         Token(kTokenString);
@@ -224,95 +293,85 @@ public:
         Token(kTokenSemicolon);
     }
 
-    void Separator(int, bool, size_t) override {}
-    void EndMember(int) override {}
+    void Separator(int, bool, size_t) {}
+    void EndMember(int) {}
 
-    void WriteTemplate(const Template& t)
+    Status BeginObject(std::string_view templateName, std::string_view name)
+    {
+        Name(templateName);
+        if (!name.empty())
+            Name(name);
+        Token(kTokenOBrace);
+        return Status::Ok();
+    }
+
+    void InstanceGuid(const Guid& guid)
+    {
+        Token(kTokenGuid);
+        GuidRecord(guid);
+    }
+
+    void EndData() { FlushLists(); }
+
+    Status Reference(std::string_view name, const std::optional<Guid>& guid)
+    {
+        Token(kTokenOBrace);
+        if (!name.empty())
+            Name(name);
+        if (guid)
+            InstanceGuid(*guid);
+        Token(kTokenCBrace);
+        return Status::Ok();
+    }
+
+    void EndObject() { Token(kTokenCBrace); }
+
+    void BeginTemplate(const std::string& name, const Guid& guid)
     {
         Token(kTokenTemplate);
-        Name(t.name);
+        Name(name);
         Token(kTokenOBrace);
-        Token(kTokenGuid);
-        GuidRecord(t.guid);
-        for (const TemplateMember& m : t.members) {
-            if (m.IsArray())
-                Token(kTokenArray);
-            if (m.type == ValueType::Struct) {
-                Token(kTokenName);
-                Name(m.structType ? m.structType->name : m.typeName, false);
-            } else {
-                Token(TypeToken(m.type));
-            }
-            if (!m.name.empty())
-                Name(m.name);
-            for (const Dimension& d : m.dims) {
-                Token(kTokenOBracket);
-                if (d.IsLiteral()) {
-                    Token(kTokenInteger);
-                    DWord(d.literal);
-                } else {
-                    Name(d.memberName);
-                }
-                Token(kTokenCBracket);
-            }
-            Token(kTokenSemicolon);
-        }
-        if (t.openness == Openness::Open) {
-            Token(kTokenOBracket);
-            Token(kTokenDot);
-            Token(kTokenDot);
-            Token(kTokenDot);
-            Token(kTokenCBracket);
-        } else if (t.openness == Openness::Restricted) {
-            Token(kTokenOBracket);
-            for (size_t i = 0; i < t.restrictions.size(); ++i) {
-                if (i > 0)
-                    Token(kTokenComma);
-                Name(t.restrictions[i].name);
-                if (t.restrictions[i].guid) {
-                    Token(kTokenGuid);
-                    GuidRecord(*t.restrictions[i].guid);
-                }
-            }
-            Token(kTokenCBracket);
-        }
-        Token(kTokenCBrace);
+        InstanceGuid(guid);
     }
-
-    void WriteObject(const DataObject& object)
+    void BeginMember(const TemplateMember& m)
     {
-        Name(object.TemplateName());
-        if (!object.Name().empty())
-            Name(object.Name());
-        Token(kTokenOBrace);
-        if (const auto guid = object.InstanceGuid()) {
-            Token(kTokenGuid);
-            GuidRecord(*guid);
-        }
-        if (object.GetTemplate())
-            WalkStruct(object.Data(), *this, 0);
+        if (m.IsArray())
+            Token(kTokenArray);
+        if (m.type == ValueType::Struct)
+            Name(MemberTypeName(m));
         else
-            WalkGeneric(object, *this);
-        FlushLists();
-        for (size_t i = 0; i < object.ChildCount(); ++i) {
-            const ChildRef child = object.Child(i);
-            if (child.isReference) {
-                const std::string_view name = child.object.IsValid() && !child.object.Name().empty()
-                    ? child.object.Name() : child.referenceName;
-                Token(kTokenOBrace);
-                if (!name.empty())
-                    Name(name);
-                if (child.referenceGuid) {
-                    Token(kTokenGuid);
-                    GuidRecord(*child.referenceGuid);
-                }
-                Token(kTokenCBrace);
-            } else if (child.object.IsValid()) {
-                WriteObject(child.object);
-            }
-        }
-        Token(kTokenCBrace);
+            Token(TypeToken(m.type));
+        if (!m.name.empty())
+            Name(m.name);
     }
+    void Dimension(const xfile::Dimension& d)
+    {
+        Token(kTokenOBracket);
+        if (d.IsLiteral()) {
+            Token(kTokenInteger);
+            DWord(d.literal);
+        } else {
+            Name(d.memberName);
+        }
+        Token(kTokenCBracket);
+    }
+    void EndTemplateMember() { Token(kTokenSemicolon); }
+    void OpenTemplate()
+    {
+        for (uint16_t token : {kTokenOBracket, kTokenDot, kTokenDot, kTokenDot, kTokenCBracket})
+            Token(token);
+    }
+    void BeginRestrictions() { Token(kTokenOBracket); }
+    void Restriction(const xfile::Restriction& r, bool first)
+    {
+        if (!first)
+            Token(kTokenComma);
+        Name(r.name);
+        if (r.guid)
+            InstanceGuid(*r.guid);
+    }
+    void EndRestrictions() { Token(kTokenCBracket); }
+    void EndTemplate() { Token(kTokenCBrace); }
 
 private:
     static uint16_t TypeToken(ValueType type)
@@ -343,10 +402,9 @@ private:
             bytes[i] = static_cast<unsigned char>(value >> (8 * i));
         Raw(bytes, 4);
     }
-    void Name(std::string_view name, bool withToken = true)
+    void Name(std::string_view name)
     {
-        if (withToken)
-            Token(kTokenName);
+        Token(kTokenName);
         DWord(static_cast<uint32_t>(name.size()));
         out_ += name;
     }
@@ -404,34 +462,31 @@ void AppendHeader(std::string& out, Encoding encoding, int floatBits)
 
 std::string TemplateText(const Template& t)
 {
-    std::string out = "template " + t.name + " {\n <" + t.guid.ToString() + ">\n";
-    for (const TemplateMember& m : t.members) {
-        out += ' ';
-        if (m.IsArray())
-            out += "array ";
-        out += m.type == ValueType::Struct ? (m.structType ? m.structType->name : m.typeName) : std::string(TypeKeyword(m.type));
-        if (!m.name.empty())
-            out += ' ' + m.name;
-        for (const Dimension& d : m.dims)
-            out += '[' + (d.IsLiteral() ? std::to_string(d.literal) : d.memberName) + ']';
-        out += ";\n";
-    }
-    if (t.openness == Openness::Open) {
-        out += " [...]\n";
-    } else if (t.openness == Openness::Restricted) {
-        out += " [";
-        for (size_t i = 0; i < t.restrictions.size(); ++i) {
-            if (i > 0)
-                out += ", ";
-            out += t.restrictions[i].name;
-            if (t.restrictions[i].guid)
-                out += " <" + t.restrictions[i].guid->ToString() + '>';
-        }
-        out += "]\n";
-    }
-    out += "}\n";
+    std::string out;
+    TextSink sink(out, 32);
+    WriteTemplate(sink, t);
     return out;
 }
+
+namespace {
+
+template <class Sink>
+Status WriteBody(const Document& doc, const std::vector<const Template*>& templates, Sink& sink, std::string& out,
+    std::string_view gap)
+{
+    for (const Template* t : templates) {
+        out += gap;
+        WriteTemplate(sink, *t);
+    }
+    for (size_t i = 0; i < doc.TopLevelCount(); ++i) {
+        out += gap;
+        if (Status s = WriteObject(sink, doc.TopLevel(i)); !s)
+            return s;
+    }
+    return Status::Ok();
+}
+
+} // namespace
 
 Status WriteXFile(const Document& doc, const WriteOptions& options, std::string& out)
 {
@@ -439,25 +494,18 @@ Status WriteXFile(const Document& doc, const WriteOptions& options, std::string&
     const int floatBits = options.floatBits == 64 ? 64 : 32;
     AppendHeader(out, options.encoding, floatBits);
     const std::vector<const Template*>& templates = options.templates ? *options.templates : doc.FileTemplates();
+    Status s;
     if (options.encoding == Encoding::Text) {
         out += '\n';
-        TextWriter writer(out, floatBits);
-        for (const Template* t : templates)
-            out += '\n' + TemplateText(*t);
-        for (size_t i = 0; i < doc.TopLevelCount(); ++i) {
-            out += '\n';
-            if (Status s = writer.WriteObject(doc.TopLevel(i), 0); !s)
-                return s;
-            out += '\n';
-        }
+        TextSink sink(out, floatBits);
+        s = WriteBody(doc, templates, sink, out, "\n");
     } else {
-        BinaryWriter writer(out, floatBits);
-        for (const Template* t : templates)
-            writer.WriteTemplate(*t);
-        for (size_t i = 0; i < doc.TopLevelCount(); ++i)
-            writer.WriteObject(doc.TopLevel(i));
+        BinarySink sink(out, floatBits);
+        s = WriteBody(doc, templates, sink, out, "");
     }
-    return Status::Ok();
+    if (!s)
+        out.clear();
+    return s;
 }
 
 Status WriteXFileToPath(const Document& doc, const WriteOptions& options, const std::string& path)

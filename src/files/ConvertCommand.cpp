@@ -40,14 +40,16 @@ const std::map<std::string, AssimpFormat> kAssimpFormats = {
 
 FileResult ReadInput(const std::string& path, ObjectFileImage& image)
 {
+    const std::string suffix = Suffix(path);
+    if (suffix != ".qzm" && suffix != ".x")
+        return FileResult::Failure(path + ": the input must be a .qzm or a .x file");
     std::string bytes;
     if (FileResult r = ReadWholeFile(path, bytes); !r)
         return r;
-    const std::string suffix = Suffix(path);
-    FileResult r = FileResult::Failure("the input must be a .qzm or a .x file");
+    FileResult r = FileResult::Success();
     if (suffix == ".qzm") {
         r = ParseObjectFile(bytes, image);
-    } else if (suffix == ".x") {
+    } else {
         XImportImage x;
         r = ParseXImport(bytes, x);
         if (r)
@@ -63,10 +65,12 @@ aiColor4D Colour(const MaterialRecord& m)
     return {m.red / 255.0f, m.green / 255.0f, m.blue / 255.0f, m.alpha / 255.0f};
 }
 
-aiMaterial* AssimpMaterial(const MaterialRecord* m)
+// Names are unique: formats such as OBJ tell materials apart by name only.
+aiMaterial* AssimpMaterial(const MaterialRecord* m, unsigned index)
 {
     auto* material = new aiMaterial();
-    const aiString name(m && !m->name.empty() ? m->name : std::string("Plain"));
+    const aiString name((m && !m->name.empty() ? m->name + " " : std::string(m ? "Material " : "Plain ")) +
+                        std::to_string(index));
     material->AddProperty(&name, AI_MATKEY_NAME);
     const aiColor4D diffuse = m ? Colour(*m) : aiColor4D(1, 1, 1, 1);
     material->AddProperty(&diffuse, 1, AI_MATKEY_COLOR_DIFFUSE);
@@ -101,10 +105,10 @@ std::unique_ptr<aiScene> AssimpScene(const MeshImage& image, bool triangles)
     scene->mRootNode->mNumMeshes = scene->mNumMeshes;
     scene->mRootNode->mMeshes = new unsigned[std::max(1u, scene->mNumMeshes)];
     if (facesByMaterial.empty())
-        scene->mMaterials[0] = AssimpMaterial(nullptr);
+        scene->mMaterials[0] = AssimpMaterial(nullptr, 0);
     unsigned index = 0;
     for (const auto& [material, faces] : facesByMaterial) {
-        scene->mMaterials[index] = AssimpMaterial(material == kNoMaterial ? nullptr : &image.materials[material]);
+        scene->mMaterials[index] = AssimpMaterial(material == kNoMaterial ? nullptr : &image.materials[material], index);
         auto* mesh = new aiMesh();
         mesh->mMaterialIndex = index;
         std::map<std::uint32_t, unsigned> local; // vertex of the image -> vertex of this mesh

@@ -15,19 +15,19 @@
 
 namespace {
 
-struct Run {
+struct ConvertRun {
     int status = 0;
     std::string err;
 };
 
-Run Convert(std::vector<std::string> args)
+ConvertRun Convert(std::vector<std::string> args)
 {
     args.insert(args.begin(), {"velmora", "convert"});
     std::vector<char*> argv;
     for (std::string& a : args)
         argv.push_back(a.data());
     std::ostringstream err;
-    Run run;
+    ConvertRun run;
     run.status = RunConvertCommand(static_cast<int>(argv.size()), argv.data(), err);
     run.err = err.str();
     return run;
@@ -63,11 +63,12 @@ TEST_F(ConvertCommand, ExchangeFormatsReadBackInLibassimpWithTheFramesApplied)
         const char* name;
         unsigned faces;      // polygons kept, or triangles
         bool hasUv;
-    } outputs[] = {{"out.obj", 4, true}, {"out.ply", 4, true}, {"out.stl", 6, false}, {"out.gltf", 6, true},
-                   {"out.glb", 6, true}};
+        bool hasMaterials; // STL and PLY carry none
+    } outputs[] = {{"out.obj", 4, true, true}, {"out.ply", 4, true, false}, {"out.stl", 6, false, false},
+                   {"out.gltf", 6, true, true}, {"out.glb", 6, true, true}};
     for (const auto& o : outputs) {
         SCOPED_TRACE(o.name);
-        const Run run = Convert({Path("scene.x"), Path(o.name)});
+        const ConvertRun run = Convert({Path("scene.x"), Path(o.name)});
         ASSERT_EQ(run.status, 0) << run.err;
         Assimp::Importer importer;
         const aiScene* scene = importer.ReadFile(Path(o.name), 0);
@@ -90,7 +91,7 @@ TEST_F(ConvertCommand, ExchangeFormatsReadBackInLibassimpWithTheFramesApplied)
         }
         EXPECT_EQ(faces, o.faces);
         EXPECT_FLOAT_EQ(maxZ, 5.0f); // the frame's translation is applied
-        if (std::string(o.name) != "out.stl") // STL has no materials
+        if (o.hasMaterials)
             EXPECT_TRUE(red && blue);
     }
 #endif
@@ -108,7 +109,7 @@ TEST_F(ConvertCommand, ObjectFileAndDirectXOutputsWithOptionsAnywhere)
     EXPECT_EQ(image.mesh.faceMaterials, (std::vector<std::uint32_t>{0, 1, 1, kNoMaterial}));
 
     for (const bool optionFirst : {true, false}) {
-        const Run run = optionFirst ? Convert({"--binary", Path("scene.qzm"), Path("bin.x")})
+        const ConvertRun run = optionFirst ? Convert({"--binary", Path("scene.qzm"), Path("bin.x")})
                                     : Convert({Path("scene.qzm"), Path("bin.x"), "--binary"});
         ASSERT_EQ(run.status, 0) << run.err;
         EXPECT_EQ(ReadBytes(Path("bin.x")).substr(8, 4), "bin ");
@@ -143,7 +144,7 @@ TEST_F(ConvertCommand, FailuresSayWhyAndLeaveNothingHalfWritten)
         {{Path("scene.x"), Path("no/such/folder/a.qzm")}, 1, "a.qzm"},
     };
     for (const auto& c : cases) {
-        const Run run = Convert(c.args);
+        const ConvertRun run = Convert(c.args);
         SCOPED_TRACE(run.err);
         EXPECT_EQ(run.status, c.status);
         EXPECT_NE(run.err.find(c.says), std::string::npos);

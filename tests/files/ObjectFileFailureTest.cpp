@@ -101,7 +101,7 @@ TEST(ObjectFileOpen, DamagedFilesFailAndChangeNothing)
         return ReadBytes(path);
     };
     std::string lyingCount = bytes;
-    const std::size_t faces = lyingCount.find("MeshFaces {");
+    const std::size_t faces = lyingCount.rfind("MeshFaces {");
     ASSERT_NE(faces, std::string::npos);
     lyingCount.replace(lyingCount.find('1', faces), 1, "4000000000");
     const struct {
@@ -142,11 +142,11 @@ TEST(ObjectFileOpen, ObjectsAreMatchedByTemplateAndCountsThatLieAreBounded)
     ASSERT_TRUE(SaveObjectFile(path, *model.mesh, model.materials, model.faceMaterials, model.groups).ok);
     std::string bytes = ReadBytes(path);
     // More groups promised than given: the groups given are kept.
-    const std::size_t groups = bytes.find("PTGROUPS {");
+    const std::size_t groups = bytes.rfind("PTGROUPS {");
     ASSERT_NE(groups, std::string::npos);
     bytes.replace(bytes.find('1', groups), 1, "9");
     // An object the model does not know, between the mesh's objects, is passed over.
-    bytes.replace(bytes.find("\nQTZNormals"), 1, "\nSpacer {\n 1;\n}\n");
+    bytes.replace(bytes.rfind("\nQTZNormals"), 1, "\nSpacer {\n 1;\n}\n");
     ObjectFileImage image;
     const FileResult r = ParseObjectFile(bytes, image);
     ASSERT_TRUE(r.ok) << r.message;

@@ -65,22 +65,34 @@ TEST(ObjectFileSave, FullDiskAtEveryStepKeepsTheOldFileByteForByte)
     }
 }
 
-TEST(ObjectFileSave, ReadOnlyFolderFailsAndKeepsTheOldFile)
+TEST(ObjectFileSave, TargetThatCannotBeCreatedFailsAndKeepsTheOldFile)
 {
-    if (geteuid() == 0)
-        GTEST_SKIP() << "root writes into read-only folders";
-    QTemporaryDir dir;
-    const std::string path = dir.filePath("keep.qzm").toStdString();
-    WriteBytes(path, "old contents");
-    ASSERT_EQ(chmod(dir.path().toLocal8Bit().constData(), 0555), 0);
-    ui::ScriptedResponder responder;
-    const TestModel model = Triangle();
-    const FileResult r = SaveObjectFile(path, *model.mesh, model.materials, model.faceMaterials, model.groups);
-    chmod(dir.path().toLocal8Bit().constData(), 0755);
-    EXPECT_FALSE(r.ok);
-    EXPECT_NE(r.message.find("keep.qzm"), std::string::npos) << r.message;
-    EXPECT_EQ(ReadBytes(path), "old contents");
-    EXPECT_TRUE(HasLine(responder, "\nSave templates test failed.\n"));
+    // A read-only folder (root writes anyway, so also: a folder standing where the new file goes).
+    const struct {
+        const char* what;
+        bool readOnlyFolder;
+    } cases[] = {{"read-only folder", true}, {"folder in the way", false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        if (c.readOnlyFolder && geteuid() == 0)
+            continue;
+        QTemporaryDir dir;
+        const std::string path = dir.filePath("keep.qzm").toStdString();
+        WriteBytes(path, "old contents");
+        if (c.readOnlyFolder)
+            ASSERT_EQ(chmod(dir.path().toLocal8Bit().constData(), 0555), 0);
+        else
+            std::filesystem::create_directory(path + ".part");
+        ui::ScriptedResponder responder;
+        const TestModel model = Triangle();
+        const FileResult r = SaveObjectFile(path, *model.mesh, model.materials, model.faceMaterials, model.groups);
+        chmod(dir.path().toLocal8Bit().constData(), 0755);
+        EXPECT_FALSE(r.ok);
+        EXPECT_NE(r.message.find("keep.qzm"), std::string::npos) << r.message;
+        EXPECT_EQ(ReadBytes(path), "old contents");
+        EXPECT_TRUE(HasLine(responder, "\nSave templates test failed.\n"));
+        EXPECT_EQ(std::filesystem::is_directory(path + ".part"), !c.readOnlyFolder) << "nothing of the user's is removed";
+    }
 }
 
 TEST(ObjectFileOpen, DamagedFilesFailAndChangeNothing)

@@ -22,6 +22,7 @@ AtomicFile::AtomicFile(std::filesystem::path target) : target_(std::move(target)
     partial_ = target_;
     partial_ += ".part";
     file_ = std::fopen(partial_.c_str(), "wb");
+    created_ = file_ != nullptr;
     if (!file_)
         Fail("cannot create " + partial_.string() + ": " + std::strerror(errno));
 }
@@ -30,7 +31,8 @@ AtomicFile::~AtomicFile()
 {
     if (file_)
         std::fclose(file_);
-    if (!committed_) {
+    // Only what this file created is removed: a failed creation leaves whatever stood there.
+    if (created_ && !committed_) {
         std::error_code ignored;
         std::filesystem::remove(partial_, ignored);
     }

@@ -40,6 +40,7 @@ private:
     std::filesystem::path target_;
     std::filesystem::path partial_;
     std::FILE* file_ = nullptr;
+    bool created_ = false;
     bool failed_ = false;
     bool committed_ = false;
     std::string error_;

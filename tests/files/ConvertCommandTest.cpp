@@ -81,8 +81,7 @@ TEST_F(ConvertCommand, ExchangeFormatsReadBackInLibassimpWithTheFramesApplied)
             faces += mesh.mNumFaces;
             for (unsigned v = 0; v < mesh.mNumVertices; ++v)
                 maxZ = std::max(maxZ, mesh.mVertices[v].z);
-            if (o.hasUv)
-                EXPECT_TRUE(mesh.HasTextureCoords(0));
+            EXPECT_TRUE(!o.hasUv || mesh.HasTextureCoords(0));
             aiColor4D diffuse;
             if (aiGetMaterialColor(scene->mMaterials[mesh.mMaterialIndex], AI_MATKEY_COLOR_DIFFUSE, &diffuse) == AI_SUCCESS) {
                 red = red || (diffuse.r > 0.99f && diffuse.b < 0.01f);
@@ -91,8 +90,7 @@ TEST_F(ConvertCommand, ExchangeFormatsReadBackInLibassimpWithTheFramesApplied)
         }
         EXPECT_EQ(faces, o.faces);
         EXPECT_FLOAT_EQ(maxZ, 5.0f); // the frame's translation is applied
-        if (o.hasMaterials)
-            EXPECT_TRUE(red && blue);
+        EXPECT_TRUE(!o.hasMaterials || (red && blue));
     }
 #endif
 }

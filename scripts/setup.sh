@@ -6,13 +6,13 @@ set -euo pipefail
 PACKAGES=(
   cmake ninja-build g++ pkg-config
   qt6-base-dev qt6-base-dev-tools libqt6opengl6-dev libgl-dev libegl-dev libgl1-mesa-dri
-  zlib1g-dev
+  zlib1g-dev libassimp-dev
 )
 if [ "${1:-}" = "--test" ]; then
   PACKAGES+=(
     googletest libgtest-dev libgmock-dev libbenchmark-dev
     xvfb xauth xdotool
-    libassimp-dev assimp-testmodels
+    assimp-testmodels
     clang libclang-rt-14-dev
   )
 fi

@@ -40,5 +40,6 @@ QString CommandLineUsage()
     return QStringLiteral(
         "usage: velmora [FILE]\n"
         "       velmora --screenshot OUT.png [FILE]\n"
-        "       velmora info FILE [--json]\n");
+        "       velmora info FILE [--json]\n"
+        "       velmora convert [--binary] IN OUT\n");
 }

@@ -4,6 +4,7 @@
 #include "app/Screenshot.h"
 #include "app/VelmoraApp.h"
 #include "app/VelmoraDlg.h"
+#include "files/ConvertCommand.h"
 #include "files/InfoCommand.h"
 
 #include <QApplication>
@@ -28,9 +29,11 @@ int TakeScreenshot(const CommandLine& line)
 
 int main(int argc, char** argv)
 {
-    // "velmora info FILE" needs no display: it runs before any QApplication exists.
+    // "velmora info FILE" and "velmora convert IN OUT" need no display: they run before any QApplication exists.
     if (argc >= 2 && std::strcmp(argv[1], "info") == 0)
         return RunInfoCommand(argc, argv, std::cout, std::cerr);
+    if (argc >= 2 && std::strcmp(argv[1], "convert") == 0)
+        return RunConvertCommand(argc, argv, std::cerr);
 
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Velmora"));

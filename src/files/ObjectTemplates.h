@@ -5,6 +5,7 @@
 #include "platform/xfile/Status.h"
 #include "platform/xfile/TemplateRegistry.h"
 
+#include <memory>
 #include <string_view>
 
 // Morphs, MorphArray, Group, GroupArray, UserId, QTZVector, QTZNormals, Mouse, MouseArray,
@@ -17,3 +18,7 @@ extern const std::string_view kObjectTemplatesSecond;
 // debug output when both were registered and "Register templates test failed." when the second
 // failed; when the first fails it stops there and only the result says so.
 xfile::Status RegisterObjectTemplates(xfile::TemplateRegistry& registry);
+
+// The standard templates with both texts registered on top: what object files are read and
+// written with. No debug output; plain C++.
+std::shared_ptr<const xfile::TemplateRegistry> ObjectFileTemplates();

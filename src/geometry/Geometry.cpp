@@ -56,11 +56,14 @@ Vector IntersectLinePlane(Vector n, Vector p0, Vector p1, float d)
     return {static_cast<float>(p0.x + t * dx), static_cast<float>(p0.y + t * dy), static_cast<float>(p0.z + t * dz)};
 }
 
-void ComputeVertexNormals(std::span<MeshVertex> vertices, std::span<const std::uint16_t> indices)
+namespace {
+
+template <typename Index>
+void AccumulateVertexNormals(std::span<MeshVertex> vertices, std::span<const Index> indices)
 {
     std::vector<Vector> sums(vertices.size());
     for (std::size_t i = 0; i + 2 < indices.size(); i += 3) {
-        const std::uint16_t a = indices[i], b = indices[i + 1], c = indices[i + 2];
+        const Index a = indices[i], b = indices[i + 1], c = indices[i + 2];
         if (a >= vertices.size() || b >= vertices.size() || c >= vertices.size())
             continue;
         const Vector e1 = Minus(vertices[b].position, vertices[a].position);
@@ -71,7 +74,7 @@ void ComputeVertexNormals(std::span<MeshVertex> vertices, std::span<const std::u
         if (!(length > 0.0) || !std::isfinite(length))
             continue;
         const Vector unit = Normalize(cross);
-        for (const std::uint16_t v : {a, b, c}) {
+        for (const Index v : {a, b, c}) {
             sums[v].x += unit.x;
             sums[v].y += unit.y;
             sums[v].z += unit.z;
@@ -83,4 +86,16 @@ void ComputeVertexNormals(std::span<MeshVertex> vertices, std::span<const std::u
             sum = {0.0f, 0.0f, 1.0f};
         vertices[v].normal = Normalize(sum);
     }
+}
+
+} // namespace
+
+void ComputeVertexNormals(std::span<MeshVertex> vertices, std::span<const std::uint16_t> indices)
+{
+    AccumulateVertexNormals(vertices, indices);
+}
+
+void ComputeVertexNormals(std::span<MeshVertex> vertices, std::span<const std::uint32_t> indices)
+{
+    AccumulateVertexNormals(vertices, indices);
 }

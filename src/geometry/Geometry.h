@@ -38,3 +38,5 @@ Vector IntersectLinePlane(Vector n, Vector p0, Vector p1, float d);
 // Degenerate triangles and triangles with an index beyond the vertex array contribute nothing;
 // a trailing partial triangle is ignored. Only the normal fields are written.
 void ComputeVertexNormals(std::span<MeshVertex> vertices, std::span<const std::uint16_t> indices);
+// The same for meshes of more than 65 536 vertices.
+void ComputeVertexNormals(std::span<MeshVertex> vertices, std::span<const std::uint32_t> indices);

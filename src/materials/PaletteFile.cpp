@@ -1,5 +1,7 @@
 #include "materials/PaletteFile.h"
 
+#include "platform/xfile/AtomicFile.h"
+
 #include <algorithm>
 #include <bit>
 #include <cstring>
@@ -291,24 +293,9 @@ PaletteResult SavePalette(const std::string& path, std::span<const MaterialRecor
     }
     const std::vector<std::uint8_t> bytes = EncodePalette(materials);
 
-    // Write beside the target and move it into place, so a failed write never leaves half a file.
-    const std::filesystem::path target(path);
-    std::filesystem::path partial = target;
-    partial += ".part";
-    bool written = false;
-    {
-        std::ofstream file(partial, std::ios::binary | std::ios::trunc);
-        if (file) {
-            file.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-            file.close();
-            written = !file.fail();
-        }
-    }
-    std::error_code error;
-    if (written)
-        std::filesystem::rename(partial, target, error);
-    if (!written || error) {
-        std::filesystem::remove(partial, error);
+    const std::string error = xfile::WriteFileAtomically(
+        path, std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
+    if (!error.empty()) {
         result.status = PaletteStatus::CannotWrite;
         result.message = "Cannot write the palette file " + path + ".";
         return result;

@@ -1,0 +1,11 @@
+// "velmora convert [--binary] IN OUT": converts an object file (.qzm) or a DirectX file (.x)
+// without a display. OUT's suffix picks the kind: .qzm, .x (text; binary with --binary), or
+// .obj, .stl, .ply, .gltf, .glb through libassimp's exporter. From a .x every mesh is carried
+// with its frames' transforms applied. Nothing half written is ever left at OUT.
+#pragma once
+
+#include <iosfwd>
+
+// argv as the program received it: argv[1] is "convert". Returns 0 on success, 1 when a file
+// could not be read or written (one line on err saying why), 2 for a wrong command line.
+int RunConvertCommand(int argc, char** argv, std::ostream& err);

@@ -1,0 +1,18 @@
+#include "files/MeshImage.h"
+
+std::vector<std::uint32_t> TriangleList(const MeshImage& mesh)
+{
+    std::vector<std::uint32_t> triangles;
+    for (const std::vector<std::uint32_t>& face : mesh.faces) {
+        for (std::size_t i = 2; i < face.size(); ++i)
+            triangles.insert(triangles.end(), {face[0], face[i - 1], face[i]});
+    }
+    return triangles;
+}
+
+void ComputeNormals(MeshImage& mesh)
+{
+    const std::vector<std::uint32_t> triangles = TriangleList(mesh);
+    ComputeVertexNormals(mesh.vertices, triangles);
+    mesh.hasNormals = true;
+}

@@ -1,0 +1,72 @@
+#include "files/ObjectFile.h"
+
+#include "files/MeshConversion.h"
+#include "files/ObjectFileFormat.h"
+#include "platform/rm/MeshBuilder.h"
+#include "platform/rm/Texture.h"
+#include "platform/ui/Modal.h"
+
+#include <cerrno>
+#include <cstring>
+#include <fstream>
+
+namespace {
+
+void DebugLine(std::string_view line)
+{
+    ui::DebugOutput(QString::fromUtf8(line.data(), static_cast<qsizetype>(line.size())));
+}
+
+std::shared_ptr<rm::Texture> LoadTexture(const std::string& name)
+{
+    return rm::Texture::Load(QString::fromStdString(name));
+}
+
+} // namespace
+
+FileResult ReadWholeFile(const std::string& path, std::string& bytes)
+{
+    std::ifstream file(std::filesystem::path(path), std::ios::binary);
+    if (!file)
+        return FileResult::Failure("cannot open " + path + ": " + std::strerror(errno));
+    bytes.assign(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
+    if (file.bad())
+        return FileResult::Failure("cannot read " + path);
+    return FileResult::Success();
+}
+
+FileResult SaveObjectFile(const std::string& path, const rm::MeshBuilder& finalMesh,
+                          const std::vector<MaterialRecord>& materials, const CQTZULONGARRAY& faceMaterials,
+                          const CQTZGROUPSTORE& groups)
+{
+    ObjectFileImage image;
+    image.mesh = SnapshotMesh(finalMesh);
+    image.mesh.materials = materials;
+    image.mesh.faceMaterials = FaceMaterialsOf(faceMaterials, image.mesh.faces.size());
+    image.groups = GroupsOf(groups);
+
+    return SaveObjectFileImage(path, image, DebugLine);
+}
+
+FileResult LoadObjectFile(const std::string& path, ObjectFileImage& image)
+{
+    image = {};
+    std::string bytes;
+    FileResult result = ReadWholeFile(path, bytes);
+    if (result)
+        result = ParseObjectFile(bytes, image);
+    DebugLine(result ? "Save File test passed.\n" : "\nSave File failed.\n");
+    return result;
+}
+
+std::shared_ptr<rm::MeshBuilder> PutObjectFileIntoModel(const ObjectFileImage& image, ObjectFileStores stores,
+                                                        FileResult* result)
+{
+    FileResult r = PutImageIntoStores(image, stores);
+    std::shared_ptr<rm::MeshBuilder> mesh;
+    if (r)
+        mesh = BuildMesh(image.mesh, LoadTexture);
+    if (result)
+        *result = std::move(r);
+    return mesh;
+}

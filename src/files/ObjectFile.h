@@ -1,0 +1,36 @@
+// The object file (.qzm) for the file commands: save the model, load a file into an image, and
+// put a loaded image into the model. Each step reports to the debug output of the modal seam.
+#pragma once
+
+#include "files/FileResult.h"
+#include "files/ObjectFileImage.h"
+#include "files/ObjectFileModel.h"
+
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace rm {
+class MeshBuilder;
+}
+
+// Writes the final mesh, the material table, the per-face material list and the group store to
+// `path` (UTF-8). The file is written beside `path` and replaces it only when complete: after
+// any failure the old file is untouched, the failed step's "test failed" line is in the debug
+// output and the result names the cause.
+FileResult SaveObjectFile(const std::string& path, const rm::MeshBuilder& finalMesh,
+                          const std::vector<MaterialRecord>& materials, const CQTZULONGARRAY& faceMaterials,
+                          const CQTZGROUPSTORE& groups);
+
+// Reads the whole file into `image`; the model is not touched. On failure `image` is empty.
+// Writes "Save File test passed." or "Save File failed." to the debug output.
+FileResult LoadObjectFile(const std::string& path, ObjectFileImage& image);
+
+// The post-load step: replaces the point store, group store, material table and per-face list
+// with the image's and returns the new final mesh (textures loaded by their file names). On
+// failure (memory) nothing is replaced and no mesh is returned.
+[[nodiscard]] std::shared_ptr<rm::MeshBuilder> PutObjectFileIntoModel(const ObjectFileImage& image,
+                                                                     ObjectFileStores stores, FileResult* result = nullptr);
+
+// Reads a whole file into memory; the error names the file.
+FileResult ReadWholeFile(const std::string& path, std::string& bytes);

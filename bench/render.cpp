@@ -139,7 +139,7 @@ void BM_RenderFrameAfterEdit(benchmark::State& state)
     }
     const auto edit = Edit(state.range(1));
     float z = 0;
-    for (auto _ : state) {
+    const auto editOnce = [&] {
         z = z == 0 ? 0.01f : 0.0f;
         rm::MeshBuilder& mesh = *scene->mesh;
         if (edit == kMoveVertex) {
@@ -156,9 +156,13 @@ void BM_RenderFrameAfterEdit(benchmark::State& state)
             for (std::uint32_t i = n; i < n + 3; ++i)
                 face->AddVertexAndNormalIndexed(i, 0);
         }
-        if (!RenderFrame(*scene))
+        return RenderFrame(*scene);
+    };
+    // The first edit of a kind may make what later ones reuse (which faces use each vertex).
+    editOnce();
+    for (auto _ : state)
+        if (!editOnce())
             state.SkipWithError("frame failed");
-    }
     g_scene.reset(); // the edited mesh is not used again
     state.SetItemsProcessed(state.iterations() * state.range(0));
 }

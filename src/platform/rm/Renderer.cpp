@@ -190,7 +190,11 @@ std::array<float, 16> Multiply(const float* a, const float* b)
     return out;
 }
 
-std::int16_t Snorm16(float x) { return static_cast<std::int16_t>(std::lround(std::clamp(x, -1.0f, 1.0f) * 32767.0f)); }
+// A normal component as a normalised short; a broken (not finite) one lights nothing.
+std::int16_t Snorm16(float x)
+{
+    return std::isfinite(x) ? static_cast<std::int16_t>(std::lround(std::clamp(x, -1.0f, 1.0f) * 32767.0f)) : 0;
+}
 
 // Writes the vertices one visual's faces contribute in a buffer's layout.
 class FaceWriter {

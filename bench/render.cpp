@@ -1,6 +1,11 @@
 // Time to render one frame (Clear + Render + Update with the read-back) of a final-mesh-like
-// builder on an offscreen 350 x 350 device, with the mesh unchanged (buffers kept) and with one
-// vertex moved before each frame (buffers rebuilt). Needs a display: run under xvfb-run.
+// builder on an offscreen 350 x 350 device: unchanged (buffers kept), unlit and lit (flat and
+// gouraud), and after one edit of the kind a click or a nudge makes (a vertex moved, a point
+// appended, a face appended). Needs a display: run under xvfb-run.
+//
+// BM_ReadBack is registered first on purpose: it runs before any large allocation of this process
+// has raised glibc's mmap threshold, so a read-back path that hands the driver's buffers back to
+// the kernel every frame shows here as a frame several times slower than the others' overhead.
 #include "platform/rm/RM.h"
 
 #include <QGuiApplication>
@@ -21,8 +26,8 @@ struct Scene {
 
 // A sheet of quads split into triangles facing the camera, filling the view, built as the
 // final mesh is: one vertex per point with the normal (1, 1, 0), faces added one by one,
-// solid, flat and unlit, with a material and one colour.
-std::unique_ptr<Scene> MakeScene(int triangles)
+// with a material and one colour, in the given render quality.
+std::unique_ptr<Scene> MakeScene(int triangles, rm::Quality quality = rm::RENDER_UNLITFLAT)
 {
     auto factory = rm::RM::Create();
     auto scene = std::make_unique<Scene>();
@@ -55,7 +60,7 @@ std::unique_ptr<Scene> MakeScene(int triangles)
         }
     mesh->SetMaterial(factory->CreateMaterial(10.0f));
     mesh->SetColor(0xFF3080C0);
-    mesh->SetQuality(rm::RENDER_UNLITFLAT);
+    mesh->SetQuality(quality);
     mesh->SetName("finalMesh");
     scene->root->AddVisual(mesh);
     scene->mesh = mesh;
@@ -71,13 +76,19 @@ std::unique_ptr<Scene> MakeScene(int triangles)
     return scene;
 }
 
-Scene* SceneFor(int triangles)
+// Built once per size and quality; only the newest is kept, so that 1M-triangle scenes of
+// several qualities do not pile up.
+std::unique_ptr<Scene> g_scene;
+std::pair<int, rm::Quality> g_sceneKey;
+
+Scene* SceneFor(int triangles, rm::Quality quality = rm::RENDER_UNLITFLAT)
 {
-    static std::map<int, std::unique_ptr<Scene>> scenes; // built once per size
-    auto& scene = scenes[triangles];
-    if (!scene)
-        scene = MakeScene(triangles);
-    return scene.get();
+    if (!g_scene || g_sceneKey != std::pair{triangles, quality}) {
+        g_scene.reset();
+        g_scene = MakeScene(triangles, quality);
+        g_sceneKey = {triangles, quality};
+    }
+    return g_scene.get();
 }
 
 bool RenderFrame(Scene& s)
@@ -87,9 +98,23 @@ bool RenderFrame(Scene& s)
            && rm::Succeeded(s.device->Update());
 }
 
+// An empty scene: the clear and the read-back alone.
+void BM_ReadBack(benchmark::State& state)
+{
+    Scene* scene = SceneFor(0);
+    if (!scene) {
+        state.SkipWithError("no OpenGL device");
+        return;
+    }
+    for (auto _ : state)
+        if (!RenderFrame(*scene))
+            state.SkipWithError("frame failed");
+}
+
+// range(0) triangles in render quality range(1).
 void BM_RenderFrame(benchmark::State& state)
 {
-    Scene* scene = SceneFor(int(state.range(0)));
+    Scene* scene = SceneFor(int(state.range(0)), rm::Quality(state.range(1)));
     if (!scene || !RenderFrame(*scene)) { // the first frame builds the buffers
         state.SkipWithError("no OpenGL device");
         return;
@@ -100,20 +125,45 @@ void BM_RenderFrame(benchmark::State& state)
     state.SetItemsProcessed(state.iterations() * state.range(0));
 }
 
+enum Edit { kMoveVertex, kAppendPoint, kAppendFace };
+
+// range(0) triangles, lit flat; before each frame one edit of kind range(1): a vertex moved (as
+// a nudge or Set does), a point appended (vertex and normal, as placing a point does), or a
+// face appended on the newest vertices (as building a face does).
 void BM_RenderFrameAfterEdit(benchmark::State& state)
 {
-    Scene* scene = SceneFor(int(state.range(0)));
-    if (!scene) {
+    Scene* scene = SceneFor(int(state.range(0)), rm::RENDER_FLAT);
+    if (!scene || !RenderFrame(*scene)) {
         state.SkipWithError("no OpenGL device");
         return;
     }
+    const auto edit = Edit(state.range(1));
     float z = 0;
-    for (auto _ : state) {
+    const auto editOnce = [&] {
         z = z == 0 ? 0.01f : 0.0f;
-        scene->mesh->SetVertex(0, -40, 40, z); // as placing or nudging a point does
-        if (!RenderFrame(*scene))
+        rm::MeshBuilder& mesh = *scene->mesh;
+        if (edit == kMoveVertex) {
+            mesh.SetVertex(0, -40, 40, z);
+        } else if (edit == kAppendPoint) {
+            mesh.AddVertex(0, 0, -1);
+            mesh.AddNormal(1, 1, 0);
+        } else {
+            const auto n = std::uint32_t(mesh.AddVertex(0, 0, -1));
+            mesh.AddVertex(1, 1, -1);
+            mesh.AddVertex(1, 0, -1);
+            mesh.AddNormal(1, 1, 0);
+            auto face = mesh.CreateFace();
+            for (std::uint32_t i = n; i < n + 3; ++i)
+                face->AddVertexAndNormalIndexed(i, 0);
+        }
+        return RenderFrame(*scene);
+    };
+    // The first edit of a kind may make what later ones reuse (which faces use each vertex).
+    editOnce();
+    for (auto _ : state)
+        if (!editOnce())
             state.SkipWithError("frame failed");
-    }
+    g_scene.reset(); // the edited mesh is not used again
     state.SetItemsProcessed(state.iterations() * state.range(0));
 }
 
@@ -152,9 +202,16 @@ void BM_RenderMarkers(benchmark::State& state)
     state.SetItemsProcessed(state.iterations() * state.range(0));
 }
 
+BENCHMARK(BM_ReadBack)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_RenderMarkers)->Arg(1'000)->Arg(10'000)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_RenderFrame)->Arg(0)->Arg(10'000)->Arg(100'000)->Arg(1'000'000)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_RenderFrameAfterEdit)->Arg(10'000)->Arg(100'000)->Arg(1'000'000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_RenderFrame)
+    ->ArgsProduct({{10'000, 100'000, 1'000'000}, {rm::RENDER_UNLITFLAT, rm::RENDER_FLAT, rm::RENDER_GOURAUD}})
+    ->ArgNames({"triangles", "quality"})
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_RenderFrameAfterEdit)
+    ->ArgsProduct({{10'000, 100'000, 1'000'000}, {kMoveVertex, kAppendPoint, kAppendFace}})
+    ->ArgNames({"triangles", "edit"})
+    ->Unit(benchmark::kMillisecond);
 
 } // namespace
 

@@ -97,4 +97,37 @@ TEST_F(PickScene, FollowsFramesAndTheFaceHit)
     EXPECT_EQ(scene->RayPick(nullptr, {0, 0, 0}, {0, 0, 0}, hits), ERR_BADVALUE);
 }
 
+TEST_F(PickScene, BoxesKeptForPickingFollowEditsAndMovedFrames)
+{
+    // Right of the near quad only the far quad is met.
+    const int x = 175 + int(25.0f / 91.0f * 350.0f);
+    std::vector<PickHit> hits;
+    ASSERT_EQ(viewport->Pick(x, 175, hits), OK);
+    ASSERT_EQ(hits.size(), 1u);
+
+    // The near quad's right edge pulled out to x = 30 reaches the ray.
+    nearQuad->SetVertex(2, 30, 20, 0);
+    nearQuad->SetVertex(3, 30, -20, 0);
+    ASSERT_EQ(viewport->Pick(x, 175, hits), OK);
+    ASSERT_EQ(hits.size(), 2u);
+    EXPECT_EQ(hits[0].visual, nearQuad);
+    EXPECT_EQ(hits[1].visual, farQuad);
+
+    // The far quad's frame moved aside takes it out of the ray; its vertices moved back bring it in.
+    holder->SetPosition(nullptr, 100, 0, 0);
+    ASSERT_EQ(viewport->Pick(x, 175, hits), OK);
+    ASSERT_EQ(hits.size(), 1u);
+    EXPECT_EQ(hits[0].visual, nearQuad);
+    farQuad->Translate(-100, 0, 0);
+    ASSERT_EQ(viewport->Pick(x, 175, hits), OK);
+    ASSERT_EQ(hits.size(), 2u);
+    EXPECT_EQ(hits[1].visual, farQuad);
+
+    // Emptied, a visual has no box and is not met.
+    nearQuad->Empty();
+    ASSERT_EQ(viewport->Pick(x, 175, hits), OK);
+    ASSERT_EQ(hits.size(), 1u);
+    EXPECT_EQ(hits[0].visual, farQuad);
+}
+
 } // namespace

@@ -5,6 +5,7 @@
 
 #include <QWidget>
 #include <cmath>
+#include <functional>
 
 using namespace rm;
 
@@ -227,6 +228,168 @@ TEST_F(Render, ManySmallVisualsInOneFrameEachShowTheirOwnLooks)
     image = RenderOnce();
     EXPECT_EQ(image.pixel(column(3), 175), 0xFF00FFFFu);
     EXPECT_EQ(image.pixel(column(0), 175), 0xFFFF0000u);
+}
+
+// Two faces of one lit mesh, tilted differently towards a light from the camera.
+struct LitRoof : SceneFixture {
+    std::shared_ptr<MeshBuilder> roof = MeshBuilder::Create();
+
+    void SetUp() override
+    {
+        SceneFixture::SetUp();
+        // Left face rises from z = 0 at x = -20 to z = -20 at x = 0 (45 degrees to the view);
+        // the right face stays at z = -20, facing the camera.
+        const Vector vertices[] = {{-20, -20, 0}, {-20, 20, 0}, {0, 20, -20}, {0, -20, -20}, {20, 20, -20}, {20, -20, -20}};
+        const Vector normals[] = {{0, 0, -1}, {0.70710678f, 0, -0.70710678f}};
+        // Gouraud normals: the left edge faces the camera, the ridge and right face are at 45 degrees.
+        const std::uint32_t faces[] = {4, 0, 0, 1, 0, 2, 1, 3, 1, 4, 3, 1, 2, 1, 4, 1, 5, 1, 0};
+        ASSERT_EQ(roof->AddFaces(vertices, normals, faces), OK);
+        roof->SetColor(0xFFFFFFFF);
+        scene->AddVisual(roof);
+        factory->CreateFrame(camera)->AddLight(factory->CreateLightRGB(LightType::Directional, 1, 1, 1));
+    }
+    static QPoint PixelAt(float x, float y, float z)
+    {
+        const float scale = 350.0f / (81.0f + z);
+        return {int(175 + x * scale), int(175 - y * scale)};
+    }
+};
+
+TEST_F(LitRoof, FlatFacesAreLitOncePerFace)
+{
+    roof->SetQuality(RENDER_FLAT);
+    const QImage image = RenderOnce();
+    const int tilted = int(std::lround(255 * 0.70710678)); // cos 45 degrees
+    for (const float y : {-15.0f, 0.0f, 15.0f}) {
+        EXPECT_TRUE(ColorNear(image.pixel(PixelAt(-15, y, -5)), tilted, tilted, tilted)) << y;
+        EXPECT_EQ(image.pixel(PixelAt(-15, y, -5)), image.pixel(PixelAt(-5, y, -15))) << "one colour across the face";
+        EXPECT_TRUE(ColorNear(image.pixel(PixelAt(10, y, -20)), 255, 255, 255)) << y;
+    }
+}
+
+TEST_F(LitRoof, GouraudFacesBlendTheLightOfTheirCorners)
+{
+    roof->SetQuality(RENDER_GOURAUD);
+    const QImage image = RenderOnce();
+    const int nearLeft = qRed(image.pixel(PixelAt(-19, 0, -1)));
+    const int middle = qRed(image.pixel(PixelAt(-10, 0, -10)));
+    const int nearRidge = qRed(image.pixel(PixelAt(-1, 0, -19)));
+    EXPECT_NEAR(nearLeft, 255, 6);
+    EXPECT_NEAR(nearRidge, 180, 6);
+    EXPECT_GT(nearLeft, middle);
+    EXPECT_GT(middle, nearRidge);
+    EXPECT_TRUE(ColorNear(image.pixel(PixelAt(10, 0, -20)), 180, 180, 180)); // every corner at 45 degrees
+}
+
+TEST_F(Render, SpecularHighlightOnlyWithASpecularColour)
+{
+    auto quad = MakeQuad(20, 0, 0xFF000000, RENDER_FLAT); // black: only the highlight shows
+    scene->AddVisual(quad);
+    factory->CreateFrame(camera)->AddLight(factory->CreateLightRGB(LightType::Directional, 1, 1, 1));
+    auto material = factory->CreateMaterial(1.0f);
+    quad->SetMaterial(material);
+    EXPECT_TRUE(ColorNear(RenderOnce().pixel(175, 175), 0, 0, 0)) << "power without specular colour";
+    material->SetSpecular(0.5f, 0, 0);
+    quad->SetMaterial(material);
+    // The light and the eye straight ahead: the half vector is the normal, give or take the
+    // corner's angle to the eye.
+    EXPECT_TRUE(ColorNear(RenderOnce().pixel(175, 175), 126, 0, 0, 4));
+}
+
+// A mesh edited the ways clicks and nudges edit the final mesh, with a frame drawn before and
+// after each edit: the buffer is patched in place where it can be, and shows the edit either way.
+struct EditCase {
+    const char* name;
+    Quality quality;
+    std::function<void(MeshBuilder&)> edit;
+    QPoint probe;       // the black background before the edit
+    QRgb after;         // the probe's colour after it (new faces made by CreateFace are white)
+    bool patched;
+};
+
+QPoint Pixel(float x, float y) { return {int(175 + x / 81.0f * 350.0f), int(175 - y / 81.0f * 350.0f)}; }
+
+// A triangle in the z = 0 plane around (x, y), front towards the camera, built corner by corner.
+void AppendTriangle(MeshBuilder& mesh, float x, float y, Color color = 0)
+{
+    const auto first = std::uint32_t(mesh.AddVertex(x - 5, y - 5, 0));
+    mesh.AddVertex(x - 5, y + 5, 0);
+    mesh.AddVertex(x + 5, y + 5, 0);
+    const auto normal = std::uint32_t(mesh.AddNormal(0, 0, -1));
+    auto face = mesh.CreateFace();
+    for (std::uint32_t v = first; v < first + 3; ++v)
+        face->AddVertexAndNormalIndexed(v, normal);
+    if (color)
+        face->SetColor(color);
+}
+
+class MeshEdits : public SceneFixture, public ::testing::WithParamInterface<EditCase> {};
+
+TEST_P(MeshEdits, ShowTheEditWithTheBufferPatchedWhereItCan)
+{
+    const EditCase& c = GetParam();
+    auto mesh = MakeQuad(10, 0, 0xFFFF0000, c.quality);
+    scene->AddVisual(mesh);
+    scene->SetSceneBackground(0xFF000000);
+    factory->CreateFrame(camera)->AddLight(factory->CreateLightRGB(LightType::Directional, 1, 0, 0));
+    EXPECT_EQ(RenderOnce().pixel(c.probe), 0xFF000000u);
+    Renderer& renderer = GlContext::Existing()->GetRenderer();
+    const auto patches = renderer.BufferPatches();
+    c.edit(*mesh);
+    const QImage image = RenderOnce();
+    EXPECT_EQ(image.pixel(c.probe), c.after);
+    EXPECT_EQ(image.pixel(Pixel(-5, -5)), 0xFFFF0000u) << "the rest of the quad stays";
+    EXPECT_EQ(renderer.BufferPatches(), patches + (c.patched ? 1 : 0));
+    // A second look at the unchanged mesh writes nothing.
+    const auto builds = renderer.BufferBuilds();
+    EXPECT_EQ(RenderOnce().pixel(c.probe), c.after);
+    EXPECT_EQ(renderer.BufferBuilds(), builds);
+}
+
+const EditCase kEdits[] = {
+    // Corner 2 (10, 10) pulled out to (30, 30): both triangles of the quad reach (18, 17).
+    {"VertexMoved", RENDER_UNLITFLAT, [](MeshBuilder& m) { m.SetVertex(2, 30, 30, 0); }, Pixel(18, 17), 0xFFFF0000, true},
+    {"VertexMovedLit", RENDER_FLAT, [](MeshBuilder& m) { m.SetVertex(2, 30, 30, 0); }, Pixel(18, 17), 0xFFFF0000, true},
+    {"FaceAppended", RENDER_UNLITFLAT, [](MeshBuilder& m) { AppendTriangle(m, 25, -25); }, Pixel(23, -24), 0xFFFFFFFF, true},
+    {"FaceAppendedLit", RENDER_GOURAUD, [](MeshBuilder& m) { AppendTriangle(m, 25, -25); }, Pixel(23, -24), 0xFFFF0000, true},
+    {"FaceInNewColour", RENDER_UNLITFLAT, [](MeshBuilder& m) { AppendTriangle(m, 25, -25, 0xFF0000FF); },
+     Pixel(23, -24), 0xFF0000FF, false},
+    {"ManyFacesAtOnce", RENDER_UNLITFLAT,
+     [](MeshBuilder& m) {
+         std::vector<Vector> vertices;
+         std::vector<std::uint32_t> faces;
+         for (std::uint32_t i = 0; i < 5000; ++i) { // more than the room kept for growth
+             vertices.insert(vertices.end(), {{20, -30, 0}, {20, -20, 0}, {30, -20, 0}});
+             faces.insert(faces.end(), {3, 3 * i, 3 * i + 1, 3 * i + 2});
+         }
+         faces.push_back(0);
+         ASSERT_EQ(m.AddFaces(vertices, {}, faces), OK);
+     },
+     Pixel(23, -24), 0xFFFF0000, false},
+};
+INSTANTIATE_TEST_SUITE_P(Render, MeshEdits, ::testing::ValuesIn(kEdits),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(Render, FaceGivenItsCornersAfterAFrameIsDrawn)
+{
+    auto mesh = MakeQuad(10, 0, 0xFFFF0000, RENDER_UNLITFLAT);
+    scene->AddVisual(mesh);
+    scene->SetSceneBackground(0xFF000000);
+    const auto first = std::uint32_t(mesh->AddVertex(20, -30, 0));
+    mesh->AddVertex(20, -20, 0);
+    mesh->AddVertex(30, -20, 0);
+    auto face = mesh->CreateFace();
+    EXPECT_EQ(RenderOnce().pixel(Pixel(23, -24)), 0xFF000000u); // no corners yet
+    for (std::uint32_t v = first; v < first + 3; ++v)
+        face->AddVertexAndNormalIndexed(v, 0);
+    Renderer& renderer = GlContext::Existing()->GetRenderer();
+    const auto patches = renderer.BufferPatches();
+    EXPECT_EQ(RenderOnce().pixel(Pixel(23, -24)), 0xFFFFFFFFu); // a new face is white
+    EXPECT_EQ(renderer.BufferPatches(), patches + 1);
+    // A corner more changes the drawn face's size: built again, still right.
+    face->AddVertexAndNormalIndexed(first + 2, 0);
+    mesh->SetVertex(int(first), 20, -35, 0);
+    EXPECT_EQ(RenderOnce().pixel(Pixel(21.5f, -29)), 0xFFFFFFFFu);
 }
 
 TEST(WindowDevice, ShowsFramesInAChildWidgetTransparentForTheMouse)

@@ -19,7 +19,8 @@ Result Face::AddVertexAndNormalIndexed(std::uint32_t vertex, std::uint32_t norma
             return ERR_BADVALUE;
     }
     m_corners.push_back({vertex, normal});
-    Touch();
+    if (auto owner = m_owner.lock())
+        owner->TouchFace(*this);
     return OK;
 }
 

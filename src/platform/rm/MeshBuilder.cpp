@@ -65,7 +65,7 @@ Result MeshBuilder::AddFaces(std::span<const Vector> vertices, std::span<const V
         if (created)
             created->push_back(face);
     }
-    Touch();
+    TouchAppended();
     return OK;
 }
 
@@ -73,14 +73,14 @@ int MeshBuilder::AddVertex(float x, float y, float z)
 {
     m_vertices.push_back({x, y, z});
     m_texCoords.push_back({});
-    Touch();
+    TouchAppended();
     return static_cast<int>(m_vertices.size()) - 1;
 }
 
 int MeshBuilder::AddNormal(float x, float y, float z)
 {
     m_normals.push_back({x, y, z});
-    Touch();
+    TouchAppended();
     return static_cast<int>(m_normals.size()) - 1;
 }
 
@@ -94,7 +94,7 @@ Result MeshBuilder::AddFace(const std::shared_ptr<Face>& face)
         if (c.vertex >= m_vertices.size() || c.normal >= m_normals.size())
             return ERR_BADVALUE;
     AdoptFace(face);
-    Touch();
+    TouchAppended();
     return OK;
 }
 
@@ -102,7 +102,7 @@ std::shared_ptr<Face> MeshBuilder::CreateFace()
 {
     auto face = Face::Create();
     AdoptFace(face);
-    Touch();
+    TouchAppended();
     return face;
 }
 
@@ -147,7 +147,7 @@ Result MeshBuilder::SetVertex(int index, float x, float y, float z)
     if (index < 0 || index >= GetVertexCount())
         return ERR_BADVALUE;
     m_vertices[index] = {x, y, z};
-    Touch();
+    TouchVertex(static_cast<std::uint32_t>(index));
     return OK;
 }
 
@@ -182,7 +182,7 @@ Result MeshBuilder::SetTextureCoordinates(int index, float u, float v)
     if (index < 0 || index >= GetVertexCount())
         return ERR_BADVALUE;
     m_texCoords[index] = {u, v};
-    Touch();
+    TouchVertex(static_cast<std::uint32_t>(index));
     return OK;
 }
 

@@ -31,6 +31,32 @@ std::optional<float> HitTriangle(const Vector& o, const Vector& d, const Vector&
     return VectorDotProduct(e2, q) * inv;
 }
 
+// Whether the ray meets `box` (grown a little, so that hits on its faces are kept) at a distance
+// in [tMin, tMax].
+bool HitsBox(const Vector& o, const Vector& d, const Box& box, float tMin, float tMax)
+{
+    const float os[3] = {o.x, o.y, o.z}, ds[3] = {d.x, d.y, d.z};
+    const float lo[3] = {box.min.x, box.min.y, box.min.z}, hi[3] = {box.max.x, box.max.y, box.max.z};
+    for (int axis = 0; axis < 3; ++axis) {
+        const float pad = 1e-4f * (1.0f + std::fabs(lo[axis]) + std::fabs(hi[axis]));
+        const float a = lo[axis] - pad, b = hi[axis] + pad;
+        if (std::fabs(ds[axis]) < 1e-12f) {
+            if (os[axis] < a || os[axis] > b)
+                return false;
+            continue;
+        }
+        const float inv = 1.0f / ds[axis];
+        float t0 = (a - os[axis]) * inv, t1 = (b - os[axis]) * inv;
+        if (t0 > t1)
+            std::swap(t0, t1);
+        tMin = std::max(tMin, t0);
+        tMax = std::min(tMax, t1);
+        if (tMin > tMax)
+            return false;
+    }
+    return true;
+}
+
 void CastFrame(const Frame& frame, const Matrix& parentWorld, const Vector& origin, const Vector& direction,
                float tMin, float tMax, std::vector<PickHit>& hits)
 {
@@ -43,6 +69,10 @@ void CastFrame(const Frame& frame, const Matrix& parentWorld, const Vector& orig
     for (const auto& visual : frame.GetVisuals()) {
         const auto& vertices = visual->Vertices();
         const auto& faces = visual->Faces();
+        Box box;
+        // Most visuals are small markers the ray passes by: their kept box says so at once.
+        if (Failed(visual->GetBox(box)) || !HitsBox(o, d, box, tMin, tMax))
+            continue;
         float best = tMax;
         int bestFace = -1;
         for (std::size_t f = 0; f < faces.size(); ++f) {

@@ -11,9 +11,9 @@
 #include <QOpenGLFunctions_3_3_Core>
 #include <QOpenGLShaderProgram>
 #include <algorithm>
-#include <array>
+#include <cmath>
 #include <cstddef>
-#include <map>
+#include <cstring>
 #include <numeric>
 #include <tuple>
 
@@ -21,100 +21,119 @@ namespace rm {
 namespace {
 
 constexpr int kMaxLights = 8;
+constexpr std::uint32_t kNone = UINT32_MAX;
+// Beyond these a patch is not worth it: the buffer is built again.
+constexpr std::size_t kMaxBatches = 256;
+constexpr std::size_t kUnindexedFaces = 4096;
 
-const char* const kVertexShader = R"(#version 330 core
+// Light is worked out per vertex. A flat face's corners all carry the face's normal and the
+// result of one corner is used across the face (`flat`), so it is lit once; gouraud faces
+// interpolate their corners' light. The fragment stage only colours and textures. Light counts
+// are compiled in, so the loops have fixed lengths.
+const char* const kVertexShader = R"(
 layout(location = 0) in vec3 aPos;
-layout(location = 1) in vec3 aNormal;
-layout(location = 2) in vec4 aColor;
+layout(location = 1) in vec4 aColor;
+layout(location = 2) in vec3 aNormal;
 layout(location = 3) in vec2 aUV;
-uniform mat4 uModel;
-uniform mat4 uView;
-uniform mat4 uProj;
-out vec3 vWorld;
-out vec3 vNormal;
-out vec4 vColor;
+uniform mat4 uModelViewProj;
+INTERP out vec4 vColor;
+#if TEXTURED
 out vec2 vUV;
-void main()
-{
-    vec4 world = uModel * vec4(aPos, 1.0);
-    vWorld = world.xyz;
-    vNormal = mat3(uModel) * aNormal;
-    vColor = aColor;
-    vUV = aUV;
-    gl_Position = uProj * uView * world;
-}
-)";
-
-// Compiled twice: without LIT the program only colours and textures, which keeps unlit
-// visuals (most of the scene) cheap on software renderers that run every branch.
-const char* const kFragmentShader = R"(
-in vec3 vWorld;
-in vec3 vNormal;
-in vec4 vColor;
-in vec2 vUV;
-uniform bool uTextured;
-uniform sampler2D uTexture;
-out vec4 fragColor;
+#endif
 #if LIT
-uniform int uDirCount;
-uniform vec3 uDirDirection[8];
-uniform vec3 uDirColor[8];
-uniform int uPointCount;
-uniform vec3 uPointPosition[8];
-uniform vec3 uPointColor[8];
+#if TEXTURED
+INTERP out vec3 vAdd;
+#endif
+uniform mat4 uModel;
+uniform vec3 uDirDirection[DIRS + 1];
+uniform vec3 uDirColor[DIRS + 1];
+uniform vec3 uPointPosition[POINTS + 1];
+uniform vec3 uPointColor[POINTS + 1];
 uniform vec3 uAmbient;
 uniform vec3 uCamera;
 uniform bool uHasMatAmbient;
 uniform vec3 uMatAmbient;
 uniform vec3 uEmissive;
 uniform vec3 uSpecular;
+uniform bool uSpecularOn;
 uniform float uPower;
 
 void addLight(vec3 n, vec3 toLight, vec3 toEye, vec3 color, inout vec3 diffuse, inout vec3 specular)
 {
     float d = max(dot(n, toLight), 0.0);
     diffuse += d * color;
-    if (uPower > 0.0 && d > 0.0)
+    if (uSpecularOn && d > 0.0)
         specular += pow(max(dot(n, normalize(toLight + toEye)), 0.0), uPower) * color;
 }
 #endif
 
 void main()
 {
-    vec4 base = vColor;
-    if (uTextured)
-        base *= texture(uTexture, vUV);
+    gl_Position = uModelViewProj * vec4(aPos, 1.0);
+#if TEXTURED
+    vUV = aUV;
+#endif
 #if LIT
+    vec3 world = (uModel * vec4(aPos, 1.0)).xyz;
     vec3 diffuse = vec3(0.0);
     vec3 specular = vec3(0.0);
-    float len = length(vNormal);
+    vec3 n = mat3(uModel) * aNormal;
+    float len = length(n);
     if (len > 1e-6) {
-        vec3 n = vNormal / len;
-        vec3 toEye = normalize(uCamera - vWorld);
-        for (int i = 0; i < uDirCount; ++i)
-            addLight(n, -normalize(uDirDirection[i]), toEye, uDirColor[i], diffuse, specular);
-        for (int i = 0; i < uPointCount; ++i)
-            addLight(n, normalize(uPointPosition[i] - vWorld), toEye, uPointColor[i], diffuse, specular);
+        n /= len;
+        vec3 toEye = normalize(uCamera - world);
+        for (int i = 0; i < DIRS; ++i)
+            addLight(n, uDirDirection[i], toEye, uDirColor[i], diffuse, specular);
+        for (int i = 0; i < POINTS; ++i)
+            addLight(n, normalize(uPointPosition[i] - world), toEye, uPointColor[i], diffuse, specular);
     }
-    vec3 ambient = uAmbient * (uHasMatAmbient ? uMatAmbient : base.rgb);
-    vec3 c = base.rgb * diffuse + ambient + uEmissive + specular * uSpecular;
-    base = vec4(min(c, vec3(1.0)), base.a);
+    // colour * texture * mul + add, where the scene's ambient light falls on the face colour
+    // unless the material has an ambient colour of its own.
+    vec3 mul = diffuse + (uHasMatAmbient ? vec3(0.0) : uAmbient);
+    vec3 add = (uHasMatAmbient ? uAmbient * uMatAmbient : vec3(0.0)) + uEmissive + specular * uSpecular;
+#if TEXTURED
+    vColor = vec4(aColor.rgb * mul, aColor.a);
+    vAdd = add;
+#else
+    vColor = vec4(min(aColor.rgb * mul + add, vec3(1.0)), aColor.a);
 #endif
-    fragColor = base;
+#else
+    vColor = aColor;
+#endif
 }
 )";
 
-struct GpuVertex {
-    float pos[3];
-    float normal[3];
-    std::uint8_t color[4];
-    float uv[2];
-};
-static_assert(sizeof(GpuVertex) == 36);
+const char* const kFragmentShader = R"(
+INTERP in vec4 vColor;
+#if TEXTURED
+in vec2 vUV;
+uniform sampler2D uTexture;
+#if LIT
+INTERP in vec3 vAdd;
+#endif
+#endif
+out vec4 fragColor;
+
+void main()
+{
+    vec4 c = vColor;
+#if TEXTURED
+    c *= texture(uTexture, vUV);
+#if LIT
+    c.rgb = min(c.rgb + vAdd, vec3(1.0));
+#endif
+#endif
+    fragColor = c;
+}
+)";
+
+// Vertex attributes in buffer order: position (3 floats), colour (4 bytes), then when the
+// layout has them the unit normal (4 normalised shorts) and texture coordinates (2 floats).
+constexpr std::uint32_t kColorOffset = 12, kNormalOffset = 16;
 
 // Faces drawn the same way that look the same share a batch, even when their materials are
 // distinct objects.
-using BatchKey = std::tuple<unsigned, bool, std::array<float, 11>, bool, const Texture*, bool>;
+using BatchKey = std::tuple<unsigned, bool, bool, std::array<float, 11>, bool, const Texture*, bool>;
 
 unsigned ModeOf(Quality quality)
 {
@@ -124,16 +143,14 @@ unsigned ModeOf(Quality quality)
 
 bool Translucent(const Face& face) { return (face.GetColor() >> 24) < 255; }
 
-BatchKey KeyOf(const Face& face, unsigned mode, bool lit)
+BatchKey KeyOf(const Material* mat, const Texture* texture, bool translucent, unsigned mode, bool lit, bool smooth)
 {
     std::array<float, 11> m{};
-    bool hasMaterial = false;
-    if (const auto& mat = face.GetMaterial()) {
+    if (mat) {
         const ColorRGB s = mat->GetSpecular(), e = mat->GetEmissive(), a = mat->GetAmbient();
         m = {mat->GetPower(), s.r, s.g, s.b, e.r, e.g, e.b, a.r, a.g, a.b, mat->HasAmbient() ? 1.0f : 0.0f};
-        hasMaterial = true;
     }
-    return {mode, lit, m, hasMaterial, face.GetTexture().get(), Translucent(face)};
+    return {mode, lit, smooth, m, mat != nullptr, texture, translucent};
 }
 
 bool FaceUsable(const Face& face, std::size_t vertexCount, std::size_t normalCount)
@@ -159,6 +176,86 @@ std::size_t CornersEmitted(std::size_t n, unsigned mode)
 
 const float* Gl(const Matrix& m) { return &m.m[0][0]; }
 
+// a * b for column-major 4 x 4 matrices.
+std::array<float, 16> Multiply(const float* a, const float* b)
+{
+    std::array<float, 16> out{};
+    for (int col = 0; col < 4; ++col)
+        for (int row = 0; row < 4; ++row) {
+            float sum = 0;
+            for (int k = 0; k < 4; ++k)
+                sum += a[k * 4 + row] * b[col * 4 + k];
+            out[std::size_t(col * 4 + row)] = sum;
+        }
+    return out;
+}
+
+// A normal component as a normalised short; a broken (not finite) one lights nothing.
+std::int16_t Snorm16(float x)
+{
+    return std::isfinite(x) ? static_cast<std::int16_t>(std::lround(std::clamp(x, -1.0f, 1.0f) * 32767.0f)) : 0;
+}
+
+// Writes the vertices one visual's faces contribute in a buffer's layout.
+class FaceWriter {
+public:
+    FaceWriter(const Visual& visual, std::uint32_t stride, bool normals, bool uvs)
+        : m_vertices(visual.Vertices()), m_normals(visual.Normals()), m_uvs(visual.TexCoords()),
+          m_mode(ModeOf(visual.GetQuality())), m_flat((visual.GetQuality() & SHADE_MASK) == SHADE_FLAT),
+          m_stride(stride), m_withNormals(normals), m_withUVs(uvs)
+    {
+    }
+
+    // Writes `face` at `out`; returns the end of what was written.
+    std::byte* Write(const Face& face, std::byte* out) const
+    {
+        const auto& corners = face.Corners();
+        const Color c = face.GetColor();
+        const std::uint8_t rgba[4] = {std::uint8_t(c >> 16), std::uint8_t(c >> 8), std::uint8_t(c), std::uint8_t(c >> 24)};
+        const Vector faceNormal = m_flat && m_withNormals ? face.GetNormal() : Vector{};
+        const auto put = [&](const FaceCorner& corner) {
+            std::memcpy(out, &m_vertices[corner.vertex], 12);
+            std::memcpy(out + kColorOffset, rgba, 4);
+            std::uint32_t at = kNormalOffset;
+            if (m_withNormals) {
+                const Vector n = VectorNormalize(m_flat ? faceNormal : m_normals[corner.normal]);
+                const std::int16_t packed[4] = {Snorm16(n.x), Snorm16(n.y), Snorm16(n.z), 0};
+                std::memcpy(out + at, packed, 8);
+                at += 8;
+            }
+            if (m_withUVs)
+                std::memcpy(out + at, &m_uvs[corner.vertex], 8);
+            out += m_stride;
+        };
+        if (m_mode == GL_TRIANGLES) {
+            for (std::size_t k = 1; k + 1 < corners.size(); ++k) {
+                put(corners[0]);
+                put(corners[k]);
+                put(corners[k + 1]);
+            }
+        } else if (m_mode == GL_LINES) {
+            for (std::size_t k = 0; k < corners.size(); ++k) {
+                put(corners[k]);
+                put(corners[(k + 1) % corners.size()]);
+            }
+        } else {
+            for (const FaceCorner& corner : corners)
+                put(corner);
+        }
+        return out;
+    }
+
+private:
+    static_assert(sizeof(Vector) == 12 && sizeof(TexCoord) == 8);
+    const std::vector<Vector>& m_vertices;
+    const std::vector<Vector>& m_normals;
+    const std::vector<TexCoord>& m_uvs;
+    unsigned m_mode;
+    bool m_flat;
+    std::uint32_t m_stride;
+    bool m_withNormals, m_withUVs;
+};
+
 } // namespace
 
 static_assert(sizeof(Vector) == 3 * sizeof(float)); // light arrays go to GL as float triples
@@ -168,6 +265,19 @@ struct Renderer::Lights {
     std::array<Vector, kMaxLights> dirDirection, dirColor, pointPosition, pointColor;
     Vector ambient;
 };
+
+Renderer::Batch Renderer::Batch::For(const Face& face, std::uint32_t first, unsigned mode, bool lit, bool smooth)
+{
+    Batch batch;
+    batch.first = first;
+    batch.mode = mode;
+    batch.lit = lit;
+    batch.smooth = smooth;
+    batch.material = face.GetMaterial();
+    batch.texture = face.GetTexture();
+    batch.translucent = Translucent(face);
+    return batch;
+}
 
 Renderer::Renderer(GlContext& context) : m_context(context) {}
 
@@ -183,37 +293,48 @@ Renderer::~Renderer()
 
 bool Renderer::Init(QString& error)
 {
-    for (const bool lit : {false, true}) {
-        Program& program = lit ? m_lit : m_unlit;
-        program.program = std::make_unique<QOpenGLShaderProgram>();
-        QOpenGLShaderProgram& p = *program.program;
-        const QByteArray header = QByteArray("#version 330 core\n#define LIT ") + (lit ? "1" : "0") + "\n";
-        if (!p.addShaderFromSourceCode(QOpenGLShader::Vertex, kVertexShader)
-            || !p.addShaderFromSourceCode(QOpenGLShader::Fragment, header + kFragmentShader) || !p.link()) {
-            error = QStringLiteral("the renderer's shaders do not build: %1").arg(p.log());
-            return false;
-        }
-        // Names not used by a variant have no location; setting those does nothing.
-        program.model = p.uniformLocation("uModel");
-        program.view = p.uniformLocation("uView");
-        program.proj = p.uniformLocation("uProj");
-        program.textured = p.uniformLocation("uTextured");
-        program.texture = p.uniformLocation("uTexture");
-        program.camera = p.uniformLocation("uCamera");
-        program.ambient = p.uniformLocation("uAmbient");
-        program.dirCount = p.uniformLocation("uDirCount");
-        program.dirDirection = p.uniformLocation("uDirDirection");
-        program.dirColor = p.uniformLocation("uDirColor");
-        program.pointCount = p.uniformLocation("uPointCount");
-        program.pointPosition = p.uniformLocation("uPointPosition");
-        program.pointColor = p.uniformLocation("uPointColor");
-        program.hasMatAmbient = p.uniformLocation("uHasMatAmbient");
-        program.matAmbient = p.uniformLocation("uMatAmbient");
-        program.emissive = p.uniformLocation("uEmissive");
-        program.specular = p.uniformLocation("uSpecular");
-        program.power = p.uniformLocation("uPower");
+    // The start-up scene is unlit and untextured; the other programs are made when first drawn.
+    return ProgramFor({}, error) != nullptr;
+}
+
+Renderer::Program* Renderer::ProgramFor(const ProgramKey& key, QString& error)
+{
+    const auto found = m_programs.find(key);
+    if (found != m_programs.end())
+        return &found->second;
+    Program program;
+    program.program = std::make_unique<QOpenGLShaderProgram>();
+    QOpenGLShaderProgram& p = *program.program;
+    const QByteArray header = QStringLiteral("#version 330 core\n#define LIT %1\n#define TEXTURED %2\n"
+                                             "#define INTERP %3\n#define DIRS %4\n#define POINTS %5\n")
+                                  .arg(int(key.lit))
+                                  .arg(int(key.textured))
+                                  .arg(key.smooth ? QStringLiteral("smooth") : QStringLiteral("flat"))
+                                  .arg(key.dirCount)
+                                  .arg(key.pointCount)
+                                  .toLatin1();
+    if (!p.addShaderFromSourceCode(QOpenGLShader::Vertex, header + kVertexShader)
+        || !p.addShaderFromSourceCode(QOpenGLShader::Fragment, header + kFragmentShader) || !p.link()) {
+        error = QStringLiteral("the renderer's shaders do not build: %1").arg(p.log());
+        return nullptr;
     }
-    return true;
+    // Names not used by a variant have no location; setting those does nothing.
+    program.model = p.uniformLocation("uModel");
+    program.modelViewProj = p.uniformLocation("uModelViewProj");
+    program.texture = p.uniformLocation("uTexture");
+    program.camera = p.uniformLocation("uCamera");
+    program.ambient = p.uniformLocation("uAmbient");
+    program.dirDirection = p.uniformLocation("uDirDirection");
+    program.dirColor = p.uniformLocation("uDirColor");
+    program.pointPosition = p.uniformLocation("uPointPosition");
+    program.pointColor = p.uniformLocation("uPointColor");
+    program.hasMatAmbient = p.uniformLocation("uHasMatAmbient");
+    program.matAmbient = p.uniformLocation("uMatAmbient");
+    program.emissive = p.uniformLocation("uEmissive");
+    program.specular = p.uniformLocation("uSpecular");
+    program.specularOn = p.uniformLocation("uSpecularOn");
+    program.power = p.uniformLocation("uPower");
+    return &m_programs.emplace(key, std::move(program)).first->second;
 }
 
 Result Renderer::Clear(const Viewport& viewport, std::uint32_t flags)
@@ -242,7 +363,8 @@ Result Renderer::Clear(const Viewport& viewport, std::uint32_t flags)
     return OK;
 }
 
-void Renderer::Build(GpuBuffer& buffer, std::span<const Visual* const> visuals)
+void Renderer::Build(GpuBuffer& buffer, std::span<const Visual* const> visuals, std::vector<std::uint32_t>* faceFirst,
+                     bool roomToGrow)
 {
     auto& gl = m_context.Gl();
 
@@ -254,9 +376,11 @@ void Renderer::Build(GpuBuffer& buffer, std::span<const Visual* const> visuals)
                                       [](std::size_t n, const Visual* v) { return n + v->Faces().size(); }));
     const Face* previous = nullptr;
     const Visual* previousVisual = nullptr;
+    Layout layout;
     for (const Visual* visual : visuals) {
         const unsigned mode = ModeOf(visual->GetQuality());
         const bool lit = (visual->GetQuality() & LIGHT_ON) != 0;
+        const bool smooth = (visual->GetQuality() & SHADE_MASK) != SHADE_FLAT;
         for (const auto& facePtr : visual->Faces()) {
             const Face& face = *facePtr;
             if (!FaceUsable(face, visual->Vertices().size(), visual->Normals().size())) {
@@ -275,15 +399,12 @@ void Renderer::Build(GpuBuffer& buffer, std::span<const Visual* const> visuals)
             }
             previous = &face;
             previousVisual = visual;
-            const auto [it, added] = batchOf.try_emplace(KeyOf(face, mode, lit), batches.size());
+            const auto key = KeyOf(face.GetMaterial().get(), face.GetTexture().get(), Translucent(face), mode, lit, smooth);
+            const auto [it, added] = batchOf.try_emplace(key, batches.size());
             if (added) {
-                Batch batch;
-                batch.mode = mode;
-                batch.lit = lit;
-                batch.material = face.GetMaterial();
-                batch.texture = face.GetTexture();
-                batch.translucent = Translucent(face);
-                batches.push_back(batch);
+                batches.push_back(Batch::For(face, 0, mode, lit, smooth));
+                layout.normals = layout.normals || lit;
+                layout.uvs = layout.uvs || face.GetTexture();
             }
             faceBatch.push_back(it->second);
             batches[it->second].count += static_cast<std::uint32_t>(CornersEmitted(face.Corners().size(), mode));
@@ -297,49 +418,40 @@ void Renderer::Build(GpuBuffer& buffer, std::span<const Visual* const> visuals)
         total += batches[b].count;
     }
 
-    // Second pass: write every face's vertices at its batch's next free place.
-    std::vector<GpuVertex> data(total);
+    if (!buffer.vao)
+        gl.glGenVertexArrays(1, &buffer.vao);
+    if (!buffer.vbo)
+        gl.glGenBuffers(1, &buffer.vbo);
+    gl.glBindVertexArray(buffer.vao);
+    gl.glBindBuffer(GL_ARRAY_BUFFER, buffer.vbo);
+    const std::uint32_t stride = layout.Stride();
+    const std::size_t capacity = roomToGrow ? total + total / 8 + 3 * 1024 : total;
+    gl.glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(capacity * stride), nullptr, GL_DYNAMIC_DRAW);
+
+    // Second pass: every face's vertices at its batch's next free place, written straight
+    // into the buffer's memory.
+    if (faceFirst)
+        faceFirst->assign(faceBatch.size(), kNone);
+    auto* data = total ? static_cast<std::byte*>(gl.glMapBufferRange(GL_ARRAY_BUFFER, 0, GLsizeiptr(total * stride),
+                                                                     GL_MAP_WRITE_BIT | GL_MAP_INVALIDATE_RANGE_BIT))
+                       : nullptr;
+    std::vector<std::byte> fallback;
+    if (total && !data) {
+        fallback.resize(total * stride);
+        data = fallback.data();
+    }
     std::size_t faceIndex = 0;
     Box box;
     bool haveBox = false;
     for (const Visual* visual : visuals) {
-        const auto& vertices = visual->Vertices();
-        const auto& normals = visual->Normals();
-        const auto& uvs = visual->TexCoords();
-        const unsigned mode = ModeOf(visual->GetQuality());
-        const bool flat = (visual->GetQuality() & SHADE_MASK) == SHADE_FLAT;
+        const FaceWriter writer(*visual, stride, layout.normals, layout.uvs);
         for (const auto& facePtr : visual->Faces()) {
             const std::size_t b = faceBatch[faceIndex++];
             if (b == SIZE_MAX)
                 continue;
-            const Face& face = *facePtr;
-            const auto& corners = face.Corners();
-            const Color c = face.GetColor();
-            const std::uint8_t rgba[4] = {std::uint8_t(c >> 16), std::uint8_t(c >> 8), std::uint8_t(c), std::uint8_t(c >> 24)};
-            const Vector faceNormal = flat ? face.GetNormal() : Vector{};
-            std::size_t& out = next[b];
-            const auto put = [&](const FaceCorner& corner) {
-                GpuVertex& v = data[out++];
-                const Vector& p = vertices[corner.vertex];
-                const Vector& n = flat ? faceNormal : normals[corner.normal];
-                const TexCoord& t = uvs[corner.vertex];
-                v = {{p.x, p.y, p.z}, {n.x, n.y, n.z}, {rgba[0], rgba[1], rgba[2], rgba[3]}, {t.u, t.v}};
-            };
-            if (mode == GL_TRIANGLES) {
-                for (std::size_t k = 1; k + 1 < corners.size(); ++k) {
-                    put(corners[0]);
-                    put(corners[k]);
-                    put(corners[k + 1]);
-                }
-            } else if (mode == GL_LINES) {
-                for (std::size_t k = 0; k < corners.size(); ++k) {
-                    put(corners[k]);
-                    put(corners[(k + 1) % corners.size()]);
-                }
-            } else {
-                for (const FaceCorner& corner : corners)
-                    put(corner);
-            }
+            if (faceFirst)
+                (*faceFirst)[faceIndex - 1] = static_cast<std::uint32_t>(next[b]);
+            next[b] = std::size_t(writer.Write(*facePtr, data + next[b] * stride) - data) / stride;
         }
         Box own;
         if (Succeeded(visual->GetBox(own))) {
@@ -350,36 +462,189 @@ void Renderer::Build(GpuBuffer& buffer, std::span<const Visual* const> visuals)
             haveBox = true;
         }
     }
+    if (!fallback.empty())
+        gl.glBufferSubData(GL_ARRAY_BUFFER, 0, GLsizeiptr(fallback.size()), fallback.data());
+    else if (data)
+        gl.glUnmapBuffer(GL_ARRAY_BUFFER);
 
-    if (!buffer.vao)
-        gl.glGenVertexArrays(1, &buffer.vao);
-    if (!buffer.vbo)
-        gl.glGenBuffers(1, &buffer.vbo);
-    gl.glBindVertexArray(buffer.vao);
-    gl.glBindBuffer(GL_ARRAY_BUFFER, buffer.vbo);
-    gl.glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(data.size() * sizeof(GpuVertex)), data.data(), GL_STATIC_DRAW);
-    const GLsizei stride = sizeof(GpuVertex);
-    gl.glEnableVertexAttribArray(0);
-    gl.glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(offsetof(GpuVertex, pos)));
-    gl.glEnableVertexAttribArray(1);
-    gl.glVertexAttribPointer(1, 3, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(offsetof(GpuVertex, normal)));
-    gl.glEnableVertexAttribArray(2);
-    gl.glVertexAttribPointer(2, 4, GL_UNSIGNED_BYTE, GL_TRUE, stride, reinterpret_cast<void*>(offsetof(GpuVertex, color)));
-    gl.glEnableVertexAttribArray(3);
-    gl.glVertexAttribPointer(3, 2, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(offsetof(GpuVertex, uv)));
+    const auto attribute = [&](GLuint index, bool on, GLint size, GLenum type, bool normalised, std::uint32_t offset) {
+        if (!on) {
+            gl.glDisableVertexAttribArray(index);
+            return;
+        }
+        gl.glEnableVertexAttribArray(index);
+        gl.glVertexAttribPointer(index, size, type, normalised ? GL_TRUE : GL_FALSE, GLsizei(stride),
+                                 reinterpret_cast<void*>(std::uintptr_t(offset)));
+    };
+    attribute(0, true, 3, GL_FLOAT, false, 0);
+    attribute(1, true, 4, GL_UNSIGNED_BYTE, true, kColorOffset);
+    attribute(2, layout.normals, 4, GL_SHORT, true, kNormalOffset);
+    attribute(3, layout.uvs, 2, GL_FLOAT, false, kNormalOffset + (layout.normals ? 8 : 0));
     gl.glBindVertexArray(0);
 
     buffer.centre = haveBox ? VectorScale(VectorAdd(box.min, box.max), 0.5f) : Vector{};
     buffer.batches = std::move(batches);
+    buffer.layout = layout;
+    buffer.used = static_cast<std::uint32_t>(total);
+    buffer.capacity = static_cast<std::uint32_t>(capacity);
     ++m_bufferBuilds;
+}
+
+bool Renderer::Patch(GpuMesh& mesh, const Visual& visual)
+{
+    Visual::Edits edits;
+    if (!visual.EditsSince(mesh.changes, edits))
+        return false;
+    const auto& faces = visual.Faces();
+    const std::size_t vertexCount = visual.Vertices().size(), normalCount = visual.Normals().size();
+    const std::size_t known = mesh.faceFirst.size();
+    // A face left out for naming a vertex that did not exist may be drawable now.
+    if (faces.size() < known || (mesh.undrawn && (vertexCount != mesh.vertexCount || normalCount != mesh.normalCount)))
+        return false;
+
+    // Faces to draw at the end: the new ones, and old ones that were not drawn and got corners.
+    // A drawn face that got corners no longer fits its place.
+    std::vector<std::uint32_t> append;
+    for (const std::uint32_t f : edits.faces) {
+        if (f >= known)
+            break; // sorted: the rest are new faces, taken below
+        if (mesh.faceFirst[f] != kNone)
+            return false;
+        append.push_back(f);
+    }
+    for (std::size_t f = known; f < faces.size(); ++f)
+        append.push_back(static_cast<std::uint32_t>(f));
+
+    // Faces to write again in place: the drawn ones at a moved vertex.
+    std::vector<std::uint32_t> rewrite;
+    if (!edits.vertices.empty()) {
+        if (known - mesh.indexedFaces > kUnindexedFaces || mesh.facesAtStart.empty()) {
+            // Which faces use each vertex, as offsets into one list.
+            mesh.facesAtStart.assign(mesh.vertexCount + 1, 0);
+            for (std::size_t f = 0; f < known; ++f)
+                for (const FaceCorner& c : faces[f]->Corners())
+                    if (c.vertex < mesh.vertexCount)
+                        ++mesh.facesAtStart[c.vertex + 1];
+            std::partial_sum(mesh.facesAtStart.begin(), mesh.facesAtStart.end(), mesh.facesAtStart.begin());
+            mesh.facesAt.resize(mesh.facesAtStart.back());
+            std::vector<std::uint32_t> fill(mesh.facesAtStart.begin(), mesh.facesAtStart.end() - 1);
+            for (std::size_t f = 0; f < known; ++f)
+                for (const FaceCorner& c : faces[f]->Corners())
+                    if (c.vertex < mesh.vertexCount)
+                        mesh.facesAt[fill[c.vertex]++] = static_cast<std::uint32_t>(f);
+            mesh.indexedFaces = known;
+        }
+        for (const std::uint32_t v : edits.vertices) {
+            if (v + 1 < mesh.facesAtStart.size())
+                rewrite.insert(rewrite.end(), mesh.facesAt.begin() + mesh.facesAtStart[v],
+                               mesh.facesAt.begin() + mesh.facesAtStart[v + 1]);
+            for (std::size_t f = mesh.indexedFaces; f < known; ++f)
+                for (const FaceCorner& c : faces[f]->Corners())
+                    if (c.vertex == v)
+                        rewrite.push_back(static_cast<std::uint32_t>(f));
+        }
+        std::erase_if(rewrite, [&](std::uint32_t f) { return mesh.faceFirst[f] == kNone; });
+        std::sort(rewrite.begin(), rewrite.end());
+        rewrite.erase(std::unique(rewrite.begin(), rewrite.end()), rewrite.end());
+    }
+
+    // Plan the new faces' places before anything is changed: each goes to the end, joining
+    // the last batch when it looks the same.
+    const Quality quality = visual.GetQuality();
+    const unsigned mode = ModeOf(quality);
+    const bool lit = (quality & LIGHT_ON) != 0;
+    const bool smooth = (quality & SHADE_MASK) != SHADE_FLAT;
+    std::vector<Batch> batches = mesh.batches;
+    std::uint32_t used = mesh.used, undrawn = mesh.undrawn;
+    std::vector<std::pair<std::uint32_t, std::uint32_t>> placed; // face, first vertex
+    for (const std::uint32_t f : append) {
+        const Face& face = *faces[f];
+        if (!FaceUsable(face, vertexCount, normalCount)) {
+            undrawn += face.Corners().size() >= 3;
+            continue;
+        }
+        if ((lit && !mesh.layout.normals) || (face.GetTexture() && !mesh.layout.uvs))
+            return false;
+        const auto count = static_cast<std::uint32_t>(CornersEmitted(face.Corners().size(), mode));
+        if (count > mesh.capacity - used)
+            return false;
+        const auto key = KeyOf(face.GetMaterial().get(), face.GetTexture().get(), Translucent(face), mode, lit, smooth);
+        Batch* last = batches.empty() ? nullptr : &batches.back();
+        if (!last || last->first + last->count != used
+            || KeyOf(last->material.get(), last->texture.get(), last->translucent, last->mode, last->lit, last->smooth) != key) {
+            if (batches.size() >= kMaxBatches)
+                return false;
+            batches.push_back(Batch::For(face, used, mode, lit, smooth));
+            last = &batches.back();
+        }
+        last->count += count;
+        placed.emplace_back(f, used);
+        used += count;
+    }
+
+    // Write: runs of neighbouring faces in one call each.
+    auto& gl = m_context.Gl();
+    gl.glBindBuffer(GL_ARRAY_BUFFER, mesh.vbo);
+    const std::uint32_t stride = mesh.layout.Stride();
+    const FaceWriter writer(visual, stride, mesh.layout.normals, mesh.layout.uvs);
+    std::vector<std::byte> data;
+    std::uint32_t runFirst = 0, runEnd = 0;
+    const auto flush = [&] {
+        if (!data.empty())
+            gl.glBufferSubData(GL_ARRAY_BUFFER, GLintptr(std::size_t(runFirst) * stride), GLsizeiptr(data.size()),
+                               data.data());
+        data.clear();
+    };
+    const auto write = [&](std::uint32_t f, std::uint32_t first) {
+        const Face& face = *faces[f];
+        if (first != runEnd || data.empty()) {
+            flush();
+            runFirst = first;
+        }
+        const auto count = static_cast<std::uint32_t>(CornersEmitted(face.Corners().size(), mode));
+        const std::size_t at = data.size();
+        data.resize(at + std::size_t(count) * stride);
+        writer.Write(face, data.data() + at);
+        runEnd = first + count;
+    };
+    for (const std::uint32_t f : rewrite)
+        write(f, mesh.faceFirst[f]);
+    mesh.faceFirst.resize(faces.size(), kNone);
+    for (const auto& [f, first] : placed) {
+        write(f, first);
+        mesh.faceFirst[f] = first;
+    }
+    flush();
+
+    mesh.batches = std::move(batches);
+    mesh.used = used;
+    mesh.undrawn = undrawn;
+    mesh.vertexCount = vertexCount;
+    mesh.normalCount = normalCount;
+    Box box;
+    mesh.centre = Succeeded(visual.GetBox(box)) ? VectorScale(VectorAdd(box.min, box.max), 0.5f) : Vector{};
+    ++m_bufferBuilds;
+    ++m_bufferPatches;
+    return true;
 }
 
 const Renderer::GpuBuffer& Renderer::MeshFor(const std::shared_ptr<Visual>& visual)
 {
     GpuMesh& mesh = m_meshes[visual.get()];
-    if (mesh.owner.lock() != visual || mesh.changes != visual->ChangeCount()) {
-        const Visual* one[] = {visual.get()};
-        Build(mesh, one);
+    const bool same = mesh.owner.lock() == visual;
+    if (!same || mesh.changes != visual->ChangeCount()) {
+        if (!same || !Patch(mesh, *visual)) {
+            const Visual* one[] = {visual.get()};
+            Build(mesh, one, &mesh.faceFirst, true);
+            mesh.undrawn = 0;
+            for (std::size_t f = 0; f < mesh.faceFirst.size(); ++f)
+                mesh.undrawn += mesh.faceFirst[f] == kNone && visual->Faces()[f]->Corners().size() >= 3;
+            mesh.vertexCount = visual->Vertices().size();
+            mesh.normalCount = visual->Normals().size();
+            mesh.facesAtStart.clear();
+            mesh.facesAt.clear();
+            mesh.indexedFaces = 0;
+        }
         mesh.owner = visual;
         mesh.changes = visual->ChangeCount();
     }
@@ -395,7 +660,7 @@ const Renderer::GpuBuffer& Renderer::GroupFor(const Frame& frame, std::span<cons
         signature.push_back(visual->ChangeCount()); // stamps are unique over all visuals
     const auto owner = std::static_pointer_cast<const Frame>(frame.shared_from_this());
     if (group.owner.lock() != owner || group.signature != signature) {
-        Build(group, visuals);
+        Build(group, visuals, nullptr, false);
         group.owner = owner;
         group.signature = std::move(signature);
     }
@@ -439,7 +704,8 @@ void Renderer::CollectLights(const Frame& frame, const Matrix& parentWorld, Ligh
             break;
         case LightType::Directional:
             if (lights.dirCount < kMaxLights) {
-                lights.dirDirection[lights.dirCount] = {world.m[2][0], world.m[2][1], world.m[2][2]};
+                // Towards the light, as the shader wants it.
+                lights.dirDirection[lights.dirCount] = VectorScale(VectorNormalize({world.m[2][0], world.m[2][1], world.m[2][2]}), -1.0f);
                 lights.dirColor[lights.dirCount++] = color;
             }
             break;
@@ -502,33 +768,51 @@ void Renderer::Collect(const Frame& frame, const Matrix& parentWorld, const Matr
         Collect(*child, world, view, opaque, translucent);
 }
 
-void Renderer::Draw(const DrawItem& item, const Program*& current)
+void Renderer::Draw(const DrawItem& item, const Program*& current, const Lights& lights)
 {
     auto& gl = m_context.Gl();
     const Batch& batch = *item.batch;
-    const Program& program = batch.lit ? m_lit : m_unlit;
-    if (current != &program) {
-        program.program->bind();
-        current = &program;
+    ProgramKey key;
+    key.lit = batch.lit;
+    key.smooth = batch.lit && batch.smooth;
+    key.textured = batch.texture != nullptr;
+    if (batch.lit) {
+        key.dirCount = lights.dirCount;
+        key.pointCount = lights.pointCount;
     }
-    gl.glUniformMatrix4fv(program.model, 1, GL_FALSE, Gl(item.world));
+    QString error;
+    Program* program = ProgramFor(key, error);
+    if (!program) {
+        qWarning("%s", qPrintable(error));
+        return;
+    }
+    if (current != program) {
+        program->program->bind();
+        current = program;
+        if (program->frame != m_frame)
+            SetFrameUniforms(*program, lights);
+    }
+    const float* model = Gl(item.world);
+    const auto modelViewProj = Multiply(m_viewProj.data(), model);
+    gl.glUniformMatrix4fv(program->modelViewProj, 1, GL_FALSE, modelViewProj.data());
 
     if (batch.lit) {
+        gl.glUniformMatrix4fv(program->model, 1, GL_FALSE, model);
         const Material* material = batch.material.get();
         const ColorRGB none;
         const ColorRGB emissive = material ? material->GetEmissive() : none;
         const ColorRGB specular = material ? material->GetSpecular() : none;
         const ColorRGB ambient = material ? material->GetAmbient() : none;
-        gl.glUniform1i(program.hasMatAmbient, material && material->HasAmbient());
-        gl.glUniform3f(program.matAmbient, ambient.r, ambient.g, ambient.b);
-        gl.glUniform3f(program.emissive, emissive.r, emissive.g, emissive.b);
-        gl.glUniform3f(program.specular, specular.r, specular.g, specular.b);
-        gl.glUniform1f(program.power, material ? material->GetPower() : 0.0f);
+        gl.glUniform1i(program->hasMatAmbient, material && material->HasAmbient());
+        gl.glUniform3f(program->matAmbient, ambient.r, ambient.g, ambient.b);
+        gl.glUniform3f(program->emissive, emissive.r, emissive.g, emissive.b);
+        gl.glUniform3f(program->specular, specular.r, specular.g, specular.b);
+        const float power = material ? material->GetPower() : 0.0f;
+        gl.glUniform1i(program->specularOn, power > 0.0f && !(specular == none));
+        gl.glUniform1f(program->power, power);
     }
 
-    const bool textured = batch.texture != nullptr;
-    gl.glUniform1i(program.textured, textured);
-    if (textured) {
+    if (batch.texture) {
         gl.glActiveTexture(GL_TEXTURE0);
         gl.glBindTexture(GL_TEXTURE_2D, TextureFor(batch.texture));
     }
@@ -540,22 +824,17 @@ void Renderer::Draw(const DrawItem& item, const Program*& current)
     gl.glDrawArrays(batch.mode, GLint(batch.first), GLsizei(batch.count));
 }
 
-void Renderer::SetFrameUniforms(const Program& program, const float* projection, const Matrix& view,
-                                const Vector& eye, const Lights& lights)
+void Renderer::SetFrameUniforms(Program& program, const Lights& lights)
 {
     auto& gl = m_context.Gl();
-    program.program->bind();
-    gl.glUniformMatrix4fv(program.proj, 1, GL_FALSE, projection);
-    gl.glUniformMatrix4fv(program.view, 1, GL_FALSE, Gl(view));
+    program.frame = m_frame;
     gl.glUniform1i(program.texture, 0);
-    gl.glUniform3f(program.camera, eye.x, eye.y, eye.z);
+    gl.glUniform3f(program.camera, m_eye.x, m_eye.y, m_eye.z);
     gl.glUniform3f(program.ambient, lights.ambient.x, lights.ambient.y, lights.ambient.z);
-    gl.glUniform1i(program.dirCount, lights.dirCount);
-    gl.glUniform1i(program.pointCount, lights.pointCount);
-    gl.glUniform3fv(program.dirDirection, kMaxLights, &lights.dirDirection[0].x);
-    gl.glUniform3fv(program.dirColor, kMaxLights, &lights.dirColor[0].x);
-    gl.glUniform3fv(program.pointPosition, kMaxLights, &lights.pointPosition[0].x);
-    gl.glUniform3fv(program.pointColor, kMaxLights, &lights.pointColor[0].x);
+    gl.glUniform3fv(program.dirDirection, lights.dirCount, &lights.dirDirection[0].x);
+    gl.glUniform3fv(program.dirColor, lights.dirCount, &lights.dirColor[0].x);
+    gl.glUniform3fv(program.pointPosition, lights.pointCount, &lights.pointPosition[0].x);
+    gl.glUniform3fv(program.pointColor, lights.pointCount, &lights.pointColor[0].x);
 }
 
 Result Renderer::Render(const Viewport& viewport, const Frame& root)
@@ -577,10 +856,10 @@ Result Renderer::Render(const Viewport& viewport, const Frame& root)
 
     float projection[16];
     viewport.ProjectionMatrixGL(projection);
+    m_viewProj = Multiply(projection, Gl(view));
     const Matrix cameraWorld = camera->GetWorldTransform();
-    const Vector eye{cameraWorld.m[3][0], cameraWorld.m[3][1], cameraWorld.m[3][2]};
-    SetFrameUniforms(m_unlit, projection, view, eye, lights);
-    SetFrameUniforms(m_lit, projection, view, eye, lights);
+    m_eye = {cameraWorld.m[3][0], cameraWorld.m[3][1], cameraWorld.m[3][2]};
+    ++m_frame;
     const Program* current = nullptr;
 
     // Front faces are clockwise on the screen, as in the left-handed original.
@@ -597,7 +876,7 @@ Result Renderer::Render(const Viewport& viewport, const Frame& root)
     gl.glDisable(GL_BLEND);
     gl.glDepthMask(GL_TRUE);
     for (const DrawItem& item : opaque)
-        Draw(item, current);
+        Draw(item, current, lights);
 
     std::stable_sort(translucent.begin(), translucent.end(),
                      [](const DrawItem& a, const DrawItem& b) { return a.depth > b.depth; });
@@ -605,7 +884,7 @@ Result Renderer::Render(const Viewport& viewport, const Frame& root)
     gl.glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
     gl.glDepthMask(GL_FALSE);
     for (const DrawItem& item : translucent)
-        Draw(item, current);
+        Draw(item, current, lights);
 
     gl.glDepthMask(GL_TRUE);
     gl.glDisable(GL_BLEND);

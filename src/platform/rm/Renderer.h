@@ -1,12 +1,15 @@
 // The OpenGL renderer behind Viewport::Clear and Viewport::Render. It keeps one vertex buffer
-// per visual (rebuilt only when the visual's change counter moved) and one texture object per
-// texture, and frees those whose objects are gone.
+// per visual (patched in place after small edits, rebuilt after any other change) and one
+// texture object per texture, and frees those whose objects are gone.
 #pragma once
 
 #include "platform/rm/Types.h"
 
 #include <QString>
+#include <array>
+#include <compare>
 #include <cstdint>
+#include <map>
 #include <memory>
 #include <span>
 #include <unordered_map>
@@ -16,6 +19,7 @@ class QOpenGLShaderProgram;
 
 namespace rm {
 
+class Face;
 class Frame;
 class GlContext;
 class Material;
@@ -33,8 +37,10 @@ public:
     Result Clear(const Viewport& viewport, std::uint32_t flags);
     Result Render(const Viewport& viewport, const Frame& root);
 
-    // Number of vertex buffers built so far (tests check that unchanged meshes are not rebuilt).
+    // Vertex buffers written so far, whole or in part (tests check that unchanged meshes are
+    // not written again), and how many of those writes patched a buffer in place.
     std::uint64_t BufferBuilds() const { return m_bufferBuilds; }
+    std::uint64_t BufferPatches() const { return m_bufferPatches; }
 
 private:
     struct Batch {
@@ -42,19 +48,36 @@ private:
         std::uint32_t count = 0;
         unsigned mode = 0; // GL primitive
         bool lit = false;
+        bool smooth = false; // light interpolated across the face (gouraud) or one per face
         std::shared_ptr<Material> material;
         std::shared_ptr<Texture> texture;
         bool translucent = false;
+        // An empty batch starting at `first` for faces that look like `face`.
+        static Batch For(const Face& face, std::uint32_t first, unsigned mode, bool lit, bool smooth);
+    };
+    // Which attributes a buffer's vertices carry: normals only when something in it is lit,
+    // texture coordinates only when something is textured.
+    struct Layout {
+        bool normals = false, uvs = false;
+        std::uint32_t Stride() const { return 16 + (normals ? 8 : 0) + (uvs ? 8 : 0); }
     };
     struct GpuBuffer {
         unsigned vao = 0, vbo = 0;
         std::vector<Batch> batches;
+        Layout layout;
+        std::uint32_t used = 0, capacity = 0; // in vertices
         Vector centre; // of the bounding box, in the frame's coordinates
     };
-    // One visual's buffer.
+    // One visual's buffer, with what a patch needs: where each face's vertices start, and which
+    // faces use each vertex (made on the first moved vertex).
     struct GpuMesh : GpuBuffer {
         std::weak_ptr<const Visual> owner;
         std::uint64_t changes = 0;
+        std::vector<std::uint32_t> faceFirst; // kNone for faces not drawn
+        std::uint32_t undrawn = 0;            // faces not drawn because they are not usable
+        std::size_t vertexCount = 0, normalCount = 0;
+        std::vector<std::uint32_t> facesAtStart, facesAt; // vertex v: facesAt[facesAtStart[v] ..]
+        std::size_t indexedFaces = 0;                     // faces covered by that index
     };
     // The small visuals of one frame in one buffer, valid while their change stamps match.
     struct FrameGroup : GpuBuffer {
@@ -73,35 +96,51 @@ private:
         float depth = 0; // camera-space z of the buffer's centre
     };
     struct Lights;
+    // Shader programs are made for what a batch needs and how many lights of each kind the
+    // scene has, so that software renderers run no branch or loop they do not need.
+    struct ProgramKey {
+        bool lit = false, smooth = false, textured = false;
+        int dirCount = 0, pointCount = 0;
+        friend auto operator<=>(const ProgramKey&, const ProgramKey&) = default;
+    };
     struct Program {
         std::unique_ptr<QOpenGLShaderProgram> program;
-        int model = -1, view = -1, proj = -1, textured = -1, texture = -1;
-        int camera = -1, ambient = -1, dirCount = -1, dirDirection = -1, dirColor = -1;
-        int pointCount = -1, pointPosition = -1, pointColor = -1;
-        int hasMatAmbient = -1, matAmbient = -1, emissive = -1, specular = -1, power = -1;
+        std::uint64_t frame = 0; // the frame whose uniforms it holds
+        int model = -1, modelViewProj = -1, texture = -1;
+        int camera = -1, ambient = -1, dirDirection = -1, dirColor = -1;
+        int pointPosition = -1, pointColor = -1;
+        int hasMatAmbient = -1, matAmbient = -1, emissive = -1, specular = -1, specularOn = -1, power = -1;
     };
 
     const GpuBuffer& MeshFor(const std::shared_ptr<Visual>& visual);
     const GpuBuffer& GroupFor(const Frame& frame, std::span<const Visual* const> visuals);
-    void Build(GpuBuffer& buffer, std::span<const Visual* const> visuals);
+    // `faceFirst`, when given, receives where each face's vertices start; with `roomToGrow`
+    // the buffer has room for faces added later, so that a growing mesh is mostly patched.
+    void Build(GpuBuffer& buffer, std::span<const Visual* const> visuals, std::vector<std::uint32_t>* faceFirst,
+               bool roomToGrow);
+    bool Patch(GpuMesh& mesh, const Visual& visual);
     void AddItems(const GpuBuffer& buffer, const Matrix& world, const Matrix& view, std::vector<DrawItem>& opaque,
                   std::vector<DrawItem>& translucent);
     unsigned TextureFor(const std::shared_ptr<Texture>& texture);
     void Collect(const Frame& frame, const Matrix& parentWorld, const Matrix& view,
                  std::vector<DrawItem>& opaque, std::vector<DrawItem>& translucent);
     void CollectLights(const Frame& frame, const Matrix& parentWorld, Lights& lights) const;
-    void Draw(const DrawItem& item, const Program*& current);
-    void SetFrameUniforms(const Program& program, const float* projection, const Matrix& view, const Vector& eye,
-                          const Lights& lights);
+    Program* ProgramFor(const ProgramKey& key, QString& error);
+    void Draw(const DrawItem& item, const Program*& current, const Lights& lights);
+    void SetFrameUniforms(Program& program, const Lights& lights);
     void FreeBuffer(GpuBuffer& buffer);
     void Evict();
 
     GlContext& m_context;
-    Program m_unlit, m_lit;
+    std::map<ProgramKey, Program> m_programs;
+    // This frame's camera, for the uniforms of the programs it binds.
+    std::uint64_t m_frame = 0;
+    std::array<float, 16> m_viewProj{};
+    Vector m_eye;
     std::unordered_map<const Visual*, GpuMesh> m_meshes;
     std::unordered_map<const Frame*, FrameGroup> m_groups;
     std::unordered_map<const Texture*, GpuTexture> m_textures;
-    std::uint64_t m_bufferBuilds = 0;
+    std::uint64_t m_bufferBuilds = 0, m_bufferPatches = 0;
 };
 
 } // namespace rm

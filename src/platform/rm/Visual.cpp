@@ -11,6 +11,60 @@ std::uint64_t Visual::NextStamp()
     return ++stamp;
 }
 
+namespace {
+// Beyond this many small edits a holder copies everything again anyway.
+constexpr std::size_t kMaxEdits = 256;
+} // namespace
+
+void Visual::Touch()
+{
+    m_changes = NextStamp();
+    m_editsFrom = m_changes;
+    m_edits.clear();
+}
+
+void Visual::Log(EditKind kind, std::uint32_t index)
+{
+    if (m_edits.size() >= kMaxEdits) {
+        Touch();
+        return;
+    }
+    m_changes = NextStamp();
+    m_edits.push_back({m_changes, kind, index});
+}
+
+void Visual::TouchFace(const Face& face)
+{
+    // Corners are added to the newest faces while they are being built: look there only.
+    const std::size_t n = m_faces.size();
+    for (std::size_t back = 1; back <= std::min<std::size_t>(n, 64); ++back)
+        if (m_faces[n - back].get() == &face) {
+            Log(EditKind::Face, static_cast<std::uint32_t>(n - back));
+            return;
+        }
+    Touch();
+}
+
+bool Visual::EditsSince(std::uint64_t since, Edits& edits) const
+{
+    edits = {};
+    if (since < m_editsFrom || since > m_changes)
+        return false;
+    const auto first = std::upper_bound(m_edits.begin(), m_edits.end(), since,
+                                        [](std::uint64_t s, const Edit& e) { return s < e.stamp; });
+    for (auto it = first; it != m_edits.end(); ++it) {
+        if (it->kind == EditKind::Vertex)
+            edits.vertices.push_back(it->index);
+        else if (it->kind == EditKind::Face)
+            edits.faces.push_back(it->index);
+    }
+    for (auto* list : {&edits.vertices, &edits.faces}) {
+        std::sort(list->begin(), list->end());
+        list->erase(std::unique(list->begin(), list->end()), list->end());
+    }
+    return true;
+}
+
 Result Visual::SetQuality(Quality quality)
 {
     if (quality != m_quality) {
@@ -55,11 +109,15 @@ Result Visual::GetBox(Box& box) const
         box = {};
         return ERR_BADVALUE;
     }
-    box.min = box.max = m_vertices.front();
-    for (const Vector& v : m_vertices) {
-        box.min = {std::min(box.min.x, v.x), std::min(box.min.y, v.y), std::min(box.min.z, v.z)};
-        box.max = {std::max(box.max.x, v.x), std::max(box.max.y, v.y), std::max(box.max.z, v.z)};
+    if (m_boxStamp != m_changes) {
+        m_box.min = m_box.max = m_vertices.front();
+        for (const Vector& v : m_vertices) {
+            m_box.min = {std::min(m_box.min.x, v.x), std::min(m_box.min.y, v.y), std::min(m_box.min.z, v.z)};
+            m_box.max = {std::max(m_box.max.x, v.x), std::max(m_box.max.y, v.y), std::max(m_box.max.z, v.z)};
+        }
+        m_boxStamp = m_changes;
     }
+    box = m_box;
     return OK;
 }
 

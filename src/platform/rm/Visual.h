@@ -43,16 +43,32 @@ public:
     Result SetTexture(std::shared_ptr<Texture> texture);
     std::shared_ptr<Texture> GetTexture() const { return m_texture; }
 
-    // Bounding box of all vertices; ERR_BADVALUE (and a zero box) when there are none.
+    // Bounding box of all vertices; ERR_BADVALUE (and a zero box) when there are none. Kept
+    // until the next change, so asking again is cheap (picking asks for every visual).
     Result GetBox(Box& box) const;
 
     // Grows on every change of geometry or looks, including changes made through a face. The
     // values are drawn from one process-wide sequence, so no two visuals ever share one.
     std::uint64_t ChangeCount() const { return m_changes; }
 
+    // The small edits made since change count `since`, for holders of copies (GPU buffers) that
+    // would rather patch than copy everything again. Vertices, normals and faces added at the end
+    // show only in the counts. False when anything else changed since then, or too much to list:
+    // the copy must then be made again.
+    struct Edits {
+        std::vector<std::uint32_t> vertices; // moved, or their texture coordinates changed
+        std::vector<std::uint32_t> faces;    // corners added to an existing face
+    };
+    bool EditsSince(std::uint64_t since, Edits& edits) const;
+
 protected:
-    Visual() : m_changes(NextStamp()) {}
-    void Touch() { m_changes = NextStamp(); }
+    Visual() : m_changes(NextStamp()), m_editsFrom(m_changes) {}
+    // Any change: holders of copies must copy everything again.
+    void Touch();
+    // Changes that EditsSince can list.
+    void TouchVertex(std::uint32_t index) { Log(EditKind::Vertex, index); }
+    void TouchAppended() { Log(EditKind::Appended, 0); }
+    void TouchFace(const Face& face);
     // Takes the face into this visual (it must belong to no other).
     void AdoptFace(const std::shared_ptr<Face>& face);
     void ReleaseFaces();
@@ -68,8 +84,21 @@ protected:
 
 private:
     friend class Face;
+    enum class EditKind : std::uint8_t { Vertex, Appended, Face };
+    struct Edit {
+        std::uint64_t stamp;
+        EditKind kind;
+        std::uint32_t index;
+    };
     static std::uint64_t NextStamp();
+    void Log(EditKind kind, std::uint32_t index);
+
     std::uint64_t m_changes;
+    // m_edits lists every change after stamp m_editsFrom.
+    std::uint64_t m_editsFrom;
+    std::vector<Edit> m_edits;
+    mutable std::uint64_t m_boxStamp = 0;
+    mutable Box m_box;
 };
 
 } // namespace rm

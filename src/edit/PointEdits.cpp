@@ -191,12 +191,11 @@ CEditController::EditResult CEditController::DeletePoint(std::uint32_t s)
     CQTZGROUPSTORE& groups = m_model.groupStore;
     for (std::uint32_t g = 0; g < groups.nPointLists() && g < groups.nMouseLists(); ++g)
         RenumberGroup(groups.pointList(g), groups.mouseList(g), s);
-    if (m_model.pointCount == 0) {
-        // No point is left for any group to name.
+    if (store.count == 0) {
+        // The last listed point went: the groups go with it (placed points stay placed).
         store.release();
         groups.clear();
         m_model.groupCount = 0;
-        m_model.pendingCount = 0;
         m_model.selectedGroup = ModelStore::kNoGroup;
     }
     m_model.selectedPoint = -1;

@@ -139,6 +139,22 @@ TEST_F(PointDelete, TheOnlyPointEmptiesGroupsAndNumberingStartsAgain)
     Check();
 }
 
+TEST_F(PointDelete, TheLastListedPointEmptiesGroupsButKeepsAPlacedPoint)
+{
+    PlaceGroup({ 150 }, 150);
+    const Vector placed = Place(200, 150); // point 1: placed, pending
+    ASSERT_EQ(editor.DeletePoint(0), CEditController::EditResult::Done);
+    Check();
+    EXPECT_EQ(model.groupCount, 0u);
+    EXPECT_EQ(model.pointCount, 1u);
+    ASSERT_EQ(model.pendingCount, 1u);
+    EXPECT_EQ(model.pendingPoints[0], 0u);
+    EXPECT_TRUE(NearVector(colour.placement(0), placed));
+    ASSERT_TRUE(editor.SetGroup(false));
+    Check();
+    EXPECT_TRUE(NearVector(model.pointStore.point(0), placed));
+}
+
 TEST_F(PointDelete, RefusesPointsThatAreNotListed)
 {
     PlaceGroup({ 100, 150 }, 150);
@@ -216,6 +232,23 @@ TEST_F(Stamp, CopiesTheGroupOntoItsPointsAndLeavesEarlierPendingMembers)
     // No selected group: nothing.
     model.selectedGroup = ModelStore::kNoGroup;
     EXPECT_EQ(editor.StampCopy(), 0u);
+    Check();
+}
+
+TEST_F(Stamp, StopsAtTheLimitAndSaysModelFullOnce)
+{
+    PlaceGroup({ 100, 150, 200 }, 150);
+    model.selectedGroup = 0;
+    ASSERT_EQ(editor.BuildSelectionMesh(editor.GroupPointsInGrid(0)), CEditController::EditResult::Done);
+    const Vector p = model.pointStore.point(0);
+    while (model.pointCount < ModelStore::kMaxPoints - 2)
+        ASSERT_EQ(AddPoint(target, p, { 0, 0 }), PlaceResult::Placed);
+    EXPECT_EQ(editor.StampCopy(), 2u);
+    EXPECT_EQ(responder.messages.size(), 1u);
+    EXPECT_EQ(model.pointCount, ModelStore::kMaxPoints);
+    EXPECT_EQ(Members(1), (std::vector<std::uint32_t>{ 9998, 9999 }));
+    EXPECT_EQ(editor.StampCopy(), 0u);
+    EXPECT_EQ(responder.messages.size(), 1u);
     Check();
 }
 

@@ -173,7 +173,10 @@ TEST(GroupsPageFlow, ClickCopyStampScaleDragCancelAndDelete)
     ui::ScriptedResponder responder;
     CVelmoraDlg window;
     WithScene(window, [&] {
-        DrawGroup(window, { 100, 150, 200 }, 120);
+        for (const QPoint at : { QPoint(90, 90), QPoint(220, 130), QPoint(130, 230) })
+            ClickView(window, at);
+        ClickControl(&window, idc::kSetGroupButton);
+        Check(window);
         const CamGridStats made = window.m_model.groupStore.camera(0);
         ShowTab(window, 2);
         CGroupCtrl* page = window.m_panels->m_groups;

@@ -9,6 +9,7 @@
 #include "panels/CopyPosRotScaleCtrl.h"
 #include "panels/FacePtGrpDlg.h"
 #include "panels/GroupCtrl.h"
+#include "panels/GroupPositionCtrl.h"
 #include "panels/PointCtrl.h"
 #include "platform/ui/Controls.h"
 #include "platform/ui/ListControl.h"
@@ -34,6 +35,7 @@ constexpr int kX = 1088;
 constexpr int kGroup2 = 1031;
 constexpr int kGroup2Edit = 1033;
 constexpr int kCopy = 1027;
+constexpr int kMove = 1034;
 constexpr int kGroupDelete = 1029;
 constexpr int kMinusX = 1047;
 constexpr int kDragOn = 1083;
@@ -258,6 +260,19 @@ TEST(GroupsPageFlow, ClickCopyStampScaleDragCancelAndDelete)
         EXPECT_EQ(page->m_group2, -1);
         EXPECT_EQ(ui::ControlText(page, kGroup2Edit), QString());
         EXPECT_FALSE(window.m_model.hasSelectedGroup());
+
+        // Move: the position panel over a new box; its Cancel leaves the box in the scene.
+        ClickRow(list, 0);
+        ClickControl(page, kMove);
+        auto* position = OpenPanel<CGroupPositionCtrl>();
+        ASSERT_NE(position, nullptr);
+        const auto moved = window.m_view->m_selectionMesh;
+        ASSERT_NE(moved, nullptr);
+        ClickControl(position, 2);
+        EXPECT_FALSE(position->isVisible());
+        const auto& after = window.m_view->GridFrame()->GetVisuals();
+        EXPECT_NE(std::find(after.begin(), after.end(), moved), after.end());
+        Check(window);
     });
 }
 

@@ -22,7 +22,7 @@ CCopyPosRotScaleCtrl::CCopyPosRotScaleCtrl(CEditController& editor, QWidget* mai
     setAttribute(Qt::WA_DeleteOnClose);
     setModal(false);
     connect(m_form.setButton, &QPushButton::clicked, this, &CCopyPosRotScaleCtrl::OnSet);
-    connect(m_form.cancelButton, &QPushButton::clicked, this, &CCopyPosRotScaleCtrl::OnCancel);
+    connect(m_form.cancelButton, &QPushButton::clicked, this, &CCopyPosRotScaleCtrl::reject);
     connect(m_form.minusXButton, &QPushButton::clicked, this, [this] { OnScale(kNarrower, 1.0f, true); });
     connect(m_form.minusYButton, &QPushButton::clicked, this, [this] { OnScale(1.0f, kNarrower, true); });
     // The frame loop shows the wider box with its next frame.
@@ -39,10 +39,10 @@ void CCopyPosRotScaleCtrl::OnSet()
     QApplication::restoreOverrideCursor();
 }
 
-void CCopyPosRotScaleCtrl::OnCancel()
+void CCopyPosRotScaleCtrl::reject()
 {
     m_editor.RemoveSelectionMesh();
-    close();
+    QDialog::reject(); // deletes the panel (WA_DeleteOnClose)
 }
 
 void CCopyPosRotScaleCtrl::OnScale(float sx, float sy, bool render)

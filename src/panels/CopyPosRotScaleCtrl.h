@@ -16,7 +16,8 @@ public:
     CCopyPosRotScaleCtrl(CEditController& editor, QWidget* mainWindow);
 
     void OnSet();
-    void OnCancel();
+    // Cancel and Escape: the box leaves the grid frame and the panel closes.
+    void reject() override;
     // Scales the selection mesh about the grid centre; `render` shows it at once.
     void OnScale(float sx, float sy, bool render);
 

@@ -324,7 +324,9 @@ TEST(BrushFlow, StrokeRefreshAndOkMakeAGroupAndOpenTheCopyPanel)
         Check(window);
         EXPECT_EQ(window.m_model.groupCount, 2u);
         EXPECT_EQ(window.m_model.pointCount, 282u);
-        ClickControl(panel, 2);
+        QTest::keyClick(panel, Qt::Key_Escape); // as Cancel: the box goes too
+        EXPECT_EQ(window.m_view->m_selectionMesh, nullptr);
+        EXPECT_EQ(OpenPanel<CCopyPosRotScaleCtrl>(), nullptr);
 
         // Cancel and OK outside draw mode leave the model as it was.
         for (const bool draw : { true, false }) {

@@ -39,6 +39,7 @@ KINDS = {
     "default": ("QPushButton", [("autoDefault", "bool", "false"), ("default", "bool", "true")]),
     "edit": ("QLineEdit", []),
     "check": ("QCheckBox", []),
+    "radio": ("QRadioButton", []),
     "list": ("QTreeWidget", [("rootIsDecorated", "bool", "false"),
                              ("uniformRowHeights", "bool", "true"),
                              ("allColumnsShowFocus", "bool", "true"),
@@ -183,6 +184,49 @@ TEMPLATES = [
         c("list", 1099, "", 4, 4, 222, 110, "list"),
         c("button", 1098, "Add", 4, 118, 40, 14, "addButton"),
         c("button", 1097, "Delete", 48, 118, 40, 14, "deleteButton"),
+    ]),
+]
+
+# The group copy and position panels and the brush creator.
+TEMPLATES += [
+    ("CopyPosRotScaleCtrl", 139, "QDialog", "Copy Group", (233, 62), [
+        c("static", STATIC, "Size", 4, 4, 24, 8, "sizeLabel"),
+        c("static", STATIC, "minus", 4, 19, 24, 8, "minusLabel"),
+        c("button", 1047, "X", 30, 16, 20, 14, "minusXButton"),
+        c("button", 1048, "Y", 52, 16, 20, 14, "minusYButton"),
+        c("static", STATIC, "plus", 4, 35, 24, 8, "plusLabel"),
+        c("button", 1050, "X", 30, 32, 20, 14, "plusXButton"),
+        c("button", 1055, "Y", 52, 32, 20, 14, "plusYButton"),
+        c("button", 1083, "Copy Drag On", 84, 16, 60, 14, "dragOnButton"),
+        c("button", 1084, "Copy Drag Off", 84, 32, 60, 14, "dragOffButton"),
+        c("check", 1085, "Last To First", 4, 49, 70, 10, "lastToFirstCheck"),
+        c("default", 1, "Set", 178, 4, 50, 14, "setButton"),
+        c("button", 2, "Cancel", 178, 22, 50, 14, "cancelButton"),
+    ]),
+    ("GroupPositionCtrl", 148, "QDialog", "Group Position", (233, 62), [
+        c("radio", 1091, "Move", 4, 4, 40, 10, "moveRadio"),
+        c("radio", 1092, "Rotate", 46, 4, 40, 10, "rotateRadio"),
+        c("radio", 1093, "Scale", 88, 4, 40, 10, "scaleRadio"),
+        c("static", STATIC, "minus", 4, 19, 24, 8, "minusLabel"),
+        c("button", 1047, "X", 30, 16, 20, 14, "minusXButton"),
+        c("button", 1048, "Y", 52, 16, 20, 14, "minusYButton"),
+        c("button", 1049, "Z", 74, 16, 20, 14, "minusZButton"),
+        c("static", STATIC, "plus", 4, 35, 24, 8, "plusLabel"),
+        c("button", 1050, "X", 30, 32, 20, 14, "plusXButton"),
+        c("button", 1055, "Y", 52, 32, 20, 14, "plusYButton"),
+        c("button", 1056, "Z", 74, 32, 20, 14, "plusZButton"),
+        c("static", 1094, "Movement", 100, 19, 60, 8, "movementLabel"),
+        c("hscroll", 1095, "", 100, 32, 72, 11, "movementBar"),
+        c("default", 3, "Set", 178, 4, 50, 14, "setButton"),
+        c("button", 2, "Cancel", 178, 22, 50, 14, "cancelButton"),
+    ]),
+    ("BrushCreateCtrl", 144, "QDialog", "Brush Creator", (240, 160), [
+        c("swatch", 1080, "", 9, 9, 147, 135, "drawingArea"),
+        c("default", 1, "OK", 184, 7, 50, 14, "okButton"),
+        c("button", 2, "Cancel", 184, 25, 50, 14, "cancelButton"),
+        c("button", 1081, "Refresh", 184, 43, 50, 14, "refreshButton"),
+        c("check", 1086, "Set Brush Flat", 164, 64, 72, 10, "flatCheck"),
+        c("static", 1082, "y:                   z:", 9, 148, 160, 8, "readout"),
     ]),
 ]
 

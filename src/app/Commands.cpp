@@ -3,6 +3,7 @@
 #include "app/CommandMenu.h"
 #include "app/VelmoraDlg.h"
 #include "model/ClipTexture.h"
+#include "panels/BrushCreateCtrl.h"
 #include "panels/PointSpaceDlg.h"
 #include "platform/ui/Modal.h"
 #include "view/BuiltinMeshes.h"
@@ -80,6 +81,11 @@ void CVelmoraDlg::OnCommand(int command)
     case cmd::ID_SET_GRID:
         OnSetGrid();
         break;
+    case cmd::ID_BRUSHES: {
+        CBrushCreateCtrl brushes(m_editor, this);
+        brushes.exec();
+        break;
+    }
     case cmd::ID_ABOUT: {
         CAboutDlg about(this);
         about.exec();
@@ -88,7 +94,7 @@ void CVelmoraDlg::OnCommand(int command)
     case cmd::ID_EXIT:
         accept();
         break;
-    // TODO(files, panels, materials): Open, Save, Brushes and the material editor.
+    // TODO(files, materials): Open, Save and the material editor.
     default:
         break;
     }

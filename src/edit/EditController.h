@@ -15,6 +15,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <span>
 #include <vector>
@@ -48,6 +49,9 @@ struct ModelChange {
                        // point `firstPoint + (r - index)`
         GroupAdded,    // group `index` was made of `members`; its row shows `count` members
         ModelReplaced, // everything was replaced (New, Open): refresh every row
+        PointDeleted,  // point `index` was deleted: points above it are renumbered, the final
+                       // mesh rebuilt with the faces that did not use it; refresh every row
+        GroupDeleted,  // group `index` was deleted: groups above it are renumbered
     };
     Kind kind = Kind::ModelReplaced;
     std::uint32_t index = 0;
@@ -112,6 +116,47 @@ public:
     // when the vertex moved (observers are told PointMoved), nothing otherwise.
     std::optional<std::uint32_t> NudgeSelectedPoint(float dx, float dy, float dz);
 
+    // --- the points page, the groups page, the copy panel and the brush creator
+    //     (edit/PointEdits.cpp, edit/GroupEdits.cpp) ---
+    enum class [[nodiscard]] EditResult {
+        Done,
+        NotListed, // the point or group is not in the model's lists; nothing changed
+        NoScene,   // no render host or final mesh yet; nothing changed
+        Failed,    // the scene refused a step; nothing changed
+    };
+    // Deletes committed point `index`: every later point moves down one (final-mesh vertex,
+    // marker name, point store, placement buffer, pending group, group members); faces that used
+    // it are dropped with their per-face materials, the others kept. Observers hear PointDeleted.
+    EditResult DeletePoint(std::uint32_t index);
+    // Moves committed point `index`'s final-mesh vertex and marker to p (the stores keep the old
+    // coordinates, as the nudge does). Observers hear PointMoved.
+    EditResult SetPointCoordinates(std::uint32_t index, Vector p);
+    // The marker of point `index` (a visual named exactly "index" in the scene root or the
+    // marker frame), or none.
+    std::shared_ptr<rm::MeshBuilder> MarkerOf(std::uint32_t index) const;
+    // Deletes group `index`; no group is selected afterwards. Observers hear GroupDeleted.
+    EditResult DeleteGroup(std::uint32_t index);
+    // Final-mesh positions of group `index`'s members, in grid-frame coordinates; the members
+    // whose vertex cannot be read are left out.
+    std::vector<Vector> GroupPointsInGrid(std::uint32_t index) const;
+    // Builds the selection mesh around `points` (grid-frame coordinates): their box and, for
+    // three or more points, two polygons through them. Replaces an earlier selection mesh.
+    EditResult BuildSelectionMesh(std::span<const Vector> points);
+    // Scales the selection mesh about the grid frame's origin; false without one.
+    bool ScaleSelectionMesh(float sx, float sy, float sz);
+    // Takes the selection mesh out of the grid frame.
+    void RemoveSelectionMesh();
+    // Stamps the selected group's points where the selection mesh carries them: new points
+    // with markers in the marker frame, committed, and one new group of exactly these points.
+    // Returns the number of points stamped.
+    std::uint32_t StampCopy();
+    // The brush creator's OK: in draw mode, `samples` (world coordinates) with their drawing
+    // positions become points in the marker frame and one new group, which becomes the selected
+    // group; the selection mesh is built around them. Returns the number of points made.
+    std::uint32_t AddBrush(std::span<const Vector> samples, std::span<const Point2> mouse);
+    // Room for points a stroke or stamp may still add (placement buffer and pending group).
+    std::uint32_t PointRoom() const;
+
     // --- observers ---
     using Observer = std::function<void(const ModelChange&)>;
     // Adds an observer; it is called after every change, in the order they were added.
@@ -126,6 +171,12 @@ private:
     // Makes a group of the pending members; its row shows `shownCount` members. False, and
     // nothing changed, when the group store could not take it.
     bool MakeGroup(std::uint32_t shownCount);
+    // Places P with its marker in the marker frame (the copy tools' points); the same limit
+    // check and "Model Full" note as placement.
+    PlaceResult PlaceInMarkerFrame(PlacementTarget& target, Vector p, Point2 mouse);
+    // Commits the placed points and makes a group of the pending members from `firstPending`
+    // on; the members pending before them stay pending.
+    bool CommitAndGroupFrom(std::uint32_t firstPending);
 
     ModelStore& m_model;
     IEditStatusSink* m_status = nullptr;

@@ -5,6 +5,8 @@
 #include "panels/PanelPage.h"
 #include "ui_GroupCtrl.h"
 
+struct ModelChange;
+
 class CGroupCtrl : public CTemplatePage<Ui::GroupCtrl> {
     Q_OBJECT
 
@@ -14,4 +16,18 @@ public:
     int m_group1 = -1;     // unset while negative
     int m_group2 = -1;
     int m_lastToFirst = 0; // the "Last To First" box
+
+    void OnListSelect();
+    // Group 1 (`which` 1) or Group 2 (2) becomes the chosen row, or -1 without one.
+    void OnChooseGroup(int which);
+    // "Copy" (copy panel) and "Move" (group position panel).
+    void OnCopyOrMove(bool copy);
+    void OnDelete();
+
+private:
+    void OnModelChanged(const ModelChange& change);
+    // Group 1 or 2 set to `group` (-1 unsets it and empties its edit).
+    void SetChosenGroup(int which, int group);
+    // Every row again from the group store ("%d," per member).
+    void RebuildRows();
 };

@@ -1,0 +1,93 @@
+#include "panels/PointCtrl.h"
+
+#include "edit/EditController.h"
+#include "panels/Highlight.h"
+#include "platform/ui/ListControl.h"
+#include "view/SceneView.h"
+
+#include <QLineEdit>
+#include <QPointer>
+#include <QPushButton>
+#include <QTreeWidget>
+
+#include <cstdlib>
+
+namespace {
+
+// The usual decimal conversion: the leading number of the text, 0 when there is none.
+float TextToFloat(const QString& text)
+{
+    const QByteArray bytes = text.toLatin1();
+    return static_cast<float>(std::strtod(bytes.constData(), nullptr));
+}
+
+} // namespace
+
+CPointCtrl::CPointCtrl(QWidget* host)
+    : CTemplatePage(host)
+{
+    // A row chosen with the keyboard counts as a click; a click on empty space chooses none.
+    connect(m_list, &QTreeWidget::itemSelectionChanged, this, &CPointCtrl::OnListSelect);
+    connect(m_form.setButton, &QPushButton::clicked, this, &CPointCtrl::OnSet);
+    connect(m_form.deleteButton, &QPushButton::clicked, this, &CPointCtrl::OnDelete);
+    if (CEditController* editor = Editor()) {
+        editor->AddObserver([page = QPointer<CPointCtrl>(this)](const ModelChange& change) {
+            if (page)
+                page->OnModelChanged(change);
+        });
+    }
+}
+
+void CPointCtrl::OnListSelect()
+{
+    CEditController* editor = Editor();
+    const int rows = ui::ItemCount(m_list);
+    m_selected = rows > 0 ? ui::FirstSelectedRow(m_list) : -1;
+    if (!editor || m_selected < 0)
+        return;
+    ModelStore& model = editor->Model();
+    model.selectedPoint = m_selected;
+    if (const auto marker = editor->MarkerOf(static_cast<std::uint32_t>(m_selected))) {
+        model.selectedMarker = marker;
+        if (CSceneView* view = editor->View())
+            FlashMarkers(*view, { marker }, true);
+    }
+    m_form.xEdit->setText(ui::ItemText(m_list, m_selected, 1));
+    m_form.yEdit->setText(ui::ItemText(m_list, m_selected, 2));
+    m_form.zEdit->setText(ui::ItemText(m_list, m_selected, 3));
+}
+
+void CPointCtrl::OnSet()
+{
+    CEditController* editor = Editor();
+    if (!editor || m_selected < 0 || ui::ItemCount(m_list) == 0)
+        return;
+    const QString texts[3] = { m_form.xEdit->text(), m_form.yEdit->text(), m_form.zEdit->text() };
+    const Vector p{ TextToFloat(texts[0]), TextToFloat(texts[1]), TextToFloat(texts[2]) };
+    if (editor->SetPointCoordinates(static_cast<std::uint32_t>(m_selected), p) != CEditController::EditResult::Done)
+        return;
+    // The row shows what was typed, as typed.
+    for (int column = 1; column <= 3; ++column)
+        ui::SetItemText(m_list, m_selected, column, texts[column - 1]);
+}
+
+void CPointCtrl::OnDelete()
+{
+    CEditController* editor = Editor();
+    if (!editor || m_selected < 0 || ui::ItemCount(m_list) == 0)
+        return;
+    // The page's rows follow from the PointDeleted notice; a refusal changes nothing.
+    (void)editor->DeletePoint(static_cast<std::uint32_t>(m_selected));
+}
+
+void CPointCtrl::OnModelChanged(const ModelChange& change)
+{
+    if (change.kind != ModelChange::Kind::PointDeleted)
+        return;
+    const QSignalBlocker quiet(m_list); // the rows change; no row is chosen by it
+    ui::DeleteItem(m_list, static_cast<int>(change.index));
+    for (int row = static_cast<int>(change.index); row < ui::ItemCount(m_list); ++row)
+        ui::SetItemText(m_list, row, 0, QString::asprintf("%d", row));
+    m_list->clearSelection();
+    m_selected = -1;
+}

@@ -1,5 +1,7 @@
 #include "panels/GroupCtrl.h"
 
+#include "panels/FaceBuilding.h"
+
 #include <QCheckBox>
 
 CGroupCtrl::CGroupCtrl(QWidget* host)
@@ -7,4 +9,5 @@ CGroupCtrl::CGroupCtrl(QWidget* host)
 {
     connect(m_form.lastToFirstCheck, &QCheckBox::toggled, this,
         [this](bool checked) { m_lastToFirst = checked ? 1 : 0; });
+    new CFaceBuilding(this); // owned by the page
 }

@@ -61,15 +61,13 @@ void ProjectTextureCoordinates(rm::MeshBuilder& mesh)
     }
 }
 
-// True when every corner names a vertex and a normal of `mesh`, and there are three or more.
+// True when every corner names a vertex of `mesh`, and there are three or more.
 bool CanStand(const rm::MeshBuilder& mesh, const std::vector<std::uint32_t>& points)
 {
     if (points.size() < 3)
         return false;
     const auto vertices = static_cast<std::uint32_t>(mesh.GetVertexCount());
-    const auto normals = static_cast<std::uint32_t>(mesh.GetNormalCount());
-    return std::all_of(points.begin(), points.end(),
-        [&](std::uint32_t p) { return p < vertices && p < normals; });
+    return std::all_of(points.begin(), points.end(), [&](std::uint32_t p) { return p < vertices; });
 }
 
 } // namespace
@@ -160,6 +158,10 @@ FaceBuildResult CEditController::BuildRun(FaceRun& run)
         return { FaceBuildStatus::NoFaceMade }; // the array told the user it is out of memory
 
     m_faceUndo.clear();
+    // Corners name the normal of their point's index. Regenerated normals are numbered per corner,
+    // so there may be fewer than points: the missing ones are added as placement adds them.
+    while (mesh.GetNormalCount() < mesh.GetVertexCount())
+        (void)mesh.AddNormal(1.0f, 1.0f, 0.0f);
     ProjectTextureCoordinates(mesh);
     const SideLooks front = LooksOf(false);
     const SideLooks back = LooksOf(true);

@@ -112,7 +112,14 @@ struct FacePages : ::testing::Test {
         QTreeWidgetItem* item = list->topLevelItem(row);
         ASSERT_NE(item, nullptr);
         const QRect r = list->visualItemRect(item);
-        QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, r.center());
+        QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, QPoint(r.left() + 10, r.center().y()));
+    }
+
+    // Brings a page up through its tab, as a user does.
+    void ShowTab(int index)
+    {
+        host->m_tab->setCurrentIndex(index);
+        QCoreApplication::processEvents();
     }
 
     void SetMaterials(std::vector<MaterialRecord> table) { editor.ReplaceMaterials(std::move(table)); }
@@ -167,6 +174,7 @@ TEST_F(FacePages, AutoFaceUndoAndTheRowsStayInStep)
     LatticePoints();
     SetMaterials({ Coloured(0, 255, 0) });
     CGroupCtrl* groups = host->m_groups;
+    ShowTab(2);
     groups->m_group1 = Group({ 10, 11, 12 });
     groups->m_group2 = Group({ 0, 1, 2 });
     QTest::mouseClick(ui::FindControl(groups, 1085), Qt::LeftButton, {}, QPoint(5, 5)); // Last To First
@@ -195,6 +203,7 @@ TEST_F(FacePages, SetAsFaceShowsThePolygonRowAndRefusalsSayWhy)
 {
     LatticePoints();
     CGroupCtrl* groups = host->m_groups;
+    ShowTab(2);
     const std::int32_t g = Group({ 4, 9, 12 });
     Click(groups, kSetAsFace);
     ASSERT_EQ(responder.messages.size(), 1u);
@@ -222,6 +231,7 @@ TEST_F(FacePages, MaterialPageChoosesSidesAndPaintsTheSwatches)
 {
     SetMaterials({ Coloured(128, 64, 32), Coloured(0, 0, 255) });
     CMaterialCtrl* page = host->m_materials;
+    ShowTab(3);
     ASSERT_EQ(ui::ItemCount(page->m_list), 2);
     EXPECT_EQ(ui::ItemText(page->m_list, 0, 2), QStringLiteral("128"));
     EXPECT_EQ(ui::ItemText(page->m_list, 1, 6), QStringLiteral("1.000000"));
@@ -256,6 +266,7 @@ TEST_F(FacePages, FacesPageSetsThePickedFacesMaterialAndRecordsIt)
     ASSERT_TRUE(editor.AutoFace(Group({ 0, 1 }), Group({ 4, 5 }), false).ok());
     ASSERT_TRUE(editor.ChooseFrontMaterial(1));
     CFacesCtrl* faces = host->m_faces;
+    ShowTab(1);
     Click(faces, kFrontMaterial); // nothing picked yet
     EXPECT_EQ(view.FinalMesh()->GetFace(1)->GetColor(), 0xFFFFFFFFu);
     ClickRow(faces->m_list, 1);
@@ -308,6 +319,7 @@ TEST_F(FacePages, ATexturedFaceShowsItsTexture)
     MaterialRecord textured = Coloured(255, 255, 255);
     textured.setTextureName(path.toStdString());
     SetMaterials({ textured });
+    ShowTab(3);
     ClickRow(host->m_materials->m_list, 0);
     Click(host->m_materials, kFrontFace);
     ASSERT_EQ(model.frontTextureName, path.toStdString());

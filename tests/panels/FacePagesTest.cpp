@@ -152,6 +152,13 @@ struct FacePages : ::testing::Test {
         return view.m_device->Image().pixel(175, 175);
     }
 
+    // For looking at by hand: VELMORA_SHOT_DIR=/tmp keeps the last frame as `name`.
+    void KeepFrame(const char* name)
+    {
+        if (const QString dir = qEnvironmentVariable("VELMORA_SHOT_DIR"); !dir.isEmpty())
+            (void)view.m_device->Image().save(QDir(dir).filePath(name));
+    }
+
     // Looks at the lattice from the other side, or from the start position in front.
     void Look(bool behind)
     {
@@ -303,8 +310,16 @@ TEST_F(FacePages, TwoSidedShowsTheBackColourBehind)
     ASSERT_TRUE(editor.ChooseBackMaterial(1));
     ASSERT_TRUE(editor.AutoFace(Group({ 4, 5, 6 }), Group({ 8, 9, 10 }), false).ok());
     EXPECT_GT(QColor::fromRgb(Centre()).green(), 100);
+    KeepFrame("two-sided-front.png");
+    // Half turned, both sides show at once.
+    ASSERT_EQ(view.m_camera->SetPosition(view.m_scene, -30, 0, -70), rm::OK);
+    ASSERT_EQ(view.m_camera->SetOrientation(view.m_scene, 0.5f, 0, 1, 0, 1, 0), rm::OK);
+    ASSERT_TRUE(editor.AutoFace(Group({ 0, 1, 2, 3 }), Group({ 4, 5, 6, 7 }), false).ok());
+    Centre();
+    KeepFrame("two-sided-angle.png");
     Look(true);
     const QColor back = QColor::fromRgb(Centre());
+    KeepFrame("two-sided-back.png");
     EXPECT_GT(back.red(), 100);
     EXPECT_LT(back.green(), 40);
 }

@@ -6,6 +6,7 @@
 
 #include <QCloseEvent>
 #include <QEventLoop>
+#include <QLabel>
 #include <QListWidget>
 #include <QMouseEvent>
 #include <QPixmap>
@@ -66,6 +67,14 @@ CMaterialDlg::CMaterialDlg(QWidget* owner, const std::vector<MaterialRecord>& ta
     ShowCurrent();
     DrawColourArea();
     ConnectControls();
+    // The readout labels carry mnemonics: with a buddy the ampersand marks the key.
+    const std::pair<QLabel*, QWidget*> buddies[] = { { m_form.hueLabel, m_form.hueEdit },
+        { m_form.satLabel, m_form.satEdit }, { m_form.lumLabel, m_form.lumEdit },
+        { m_form.redReadoutLabel, m_form.redReadout }, { m_form.greenReadoutLabel, m_form.greenReadout },
+        { m_form.blueReadoutLabel, m_form.blueReadout }, { m_form.alphaReadoutLabel, m_form.alphaReadout },
+        { m_form.solidLabel, m_form.pickedSwatch } };
+    for (const auto& [label, buddy] : buddies)
+        label->setBuddy(buddy);
 }
 
 CMaterialDlg::~CMaterialDlg() = default;

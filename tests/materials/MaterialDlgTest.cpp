@@ -216,6 +216,16 @@ TEST_F(Editor, OkHandsTheListBackAndWritesThePalette)
     std::vector<MaterialRecord> read;
     ASSERT_TRUE(LoadPalette(path, read).ok());
     EXPECT_EQ(read.size(), 2u);
+    EXPECT_TRUE(responder.messages.empty()) << "a palette written on OK says nothing";
+
+    // A palette that cannot be written on OK says so; the list is handed back all the same.
+    Open();
+    responder.fileAnswers.push_back(QString::fromStdString(PathOf("no/such/dir/ok.xmf")));
+    Click(1086);
+    Click(1);
+    EXPECT_EQ(handedBack.size(), 2u);
+    ASSERT_EQ(responder.messages.size(), 1u);
+    EXPECT_TRUE(responder.messages[0].text.startsWith(QStringLiteral("The palette could not be saved")));
 }
 
 TEST_F(Editor, CancelAsksAndNoKeepsEverything)

@@ -36,7 +36,7 @@ QT_FREE = [
     "platform/xfile/*",
     "geometry/*",
     "model/MaterialRecord.h",
-    "materials/*",
+    "materials/PaletteFile.*",
 ]
 INCLUDE = re.compile(r'^\s*#\s*include\s*([<"])([^>"]+)[>"]')
 

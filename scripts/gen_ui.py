@@ -48,6 +48,11 @@ KINDS = {
                              ("horizontalScrollBarPolicy", "enum", "Qt::ScrollBarAsNeeded")]),
     "tab": ("QTabWidget", []),
     "hscroll": ("QScrollBar", [("orientation", "enum", "Qt::Horizontal")]),
+    # Material editor (template 136).
+    "vscroll": ("QScrollBar", [("orientation", "enum", "Qt::Vertical")]),
+    "listbox": ("QListWidget", []),
+    "picture": ("QLabel", [("textFormat", "enum", "Qt::PlainText")]),
+    "frame": ("QFrame", [("frameShape", "enum", "QFrame::Box"), ("frameShadow", "enum", "QFrame::Sunken")]),
     "note": ("QLabel", [("textFormat", "enum", "Qt::PlainText"), ("wordWrap", "bool", "true"),
                         ("alignment", "set", "Qt::AlignLeft|Qt::AlignTop")]),
 }
@@ -101,6 +106,67 @@ def main_window_controls():
         c("static", 1067, "Spacing:", 304, 315, 100, 8, "spacingText"),
         c("default", 1, "OK", 424, 284, 50, 14, "okButton"),
         c("button", 2, "Cancel", 424, 311, 50, 14, "cancelButton"),
+    ]
+    return controls
+
+
+# --- Material editor (template 136): palette and material list on the left, the colour area and
+# the 3D preview on the right.
+MATERIAL_PROPERTY_LABELS = ["Name", "Alpha", "Power", "Spec Red", "Spec Green", "Spec Blue", "Emm Red",
+                            "Emm Green", "Emm Blue", "Amb Red", "Amb Green", "Amb Blue", "FileName"]
+
+
+def material_dlg_controls():
+    controls = [
+        c("static", STATIC, "Palette File Name", 7, 7, 80, 8, "paletteLabel"),
+        c("edit", 1093, "", 7, 17, 136, 12, "paletteEdit"),
+        c("button", 1086, "Create Palette", 7, 32, 44, 14, "createPaletteButton"),
+        c("button", 1041, "Open Palette", 53, 32, 44, 14, "openPaletteButton"),
+        c("button", 1042, "Save Palette", 99, 32, 44, 14, "savePaletteButton"),
+        c("button", 1090, "Add Material", 7, 50, 44, 14, "addMaterialButton"),
+        c("button", 1091, "Set Material", 53, 50, 44, 14, "setMaterialButton"),
+        c("button", 1087, "Delete Material", 99, 50, 44, 14, "deleteMaterialButton"),
+        c("static", STATIC, "Number of Materials", 7, 68, 70, 8, "countLabel"),
+        c("edit", 1081, "", 80, 66, 30, 12, "countEdit"),
+        c("static", STATIC, "Curent Material", 7, 82, 70, 8, "currentLabel"),
+        c("edit", 1089, "", 80, 80, 30, 12, "currentEdit"),
+        c("hscroll", 1092, "", 7, 96, 136, 10, "currentBar"),
+        c("static", STATIC, "Red", 7, 111, 22, 8, "redLabel"),
+        c("hscroll", 1083, "", 30, 110, 113, 10, "redBar"),
+        c("static", STATIC, "Green", 7, 123, 22, 8, "greenLabel"),
+        c("hscroll", 1084, "", 30, 122, 113, 10, "greenBar"),
+        c("static", STATIC, "Blue", 7, 135, 22, 8, "blueLabel"),
+        c("hscroll", 1085, "", 30, 134, 113, 10, "blueBar"),
+        c("vscroll", 1044, "", 7, 150, 10, 104, "powerBar"),
+        c("vscroll", 1055, "", 20, 150, 10, 104, "othersBar"),
+    ]
+    for i, label in enumerate(MATERIAL_PROPERTY_LABELS):
+        controls.append(c("static", STATIC, label, 33, 151 + 8 * i, 40, 8, "property%dLabel" % i))
+    controls += [
+        c("listbox", 1036, "", 74, 150, 69, 106, "propertyList"),
+        c("button", 1037, "<< name", 7, 260, 40, 14, "nameButton"),
+        c("edit", 1039, "", 50, 261, 93, 12, "nameEdit"),
+        c("button", 1047, "Tex ...", 7, 276, 40, 14, "textureButton"),
+        c("button", 1048, "Clear", 50, 276, 40, 14, "clearTextureButton"),
+        c("picture", 1033, "", 150, 10, 125, 120, "spectrum"),
+        c("picture", 1034, "", 281, 10, 7, 120, "luminanceBar"),
+        c("static", STATIC, "Color", 150, 136, 20, 8, "colorLabel"),
+        c("static", STATIC, "|S&olid", 172, 136, 24, 8, "solidLabel"),
+        c("swatch", 709, "", 150, 146, 44, 28, "pickedSwatch"),
+    ]
+    for row, (label, cid, name) in enumerate([("Hu&e:", 703, "hue"), ("&Sat:", 704, "sat"), ("&Lum:", 705, "lum")]):
+        controls.append(c("static", STATIC, label, 200, 140 + 14 * row, 22, 8, name + "Label"))
+        controls.append(c("edit", cid, "", 222, 138 + 14 * row, 22, 12, name + "Edit"))
+    for row, (label, cid, name) in enumerate([("&Red:", 706, "red"), ("&Green:", 707, "green"),
+                                              ("Bl&ue:", 708, "blue"), ("Al&pha:", 714, "alpha")]):
+        controls.append(c("static", STATIC, label, 248, 140 + 14 * row, 22, 8, name + "ReadoutLabel"))
+        controls.append(c("edit", cid, "", 270, 138 + 14 * row, 22, 12, name + "Readout"))
+    controls += [
+        c("button", 1024, "&Add to Custom Colors", 150, 196, 94, 14, "customColorsButton"),
+        c("frame", 1040, "", 296, 10, 140, 140, "previewFrame"),
+        c("default", 1, "OK", 296, 260, 44, 14, "okButton"),
+        c("button", 2, "Cancel", 344, 260, 44, 14, "cancelButton"),
+        c("button", 1038, "&Help", 392, 260, 44, 14, "helpButton"),
     ]
     return controls
 
@@ -180,6 +246,7 @@ TEMPLATES = [
         c("check", 1077, "Multi-point Box", 4, 59, 80, 10, "multiPointCheck"),
         c("button", 2, "Cancel", 188, 4, 35, 14, "cancelButton"),
     ]),
+    ("MaterialDlg", 136, "QDialog", "Choose Object Color", (443, 296), material_dlg_controls()),
     ("ObjectCtrl", 149, "QWidget", "", (230, 157), [
         c("list", 1099, "", 4, 4, 222, 110, "list"),
         c("button", 1098, "Add", 4, 118, 40, 14, "addButton"),

@@ -2,9 +2,13 @@
 #include "app/AboutDlg.h"
 #include "app/CommandMenu.h"
 #include "app/VelmoraDlg.h"
+#include "materials/MaterialDlg.h"
 #include "model/ClipTexture.h"
 #include "panels/BrushCreateCtrl.h"
+#include "panels/FacePtGrpDlg.h"
+#include "panels/MaterialCtrl.h"
 #include "panels/PointSpaceDlg.h"
+#include "platform/ui/ListControl.h"
 #include "platform/ui/Modal.h"
 #include "view/BuiltinMeshes.h"
 #include "view/SceneView.h"
@@ -40,6 +44,20 @@ void SpanPictureOverBox(rm::MeshBuilder& mesh)
         // rm result ignored: valid objects; a refused call leaves the scene as it was
         (void)mesh.SetTextureCoordinates(i, u, v);
     }
+}
+
+// Materials / Edit: a new material editor over the model's table, starting on the material page's
+// selected row; its preview loop runs until OK or Cancel, and OK replaces the table.
+void OpenMaterialEditor(CVelmoraDlg& window)
+{
+    const int row = window.m_panels ? ui::FirstSelectedRow(window.m_panels->m_materials->m_list) : -1;
+    auto* editor = new CMaterialDlg(&window, window.m_model.materials, row);
+    editor->onOk = [&window](std::vector<MaterialRecord> list) { window.Editor().ReplaceMaterials(std::move(list)); };
+    editor->renderMainView = [&window] { (void)window.RenderFrame(); }; // a lost frame is redrawn next pass
+    editor->show();
+    (void)window.RenderFrame();
+    editor->RunPreview();
+    editor->deleteLater();
 }
 
 } // namespace
@@ -94,7 +112,10 @@ void CVelmoraDlg::OnCommand(int command)
     case cmd::ID_EXIT:
         accept();
         break;
-    // TODO(files, materials): Open, Save and the material editor.
+    case cmd::ID_MATERIALS_EDIT:
+        OpenMaterialEditor(*this);
+        break;
+    // TODO(files): Open and Save.
     default:
         break;
     }

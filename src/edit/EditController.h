@@ -22,6 +22,32 @@
 
 class CClipTexture;
 class CSceneView;
+namespace rm {
+class Face;
+class Material;
+class Texture;
+} // namespace rm
+
+// What a face-building run or a face-material change came to. Every status but Built leaves the
+// model and the undo list as they were.
+enum class FaceBuildStatus {
+    Built,
+    NoGroups,           // the group list is empty
+    NotEnoughGroups,    // Group 1 / Group 2 unset, out of range or the same
+    NoGroupSelected,    // Set As Face without a selected group
+    NoMaterials,        // the material table is empty
+    EmptyGroup,         // a group without members
+    TooFewPoints,       // Set As Face on a group of fewer than three points
+    NoFaceMade,         // every face named a point the final mesh does not have
+    NoMesh,             // no render host or final mesh yet
+};
+
+struct [[nodiscard]] FaceBuildResult {
+    FaceBuildStatus status = FaceBuildStatus::NoMesh;
+    std::uint32_t firstFace = 0; // the faces made: firstFace .. firstFace + count - 1
+    std::uint32_t count = 0;
+    bool ok() const { return status == FaceBuildStatus::Built; }
+};
 
 // The status-area readouts and notes the controller changes.
 class IEditStatusSink {
@@ -52,6 +78,12 @@ struct ModelChange {
         PointDeleted,  // point `index` was deleted: points above it are renumbered, the final
                        // mesh rebuilt with the faces that did not use it; refresh every row
         GroupDeleted,  // group `index` was deleted: groups above it are renumbered
+        // Faces and materials.
+        FacesAdded,        // faces `index` to `index + count - 1` were added to the final mesh
+        FacesRemoved,      // faces `index` to `index + count - 1` were taken off the end
+        FaceChanged,       // face `index` has a new material, colour or texture
+        MaterialsReplaced, // the material table was replaced: refresh every material row
+        MeshReplaced,      // a new, empty final mesh (Set To Frame): numbering starts over
     };
     Kind kind = Kind::ModelReplaced;
     std::uint32_t index = 0;
@@ -157,6 +189,45 @@ public:
     // Room for points a stroke or stamp may still add (placement buffer and pending group).
     std::uint32_t PointRoom() const;
 
+    // --- faces and materials (FaceEdits.cpp, MaterialEdits.cpp) ---
+    // Auto Face: a strip of triangles between groups `group1` and `group2`, a fan over the longer
+    // one's extra points and, with `lastToFirst`, a closing quad; two-sided building adds a
+    // reversed back copy of each face. On success the run replaces the undo list, the faces page
+    // hears FacesAdded, and Group 1, Group 2 and the selected group are for the caller to unset.
+    FaceBuildResult AutoFace(std::int32_t group1, std::int32_t group2, bool lastToFirst);
+    // Set As Face: the selected group as one polygon (and its reversed back copy when two-sided).
+    FaceBuildResult SetAsFace();
+    // Takes the faces of the last run back off the final mesh; returns how many. None when the
+    // run's faces are no longer the last faces of the current final mesh.
+    std::uint32_t UndoFaces();
+    bool CanUndoFaces() const { return !m_faceUndo.empty(); }
+    // Forgets the last run (the final mesh was rebuilt or replaced).
+    void ForgetFaceUndo() { m_faceUndo.clear(); }
+
+    // The material page: choose row `row` of the material table as the front or back material
+    // (back makes building two-sided); false, and nothing changed, for a row that does not exist.
+    bool ChooseFrontMaterial(std::int32_t row);
+    bool ChooseBackMaterial(std::int32_t row);
+    // Clear ^: no back material, one-sided building; the back colour and texture name stay.
+    void ClearBackMaterial();
+    // The faces page: gives face `face` the front (or back) material, colour and texture and
+    // records the material in its per-face entry. NoMaterials for an empty table, NoFaceMade for a
+    // face that does not exist.
+    FaceBuildStatus SetFaceMaterial(std::uint32_t face, bool back);
+    // The material editor's OK: the table becomes `materials`; front and back indices that no
+    // longer name a record stop counting.
+    void ReplaceMaterials(std::vector<MaterialRecord> materials);
+
+    // The retained-mode looks of one side: material (when its index names a record), colour
+    // (opaque white when it does not) and texture (when the name loads).
+    struct SideLooks {
+        std::shared_ptr<rm::Material> material;
+        std::uint32_t colour = 0xFFFFFFFF;
+        std::shared_ptr<rm::Texture> texture;
+        std::int32_t index = -1; // the material index recorded for the face (-1: none)
+    };
+    SideLooks LooksOf(bool back) const;
+
     // --- observers ---
     using Observer = std::function<void(const ModelChange&)>;
     // Adds an observer; it is called after every change, in the order they were added.
@@ -178,8 +249,15 @@ private:
     // on; the members pending before them stay pending.
     bool CommitAndGroupFrom(std::uint32_t firstPending);
 
+    // Face building (FaceEdits.cpp).
+    struct FaceRun;
+    FaceBuildResult BuildRun(FaceRun& run);
+    static void GiveLooks(rm::Face& face, const SideLooks& looks);
+
     ModelStore& m_model;
     IEditStatusSink* m_status = nullptr;
+    // The faces of the last Auto Face or Set As Face, in the order made.
+    std::vector<std::shared_ptr<rm::Face>> m_faceUndo;
     CSceneView* m_view = nullptr;
     std::function<CSceneView*()> m_viewSource;
     CClipTexture* m_pointColour = nullptr;

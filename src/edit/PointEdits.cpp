@@ -200,6 +200,8 @@ CEditController::EditResult CEditController::DeletePoint(std::uint32_t s)
     }
     m_model.selectedPoint = -1;
     m_model.selectedMarker.reset();
+    // The faces were rebuilt: the last face-building run no longer names them.
+    ForgetFaceUndo();
     Notify({ ModelChange::Kind::PointDeleted, s, 0, 0, {} });
     return EditResult::Done;
 }

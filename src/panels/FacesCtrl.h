@@ -1,14 +1,38 @@
-// The "Faces" page (template 130): row k of the list (1003) is face k of the final mesh.
+// The "Faces" page (template 130): row k of the list (1003) is face k of the final mesh, with its
+// material index, corner count and point indices. A click blinks the face in the view; the two
+// buttons give it the current front or back material.
 #pragma once
 
 #include "panels/PanelPage.h"
 #include "ui_FacesCtrl.h"
 
+#include <cstdint>
+#include <memory>
+
+namespace rm {
+class Face;
+}
+struct ModelChange;
+
 class CFacesCtrl : public CTemplatePage<Ui::FacesCtrl> {
     Q_OBJECT
 
 public:
-    using CTemplatePage::CTemplatePage;
+    explicit CFacesCtrl(QWidget* host);
+
+    // Rewrites the "List" column of rows first .. first + count - 1 in the polygon form
+    // ("4, 9, 12, "), as Set As Face shows its faces.
+    void ShowPolygonRows(std::uint32_t first, std::uint32_t count);
 
     int m_faceCount = 0; // number of face rows
+    std::shared_ptr<rm::Face> m_selectedFace; // the face picked in the list
+    bool m_faceSelected = false;
+
+private:
+    void OnModelChanged(const ModelChange& change);
+    // Writes row `row` from face `row` of the final mesh and its per-face entry.
+    void WriteRow(int row, bool polygonForm);
+    void RefreshAllRows();
+    void OnListClick();
+    void OnSetMaterial(bool back);
 };

@@ -2,6 +2,7 @@
 
 #include "edit/EditController.h"
 #include "panels/CopyPosRotScaleCtrl.h"
+#include "panels/FaceBuilding.h"
 #include "panels/GroupPositionCtrl.h"
 #include "panels/Highlight.h"
 #include "platform/ui/ListControl.h"
@@ -28,6 +29,7 @@ CGroupCtrl::CGroupCtrl(QWidget* host)
 {
     connect(m_form.lastToFirstCheck, &QCheckBox::toggled, this,
         [this](bool checked) { m_lastToFirst = checked ? 1 : 0; });
+    new CFaceBuilding(this); // owned by the page
     connect(m_list, &QTreeWidget::itemSelectionChanged, this, &CGroupCtrl::OnListSelect);
     connect(m_form.group1Button, &QPushButton::clicked, this, [this] { OnChooseGroup(1); });
     connect(m_form.group2Button, &QPushButton::clicked, this, [this] { OnChooseGroup(2); });

@@ -1,4 +1,5 @@
-// The "Objects" page (template 149): a list (1099) and two buttons, not in use yet.
+// The "Objects" page (template 149): a list (1099) and the buttons "Add" and "Delete", which have
+// no action yet; a click in the list does nothing.
 #pragma once
 
 #include "panels/PanelPage.h"

@@ -1,0 +1,161 @@
+#include "panels/FacesCtrl.h"
+
+#include "edit/EditController.h"
+#include "panels/FaceBuilding.h"
+#include "platform/rm/Face.h"
+#include "platform/rm/MeshBuilder.h"
+#include "platform/ui/ListControl.h"
+#include "platform/ui/Modal.h"
+#include "view/SceneView.h"
+
+#include <QPointer>
+#include <QPushButton>
+#include <QThread>
+#include <QTreeWidget>
+
+#include <algorithm>
+
+namespace {
+
+constexpr rm::Color kWhite = 0xFFFFFFFF;
+constexpr rm::Color kGreen = 0xFF00FF00;
+// How long a picked face stays in its blink colour.
+constexpr unsigned long kBlinkMs = 60;
+
+// "%d,%d,%d" for triangles, "%d,%d,%d,%d" for quads, "%d, " per index for polygons.
+QString RowText(const rm::Face& face, bool polygonForm)
+{
+    const int n = face.GetVertexCount();
+    QString text;
+    const bool compact = !polygonForm && (n == 3 || n == 4);
+    for (int c = 0; c < n; ++c) {
+        if (compact)
+            text += (c ? "," : "") + QString::number(face.GetVertexIndex(c));
+        else
+            text += QString::asprintf("%d, ", face.GetVertexIndex(c));
+    }
+    return text;
+}
+
+} // namespace
+
+CFacesCtrl::CFacesCtrl(QWidget* host)
+    : CTemplatePage(host)
+{
+    connect(m_list, &QTreeWidget::itemClicked, this, [this] { OnListClick(); });
+    connect(m_form.frontMaterialButton, &QPushButton::clicked, this, [this] { OnSetMaterial(false); });
+    connect(m_form.backMaterialButton, &QPushButton::clicked, this, [this] { OnSetMaterial(true); });
+    if (CEditController* editor = Editor()) {
+        editor->AddObserver([page = QPointer<CFacesCtrl>(this)](const ModelChange& change) {
+            if (page)
+                page->OnModelChanged(change);
+        });
+    }
+}
+
+void CFacesCtrl::WriteRow(int row, bool polygonForm)
+{
+    CEditController* editor = Editor();
+    const CSceneView* view = editor ? editor->View() : nullptr;
+    const auto face = view && view->FinalMesh() ? view->FinalMesh()->GetFace(row) : nullptr;
+    if (!face)
+        return;
+    const CQTZULONGARRAY& materials = editor->Model().faceMaterials;
+    const int material = std::uint32_t(row) < materials.count() ? int(materials[std::uint32_t(row)]) : -1;
+    ui::SetItemText(m_list, row, 0, QString::number(row));
+    ui::SetItemText(m_list, row, 1, QString::number(material));
+    ui::SetItemText(m_list, row, 2, QString::number(face->GetVertexCount()));
+    ui::SetItemText(m_list, row, 3, RowText(*face, polygonForm));
+}
+
+void CFacesCtrl::RefreshAllRows()
+{
+    ui::DeleteAllItems(m_list);
+    m_faceCount = 0;
+    m_selectedFace.reset();
+    m_faceSelected = false;
+    const CSceneView* view = Editor() ? Editor()->View() : nullptr;
+    const int faces = view && view->FinalMesh() ? view->FinalMesh()->GetFaceCount() : 0;
+    for (int row = 0; row < faces; ++row) {
+        ui::InsertItem(m_list, row, QString());
+        WriteRow(row, false);
+    }
+    m_faceCount = faces;
+}
+
+void CFacesCtrl::ShowPolygonRows(std::uint32_t first, std::uint32_t count)
+{
+    for (std::uint32_t k = 0; k < count; ++k)
+        WriteRow(int(first + k), true);
+}
+
+void CFacesCtrl::OnModelChanged(const ModelChange& change)
+{
+    switch (change.kind) {
+    case ModelChange::Kind::FacesAdded:
+        for (std::uint32_t k = 0; k < change.count; ++k) {
+            const int row = ui::InsertItem(m_list, int(change.index + k), QString());
+            WriteRow(row, false);
+            ++m_faceCount;
+        }
+        break;
+    case ModelChange::Kind::FacesRemoved:
+        // Last made, first gone.
+        for (std::uint32_t k = change.count; k > 0; --k)
+            (void)ui::DeleteItem(m_list, int(change.index + k - 1)); // rows the run made
+        m_faceCount = ui::ItemCount(m_list);
+        m_selectedFace.reset();
+        m_faceSelected = false;
+        break;
+    case ModelChange::Kind::FaceChanged:
+        ui::SetItemText(m_list, int(change.index), 1,
+            QString::number(int(Editor()->Model().faceMaterials[change.index])));
+        break;
+    case ModelChange::Kind::PointDeleted:
+    case ModelChange::Kind::ModelReplaced:
+    case ModelChange::Kind::MeshReplaced:
+        RefreshAllRows();
+        break;
+    default:
+        break;
+    }
+}
+
+void CFacesCtrl::OnListClick()
+{
+    const int row = ui::FirstSelectedRow(m_list);
+    CEditController* editor = Editor();
+    CSceneView* view = editor ? editor->View() : nullptr;
+    if (ui::ItemCount(m_list) == 0 || row < 0 || !view || !view->FinalMesh())
+        return;
+    m_faceSelected = false;
+    auto face = view->FinalMesh()->GetFace(row);
+    if (!face)
+        return;
+    m_selectedFace = face;
+    m_faceSelected = true;
+    // Blink: a white face turns green, any other white, then back.
+    const rm::Color colour = face->GetColor();
+    (void)face->SetColor(colour == kWhite ? kGreen : kWhite); // setters of a face cannot fail
+    (void)view->RenderSceneFrame(); // a lost frame only shortens the blink
+    QThread::msleep(kBlinkMs);
+    (void)face->SetColor(colour);
+    (void)view->RenderSceneFrame();
+}
+
+void CFacesCtrl::OnSetMaterial(bool back)
+{
+    CEditController* editor = Editor();
+    if (!editor || ui::ItemCount(m_list) == 0 || !m_faceSelected || !m_selectedFace)
+        return;
+    // The picked face's index now (an Undo or rebuild may have moved or dropped it).
+    std::uint32_t index = std::uint32_t(-1);
+    if (const CSceneView* view = editor->View(); view && view->FinalMesh()) {
+        const auto& faces = view->FinalMesh()->Faces();
+        if (const auto at = std::find(faces.begin(), faces.end(), m_selectedFace); at != faces.end())
+            index = std::uint32_t(at - faces.begin());
+    }
+    const FaceBuildStatus status = editor->SetFaceMaterial(index, back);
+    if (status == FaceBuildStatus::NoMaterials)
+        ShowFaceBuildMessage(this, status);
+}

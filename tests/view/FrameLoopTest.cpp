@@ -296,8 +296,10 @@ TEST_F(FrameLoopTest, DialogAcceptedWhileTheLoopRunsEndsWithOne)
 TEST_F(FrameLoopTest, AFailedFrameEndsTheLoopWithoutAMessage)
 {
     onPass = [&](int pass) {
-        if (pass == 2)
+        if (pass == 2) {
             host.m_viewport.reset();
+            host.Invalidate(); // changed outside any message: the next pass draws
+        }
     };
     EXPECT_EQ(host.RunFrameLoop(&window), 0);
     ASSERT_EQ(passes.size(), 3u);

@@ -279,11 +279,12 @@ bool CVelmoraDlg::eventFilter(QObject* watched, QEvent* event)
         break;
     case QEvent::ChildPolished:
         // The view cursor is the window's; the controls on it keep the arrow unless they have a
-        // cursor of their own (an edit field's I-beam).
-        if (widget == this) {
-            QObject* child = static_cast<QChildEvent*>(event)->child();
-            if (child->isWidgetType() && !static_cast<QWidget*>(child)->testAttribute(Qt::WA_SetCursor))
-                static_cast<QWidget*>(child)->setCursor(Qt::ArrowCursor);
+        // cursor of their own (an edit field's I-beam). The device's picture lets the mouse
+        // through to the window, and so its cursor.
+        if (widget == this && static_cast<QChildEvent*>(event)->child()->isWidgetType()) {
+            auto* child = static_cast<QWidget*>(static_cast<QChildEvent*>(event)->child());
+            if (!child->testAttribute(Qt::WA_SetCursor) && !child->testAttribute(Qt::WA_TransparentForMouseEvents))
+                child->setCursor(Qt::ArrowCursor);
         }
         break;
     default:

@@ -176,6 +176,17 @@ void FrameLoop::WaitForMessage()
         Dispatch(dispatcher, QEventLoop::WaitForMoreEvents);
 }
 
+bool FrameLoop::WaitIdle(int timeoutMs)
+{
+    m_messages = 0;
+    QAbstractEventDispatcher* dispatcher = QAbstractEventDispatcher::instance();
+    m_pacer.start(timeoutMs); // the pacer's timer is no message
+    while (m_host.m_quit == 0 && m_messages == 0 && m_pacer.isActive())
+        Dispatch(dispatcher, QEventLoop::WaitForMoreEvents);
+    m_pacer.stop();
+    return m_messages > 0;
+}
+
 bool FrameLoop::Dispatch(QAbstractEventDispatcher* dispatcher, QEventLoop::ProcessEventsFlags flags)
 {
     ++m_taking;

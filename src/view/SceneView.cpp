@@ -6,6 +6,7 @@
 #include <QDialog>
 #include <QGuiApplication>
 #include <QScreen>
+#include <utility>
 
 namespace {
 
@@ -56,6 +57,9 @@ void CloseLoopWindow(QWidget* window)
         dialog->done(-1);
     window->hide();
 }
+
+// An idle loop still makes a pass this often (the pass observer sees it).
+constexpr int kIdleHeartbeatMs = 100;
 
 // True when `frame` or a frame below it turns or moves at every Move.
 bool AnyFrameMoves(const rm::Frame& frame)
@@ -110,8 +114,10 @@ int CSceneView::RunFrameLoop(QWidget* window)
     const QPointer<QWidget> loopWindow(window);
     {
         view::FrameLoop loop(*this, window);
+        bool messageWhileIdle = false; // handled while the loop slept: the next pass draws
         while (m_quit == 0) {
-            const bool idle = !loop.TakeMessages();
+            const bool tookMessages = loop.TakeMessages();
+            const bool idle = !tookMessages && !std::exchange(messageWhileIdle, false);
             if (m_quit != 0)
                 break;
             if (QuitFlag() != 0) {
@@ -122,10 +128,11 @@ int CSceneView::RunFrameLoop(QWidget* window)
             if (!idle)
                 Invalidate();
             // An unchanged picture is not drawn again, and nothing is drawn for a window nobody
-            // sees; the loop keeps its pace and picks up the next message on time.
+            // sees: the loop sleeps until a message comes (or a slow heartbeat passes).
             if (!NeedsFrame() || !loopWindow || loopWindow->isMinimized() || !loopWindow->isVisible()) {
                 if (m_passObserver)
                     m_passObserver(idle, 0);
+                messageWhileIdle = loop.WaitIdle(kIdleHeartbeatMs);
                 continue;
             }
             const std::uint64_t before = m_framesRendered;

@@ -49,7 +49,7 @@ void BM_IdleMainWindow(benchmark::State& state)
         QElapsedTimer clock;
         double cpuStart = 0;
         std::uint64_t framesStart = 0;
-        bool placed = false, measuring = false;
+        bool placed = false, measuring = false, finished = false;
         // Driven from the loop's own passes once the scene is up: a timer would be a message,
         // and messages draw.
         QTimer poll;
@@ -58,6 +58,8 @@ void BM_IdleMainWindow(benchmark::State& state)
                 return;
             poll.stop();
             window.m_view->m_passObserver = [&](bool, int) {
+                if (finished)
+                    return;
                 if (!placed) {
                     PlacePoints(window, points);
                     window.m_view->Invalidate();
@@ -72,7 +74,7 @@ void BM_IdleMainWindow(benchmark::State& state)
                     const double seconds = double(clock.elapsed()) / 1000.0;
                     cpuPercent = 100.0 * (ProcessCpuSeconds() - cpuStart) / seconds;
                     idleFps = double(window.m_view->m_framesRendered - framesStart) / seconds;
-                    window.m_view->m_passObserver = nullptr;
+                    finished = true;
                     window.reject();
                 }
             };

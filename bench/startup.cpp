@@ -11,8 +11,8 @@
 // BM_ScreenshotProcess: `velmora --screenshot` from start to exit: the whole main window, two
 //   frames, the PNG written. Skipped when the binary is not built.
 // BM_PacedLoop: one second of a running loop with nothing to do, with and without the ready
-//   marker: the frames it renders (about 60 a second) and the processor time it takes for them
-//   (the loop waits for the next frame time instead of spinning).
+//   marker: the frames it renders (none after the first: nothing changes) and the processor time
+//   its paced passes take (the loop waits for the next frame time instead of spinning).
 #include "view/SceneView.h"
 
 #include <QApplication>

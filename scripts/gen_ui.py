@@ -102,8 +102,9 @@ def main_window_controls():
         c("button", 1097, "Sym Y", 236, 294, 24, 14, "symYButton"),
         c("static", 1069, "Camera       Rotation:", 272, 295, 148, 8, "rotationStepText"),
         c("static", 1068, "Camera:      Speed: 0.100000", 272, 305, 148, 8, "speedText"),
-        c("static", 1062, "Point:", 272, 315, 32, 8, "pointText"),
-        c("static", 1067, "Spacing:", 304, 315, 100, 8, "spacingText"),
+        # "Point: 9999" needs 38 units; the spacing readout moves right to make room.
+        c("static", 1062, "Point:", 272, 315, 38, 8, "pointText"),
+        c("static", 1067, "Spacing:", 310, 315, 100, 8, "spacingText"),
         c("default", 1, "OK", 424, 284, 50, 14, "okButton"),
         c("button", 2, "Cancel", 424, 311, 50, 14, "cancelButton"),
     ]

@@ -7,6 +7,7 @@ PACKAGES=(
   cmake ninja-build g++ pkg-config
   qt6-base-dev qt6-base-dev-tools libqt6opengl6-dev libgl-dev libegl-dev libgl1-mesa-dri
   zlib1g-dev libassimp-dev
+  fonts-liberation2  # Liberation Sans: narrow enough for the dialog-unit layouts (DejaVu Sans is not)
 )
 if [ "${1:-}" = "--test" ]; then
   PACKAGES+=(

@@ -64,6 +64,10 @@ void OpenMaterialEditor(CVelmoraDlg& window)
 
 void CVelmoraDlg::contextMenuEvent(QContextMenuEvent* event)
 {
+    // The menu takes the mouse: a press in progress ends here, as it does for a dialog (its
+    // release would land in the menu).
+    m_buttonDown = false;
+    m_orbiting = false;
     const int command = cmd::TrackCommandMenu(this, event->globalPos());
     OnCommand(command);
     // Whether a command was chosen or not, the view shows the present state.

@@ -6,9 +6,11 @@
 #include "app/VelmoraDlg.h"
 #include "model/ClipTexture.h"
 #include "platform/ui/Controls.h"
+#include "view/Keyboard.h"
 #include "view/SceneView.h"
 
 #include <QMouseEvent>
+#include <QWheelEvent>
 
 CPointFlash::TextSink CVelmoraDlg::PointReadoutSink()
 {
@@ -24,9 +26,14 @@ CPointFlash::TextSink CVelmoraDlg::PointReadoutSink()
 
 void CVelmoraDlg::mousePressEvent(QMouseEvent* event)
 {
-    if (event->button() == Qt::LeftButton) {
-        const QPoint at = event->position().toPoint();
+    const QPoint at = event->position().toPoint();
+    if (CViewMouse::InView(at.x(), at.y()))
+        setFocus(Qt::MouseFocusReason); // the keys are the view's again
+    if (event->button() == Qt::LeftButton)
         OnLButtonDown(at.x(), at.y());
+    if (event->button() == Qt::MiddleButton && CViewMouse::InView(at.x(), at.y())) {
+        m_orbiting = true;
+        m_orbitFrom = at;
     }
     QDialog::mousePressEvent(event);
 }
@@ -34,6 +41,10 @@ void CVelmoraDlg::mousePressEvent(QMouseEvent* event)
 void CVelmoraDlg::mouseMoveEvent(QMouseEvent* event)
 {
     const QPoint at = event->position().toPoint();
+    if (m_orbiting && (event->buttons() & Qt::MiddleButton)) {
+        DragOrbit(m_view.get(), at.x() - m_orbitFrom.x(), at.y() - m_orbitFrom.y(), &m_statusReadouts);
+        m_orbitFrom = at;
+    }
     OnMouseMove(at.x(), at.y());
     QDialog::mouseMoveEvent(event);
 }
@@ -42,7 +53,24 @@ void CVelmoraDlg::mouseReleaseEvent(QMouseEvent* event)
 {
     if (event->button() == Qt::LeftButton)
         OnLButtonUp();
+    if (event->button() == Qt::MiddleButton)
+        m_orbiting = false;
     QDialog::mouseReleaseEvent(event);
+}
+
+void CVelmoraDlg::wheelEvent(QWheelEvent* event)
+{
+    const QPoint at = event->position().toPoint();
+    if (!CViewMouse::InView(at.x(), at.y())) {
+        QDialog::wheelEvent(event);
+        return;
+    }
+    // Fine-grained wheels send parts of a notch; the camera moves by whole fly steps.
+    m_wheelRest += event->angleDelta().y();
+    const int notches = m_wheelRest / QWheelEvent::DefaultDeltasPerStep;
+    m_wheelRest -= notches * QWheelEvent::DefaultDeltasPerStep;
+    WheelFly(m_view.get(), notches, &m_statusReadouts);
+    event->accept();
 }
 
 void CVelmoraDlg::OnLButtonDown(int x, int y)
@@ -91,8 +119,11 @@ void CVelmoraDlg::OnLButtonUp()
 
 void CVelmoraDlg::OnCaptureChanged()
 {
-    // The release of a press goes to the dialog that took the mouse, never to us.
+    // The release of a press goes to the dialog that took the mouse, never to us; so do the
+    // releases of held keys.
     m_buttonDown = false;
+    m_orbiting = false;
+    ReleaseHeldKeys();
     if (m_view)
         m_view->RenderFrame();
 }

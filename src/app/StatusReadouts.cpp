@@ -99,11 +99,23 @@ void CStatusReadouts::MovePointerTo(Point2 at)
         QCursor::setPos(w->mapToGlobal(QPoint(at.x, at.y)));
 }
 
-void CStatusReadouts::TellModelFull()
+namespace {
+
+// What was reached and what helps.
+QString ModelFullText(ModelLimit limit)
 {
-    ui::MessageBox(m_window.data(),
-        QStringLiteral("The model is full: no point was added.\n\nA model holds at most 10000 points, and at "
-                       "most 10000 points can be collected for one group. Make a group of the collected "
-                       "points to collect more."),
-        QStringLiteral("Model Full"), ui::MB_OK | ui::MB_ICONWARNING);
+    if (limit == ModelLimit::Points)
+        return QStringLiteral("The model is full: no point was added.\n\nA model holds at most 10000 points, and "
+                              "all of them are placed. Save the model, or start a new one, to place more.");
+    return QStringLiteral("No point was added: 10000 points are collected for the next group, the most one "
+                          "group can take.\n\nMake a group of the collected points (Set Group or Set Sel "
+                          "Group) to collect more.");
+}
+
+} // namespace
+
+void CStatusReadouts::TellModelFull(ModelLimit limit)
+{
+    ui::MessageBox(m_window.data(), ModelFullText(limit), QStringLiteral("Model Full"),
+        ui::MB_OK | ui::MB_ICONWARNING);
 }

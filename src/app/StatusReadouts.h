@@ -29,7 +29,7 @@ public:
     void ShowEditMode(std::int32_t mode) override;
     void ShowMousePosition(Vector p) override;
     void MovePointerTo(Point2 at) override;
-    void TellModelFull() override;
+    void TellModelFull(ModelLimit limit) override;
 
 private:
     QPointer<QWidget> m_window;

@@ -17,8 +17,11 @@
 #include "platform/ui/ListControl.h"
 #include "platform/ui/Modal.h"
 #include "platform/ui/SystemMenu.h"
+#include "view/Keyboard.h"
 #include "view/SceneView.h"
 
+#include <QAbstractButton>
+#include <QApplication>
 #include <QKeyEvent>
 #include <QPainter>
 #include <QTimer>
@@ -60,6 +63,13 @@ CVelmoraDlg::CVelmoraDlg(QWidget* parent)
         | Qt::WindowCloseButtonHint);
     m_editor.SetViewSource([this] { return m_view.get(); });
     ConnectButtons();
+    // The keyboard belongs to the view: the window's buttons take no focus, so no key reaches
+    // them (OK stays the template's default button, but Enter is not passed on to it); a click in
+    // the view gives the window the focus.
+    for (QPushButton* button : findChildren<QPushButton*>())
+        button->setFocusPolicy(Qt::NoFocus);
+    setFocusPolicy(Qt::ClickFocus);
+    qApp->installEventFilter(this);
     OnInitDialog();
 }
 
@@ -122,6 +132,9 @@ void CVelmoraDlg::paintEvent(QPaintEvent* event)
 
 void CVelmoraDlg::changeEvent(QEvent* event)
 {
+    // Releases made while another window is active never reach us.
+    if (event->type() == QEvent::ActivationChange && !isActiveWindow())
+        ReleaseHeldKeys();
     // Coming back from the icon: the whole client area is to be painted again.
     if (event->type() == QEvent::WindowStateChange) {
         const auto* change = static_cast<QWindowStateChangeEvent*>(event);
@@ -174,6 +187,7 @@ void CVelmoraDlg::FirstTimeSetUp()
         m_panels->show();
         m_panels->setGeometry(placement);
         CreateListColumns();
+        setFocus(Qt::OtherFocusReason);
         QTimer::singleShot(0, this, &CVelmoraDlg::RunFrameLoop);
     }
 }
@@ -209,6 +223,74 @@ void CVelmoraDlg::OnSysCommand(int command)
         return;
     }
     ui::SystemMenu::RunDefault(this, command);
+}
+
+void CVelmoraDlg::ReleaseHeldKeys()
+{
+    ::ReleaseHeldKeys(m_view.get());
+}
+
+namespace {
+
+// Keys the dialog manager would turn into button presses, focus moves or the end of a dialog.
+bool IsDialogKey(const QWidget& receiver, int key)
+{
+    const bool button = qobject_cast<const QAbstractButton*>(&receiver) != nullptr;
+    const bool dialog = qobject_cast<const QDialog*>(&receiver) != nullptr;
+    switch (key) {
+    case Qt::Key_Tab:
+    case Qt::Key_Backtab:
+        return true;
+    case Qt::Key_Escape:
+        return dialog;
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+        return dialog || button;
+    case Qt::Key_Space:
+    case Qt::Key_Left:
+    case Qt::Key_Right:
+    case Qt::Key_Up:
+    case Qt::Key_Down:
+        return button;
+    default:
+        return false;
+    }
+}
+
+} // namespace
+
+bool CVelmoraDlg::eventFilter(QObject* watched, QEvent* event)
+{
+    if (!watched->isWidgetType())
+        return QDialog::eventFilter(watched, event);
+    auto* widget = static_cast<QWidget*>(watched);
+    switch (event->type()) {
+    case QEvent::KeyPress:
+    case QEvent::KeyRelease:
+        // The keyboard commands saw the key at the window already; the buttons must not.
+        if (widget->window() == this && IsDialogKey(*widget, static_cast<QKeyEvent*>(event)->key()))
+            return true;
+        break;
+    case QEvent::Show:
+    case QEvent::Hide:
+        // A menu takes the keyboard while it is up.
+        if (widget->windowType() == Qt::Popup)
+            ReleaseHeldKeys();
+        break;
+    case QEvent::ChildPolished:
+        // The view cursor is the window's; the controls on it keep the arrow unless they have a
+        // cursor of their own (an edit field's I-beam). The device's picture lets the mouse
+        // through to the window, and so its cursor.
+        if (widget == this && static_cast<QChildEvent*>(event)->child()->isWidgetType()) {
+            auto* child = static_cast<QWidget*>(static_cast<QChildEvent*>(event)->child());
+            if (!child->testAttribute(Qt::WA_SetCursor) && !child->testAttribute(Qt::WA_TransparentForMouseEvents))
+                child->setCursor(Qt::ArrowCursor);
+        }
+        break;
+    default:
+        break;
+    }
+    return QDialog::eventFilter(watched, event);
 }
 
 void CVelmoraDlg::keyPressEvent(QKeyEvent* event)

@@ -87,13 +87,24 @@ public:
     // Held mouse position, last copy-drag point, view cursor and the "Point:" readout's flash.
     CViewMouse m_viewMouse{this, PointReadoutSink(), [this] { OnCaptureChanged(); }};
 
+    // The keyboard was taken from the view (activation lost, a dialog or menu opened): held keys
+    // are let go and the camera stops, as their releases would have done.
+    void ReleaseHeldKeys();
+
 protected:
     void mousePressEvent(QMouseEvent* event) override;
     void mouseMoveEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
+    void wheelEvent(QWheelEvent* event) override;
+    // Keeps the dialog keys (Enter, Space, Escape, arrows, Tab) from pressing or moving between
+    // the window's buttons, and lets held keys go when a menu pops up or closes.
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     CPointFlash::TextSink PointReadoutSink();
+    bool m_orbiting = false;  // middle button pressed inside the view
+    QPoint m_orbitFrom;       // where the last orbit step of the drag ended
+    int m_wheelRest = 0;      // wheel turn short of a whole notch
 
 public slots:
     void accept() override; // OK

@@ -49,6 +49,10 @@ struct [[nodiscard]] FaceBuildResult {
     bool ok() const { return status == FaceBuildStatus::Built; }
 };
 
+// The limit a refused point ran into: the points of the model, or the points collected for one
+// group (the pending group).
+enum class ModelLimit { Points, Group };
+
 // The status-area readouts and notes the controller changes.
 class IEditStatusSink {
 public:
@@ -62,8 +66,9 @@ public:
     virtual void ShowMousePosition(Vector p) = 0;
     // Moves the pointer to view position `at` (mirroring shows where each mirrored point goes).
     virtual void MovePointerTo(Point2 at) = 0;
-    // The model is full: tell the user (once per run of refusals; the controller decides when).
-    virtual void TellModelFull() = 0;
+    // A point was refused because `limit` was reached: tell the user which limit and what helps.
+    // Told once per click or drag that was refused (the message ends the press).
+    virtual void TellModelFull(ModelLimit limit) = 0;
 };
 
 // What changed in the model; the pages refresh the rows it names. Spans are valid only during

@@ -48,13 +48,16 @@ bool GridCorner(const CSceneView& view, int index, Vector& corner)
     return true;
 }
 
+// Told for every refused click or drag: the message box takes the button's release, so a drag
+// ends with it, and one event (a mirrored pair, say) tells once.
 void ReportModelFull(PlacementTarget& target)
 {
-    if (!target.model.firstFullRefusal())
+    if (target.toldFull)
         return;
     target.toldFull = true;
     if (target.status)
-        target.status->TellModelFull();
+        target.status->TellModelFull(target.model.pointCount >= ModelStore::kMaxPoints ? ModelLimit::Points
+                                                                                       : ModelLimit::Group);
 }
 
 // The marker's corners around P and their normals, in vertex order; each triangle pairs a

@@ -66,7 +66,7 @@ enum class [[nodiscard]] PlaceResult {
 
 // Adds point P placed at `mouse` without any test: its marker in the point colour goes into the
 // scene root, P into the placement buffer and the final mesh (vertex i is point i), and a new
-// member into the pending group. Full (and the user told once) when there is no room.
+// member into the pending group. Full (and the user told) when there is no room.
 PlaceResult AddPoint(PlacementTarget& target, Vector p, Point2 mouse);
 
 // A point of a click or drag step: only while the button is down and the view spacing is above

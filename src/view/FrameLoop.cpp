@@ -115,7 +115,8 @@ bool FrameLoop::Filter(QObject* receiver, QEvent* event)
     case QEvent::UpdateLater:
         return false; // repaints are made when the queue is empty, as the platform does
     case QEvent::Timer:
-        if (receiver == &m_pacer)
+        // A widget's own timers (a caret's blink, a style's animation) cannot change the 3D view.
+        if (receiver == &m_pacer || receiver->isWidgetType())
             return false;
         break;
     default:
@@ -126,8 +127,12 @@ bool FrameLoop::Filter(QObject* receiver, QEvent* event)
     // sees each key exactly once.
     if ((event->type() == QEvent::KeyPress || event->type() == QEvent::KeyRelease)
         && receiver->isWindowType()) {
-        const int vk = ui::VirtualKeyFromEvent(*static_cast<QKeyEvent*>(event));
+        const auto& key = *static_cast<QKeyEvent*>(event);
+        const int vk = ui::VirtualKeyFromEvent(key);
         if (vk != ui::VK_NONE) {
+            const Qt::KeyboardModifiers held = key.modifiers();
+            SyncModifierFlags(vk, held.testFlag(Qt::ShiftModifier), held.testFlag(Qt::ControlModifier),
+                held.testFlag(Qt::AltModifier));
             if (event->type() == QEvent::KeyPress)
                 HandleKeyDown(&m_host, vk, m_host.KeyboardSink());
             else
@@ -169,6 +174,17 @@ void FrameLoop::WaitForMessage()
     QAbstractEventDispatcher* dispatcher = QAbstractEventDispatcher::instance();
     while (m_host.m_quit == 0 && m_messages == 0)
         Dispatch(dispatcher, QEventLoop::WaitForMoreEvents);
+}
+
+bool FrameLoop::WaitIdle(int timeoutMs)
+{
+    m_messages = 0;
+    QAbstractEventDispatcher* dispatcher = QAbstractEventDispatcher::instance();
+    m_pacer.start(timeoutMs); // the pacer's timer is no message
+    while (m_host.m_quit == 0 && m_messages == 0 && m_pacer.isActive())
+        Dispatch(dispatcher, QEventLoop::WaitForMoreEvents);
+    m_pacer.stop();
+    return m_messages > 0;
 }
 
 bool FrameLoop::Dispatch(QAbstractEventDispatcher* dispatcher, QEventLoop::ProcessEventsFlags flags)

@@ -32,6 +32,9 @@ public:
     bool TakeMessages();
     // Blocks until a message arrives and handles it (the loop's wait while the quit flag is set).
     void WaitForMessage();
+    // Sleeps until a message arrives (and handles it) or `timeoutMs` pass: the wait of a loop
+    // with nothing to draw. True when a message was handled.
+    bool WaitIdle(int timeoutMs);
     // Renders through the host (one extra frame on an idle pass while the ready marker is set).
     bool Render(bool idle);
 

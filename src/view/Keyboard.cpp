@@ -65,9 +65,14 @@ void StepSpacing(CSceneView& host, IKeyboardSink* sink, float step)
     sink->ShowViewSpacing(host.m_viewSpacing);
 }
 
-void AskToExit(IKeyboardSink* sink)
+void AskToExit(CSceneView* host, IKeyboardSink* sink)
 {
-    if (sink && sink->ConfirmExit())
+    if (!sink)
+        return;
+    const bool confirmed = sink->ConfirmExit();
+    // The keys held for Alt+F4 were let go while the question had the keyboard.
+    ReleaseHeldKeys(host);
+    if (confirmed)
         CSceneView::PostQuitMessage(0);
 }
 
@@ -178,6 +183,27 @@ KeyModifierFlags& ModifierFlags()
     return flags;
 }
 
+void SyncModifierFlags(int vk, bool shift, bool ctrl, bool alt)
+{
+    KeyModifierFlags& flags = ModifierFlags();
+    if (vk != ui::VK_SHIFT)
+        flags.shift = shift ? 1 : 0;
+    if (vk != ui::VK_CONTROL)
+        flags.ctrl = ctrl ? 1 : 0;
+    if (vk != ui::VK_MENU)
+        flags.alt = alt ? 1 : 0;
+}
+
+void ReleaseHeldKeys(CSceneView* host)
+{
+    ModifierFlags() = {};
+    if (!host)
+        return;
+    StopMotion(host->m_camera);
+    StopMotion(host->m_gridFrame);
+    host->Invalidate();
+}
+
 void HandleKeyDown(CSceneView* host, int vk, IKeyboardSink* sink)
 {
     if (!host)
@@ -200,7 +226,7 @@ void HandleKeyDown(CSceneView* host, int vk, IKeyboardSink* sink)
             (void)host->m_camera->SetPosition(nullptr, 0, 0, -host->m_gridDistance);
     } else if (vk == ui::VK_F4) {
         if (flags.alt == 1)
-            AskToExit(sink);
+            AskToExit(host, sink);
     } else if (ScaleKey(vk, sx, sy, sz) && ctrlShift) {
         ScaleFinalMesh(host, sx, sy, sz);
     } else {
@@ -235,4 +261,31 @@ void HandleKeyUp(CSceneView* host, int vk)
             StopMotion(host->m_camera);
         StopMotion(host->m_gridFrame);
     }
+}
+
+void WheelFly(CSceneView* host, int notches, IKeyboardSink* sink)
+{
+    if (!host || !host->m_camera || notches == 0)
+        return;
+    rm::Vector direction, up;
+    host->m_camera->GetOrientation(nullptr, direction, up);
+    const rm::Vector at = rm::VectorAdd(host->m_camera->GetPosition(nullptr),
+        rm::VectorScale(direction, host->m_cameraSpeed * float(notches)));
+    // rm result ignored: the camera is valid; a refused move leaves it where it was
+    (void)host->m_camera->SetPosition(nullptr, at.x, at.y, at.z);
+    (void)host->RenderSceneFrame(); // a failed frame is tried again on the next pass
+    RefreshReadouts(*host, sink);
+}
+
+void DragOrbit(CSceneView* host, int dx, int dy, IKeyboardSink* sink)
+{
+    if (!host || (dx == 0 && dy == 0))
+        return;
+    const float theta = host->m_rotationStep;
+    if (dx != 0)
+        OrbitGrid(host, OrbitMotion::Turn, theta * float(dx));
+    if (dy != 0)
+        OrbitGrid(host, OrbitMotion::Tilt, theta * float(dy));
+    (void)host->RenderSceneFrame(); // a failed frame is tried again on the next pass
+    RefreshReadouts(*host, sink);
 }

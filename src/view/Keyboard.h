@@ -18,10 +18,28 @@ void HandleKeyDown(CSceneView* host, int vk, IKeyboardSink* sink);
 // Runs the stop or flag change of a key release.
 void HandleKeyUp(CSceneView* host, int vk);
 
-// The process-wide modifier flags, set and cleared by key messages only.
+// Mouse navigation in the view, shown at once and reported like the keys: the wheel flies the
+// camera (with its grid) `notches` fly steps forward (back when negative); a middle-button drag
+// by (dx, dy) pixels orbits the grid's centre, one rotation step per pixel (turning for dx,
+// tilting for dy).
+void WheelFly(CSceneView* host, int notches, IKeyboardSink* sink);
+void DragOrbit(CSceneView* host, int dx, int dy, IKeyboardSink* sink);
+
+// The process-wide modifier flags, set and cleared by key messages, and corrected from the real
+// modifier state that comes with every key message.
 struct KeyModifierFlags {
     short shift = 0;
     short ctrl = 0;
     short alt = 0;
 };
 KeyModifierFlags& ModifierFlags();
+
+// Takes the flags from the modifier state a key message carries, except the flag of the key `vk`
+// itself (its own press or release sets that one): a release the program never saw is undone at
+// the next key.
+void SyncModifierFlags(int vk, bool shift, bool ctrl, bool alt);
+
+// The keyboard was taken from the view (the window lost activation, a dialog or menu opened, the
+// exit question was answered): every held key is let go, as its release would have done it.
+// Clears the flags and stops the key-driven motions of the camera and the grid.
+void ReleaseHeldKeys(CSceneView* host);

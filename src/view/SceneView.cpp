@@ -6,6 +6,7 @@
 #include <QDialog>
 #include <QGuiApplication>
 #include <QScreen>
+#include <utility>
 
 namespace {
 
@@ -57,6 +58,24 @@ void CloseLoopWindow(QWidget* window)
     window->hide();
 }
 
+// An idle loop still makes a pass this often (the pass observer sees it).
+constexpr int kIdleHeartbeatMs = 100;
+
+// True when `frame` or a frame below it turns or moves at every Move.
+bool AnyFrameMoves(const rm::Frame& frame)
+{
+    rm::Vector axis;
+    float theta = 0;
+    frame.GetRotation(frame.GetParent(), axis, theta);
+    const rm::Vector v = frame.GetVelocity(frame.GetParent());
+    if (theta != 0 || v.x != 0 || v.y != 0 || v.z != 0)
+        return true;
+    for (const auto& child : frame.GetChildren())
+        if (AnyFrameMoves(*child))
+            return true;
+    return false;
+}
+
 } // namespace
 
 std::shared_ptr<rm::RM> CSceneView::RetainedMode() { return Shared().retainedMode; }
@@ -95,13 +114,25 @@ int CSceneView::RunFrameLoop(QWidget* window)
     const QPointer<QWidget> loopWindow(window);
     {
         view::FrameLoop loop(*this, window);
+        bool messageWhileIdle = false; // handled while the loop slept: the next pass draws
         while (m_quit == 0) {
-            const bool idle = !loop.TakeMessages();
+            const bool tookMessages = loop.TakeMessages();
+            const bool idle = !tookMessages && !std::exchange(messageWhileIdle, false);
             if (m_quit != 0)
                 break;
             if (QuitFlag() != 0) {
                 // Nothing more is drawn: the next message ends the loop.
                 loop.WaitForMessage();
+                continue;
+            }
+            if (!idle)
+                Invalidate();
+            // An unchanged picture is not drawn again, and nothing is drawn for a window nobody
+            // sees: the loop sleeps until a message comes (or a slow heartbeat passes).
+            if (!NeedsFrame() || !loopWindow || loopWindow->isMinimized() || !loopWindow->isVisible()) {
+                if (m_passObserver)
+                    m_passObserver(idle, 0);
+                messageWhileIdle = loop.WaitIdle(kIdleHeartbeatMs);
                 continue;
             }
             const std::uint64_t before = m_framesRendered;
@@ -161,6 +192,8 @@ bool CSceneView::RenderFrame()
     if (rm::Failed(m_device->Update()))
         return false;
     ++m_framesRendered;
+    m_dirty = false;
+    m_inMotion = AnyFrameMoves(*m_scene);
     if (m_camera) {
         m_cameraPosition = m_camera->GetPosition(nullptr);
         m_camera->GetRotation(nullptr, m_cameraRotationAxis, m_cameraRotationAngle);

@@ -37,6 +37,12 @@ public:
     bool RenderFrame();
     // RenderFrame() while the ready marker is set.
     void RenderIfReady();
+    // The frame loop draws only when the picture can have changed: after a message (input, a
+    // timer, a posted event), while a frame under the scene root moves or turns, or after
+    // Invalidate() (for a change made outside any message). RenderFrame() clears it.
+    void Invalidate() { m_dirty = true; }
+    // True when the next frame can differ from the last one drawn.
+    bool NeedsFrame() const { return m_dirty || m_inMotion; }
 
     // The scene API the edit controller, the pages and the file commands use (new code uses these
     // rather than the fields below, which are to become private).
@@ -151,6 +157,9 @@ public:
 
 private:
     void ReleaseObjects();
+
+    bool m_dirty = true;      // something changed since the last frame drawn
+    bool m_inMotion = false;  // a frame had a rotation or velocity after the last frame drawn
 
     IKeyboardSink* m_keyboardSink = nullptr;
 };

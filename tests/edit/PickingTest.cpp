@@ -177,7 +177,7 @@ TEST_F(PickingScene, NothingHappensWithTheButtonUpOrTheViewSpacingAtZero)
     }
 }
 
-TEST_F(PickingScene, FullModelAddsNothingAndSaysSoOncePerFilling)
+TEST_F(PickingScene, FullModelAddsNothingAndSaysSoOncePerEvent)
 {
     struct Case {
         const char* name;
@@ -205,20 +205,22 @@ TEST_F(PickingScene, FullModelAddsNothingAndSaysSoOncePerFilling)
         EXPECT_EQ(AddPoint(fullTarget, { 9, 9, 0 }, { 50, 50 }), PlaceResult::Full) << c.name;
         ASSERT_EQ(responder.messages.size(), messages + 1) << c.name;
         EXPECT_EQ(responder.messages.back().caption, QStringLiteral("Model Full"));
-        EXPECT_TRUE(responder.messages.back().text.startsWith(QStringLiteral("The model is full")));
+        EXPECT_TRUE(responder.messages.back().text.contains(QStringLiteral("o point was added")));
         EXPECT_TRUE(fullTarget.toldFull);
         EXPECT_EQ(view.m_scene->GetVisuals().size(), visuals) << c.name;
         EXPECT_EQ(view.m_finalMesh->GetVertexCount(), vertices) << c.name;
         EXPECT_EQ(full.pointCount, c.pointCount) << c.name;
         EXPECT_EQ(full.pendingCount, c.pendingCount) << c.name;
 
-        // Once there is room again a point goes in; filling up again is told again.
+        // Once there is room again a point goes in; the next refused event is told again.
         full.pendingCount = c.pendingAfterRoom;
         full.pointCount = c.pointsAfterRoom;
-        EXPECT_EQ(PlacePoint(fullTarget, true, { 1, 2, 0 }, { 50, 50 }), PlaceResult::Placed) << c.name;
+        PlacementTarget nextEvent { view, full, colour, &status };
+        EXPECT_EQ(PlacePoint(nextEvent, true, { 1, 2, 0 }, { 50, 50 }), PlaceResult::Placed) << c.name;
         full.pointCount = c.pointCount;
         full.pendingCount = c.pendingCount;
-        EXPECT_EQ(PlacePoint(fullTarget, true, { 3, 2, 0 }, { 50, 50 }), PlaceResult::Full) << c.name;
+        PlacementTarget laterEvent { view, full, colour, &status };
+        EXPECT_EQ(PlacePoint(laterEvent, true, { 3, 2, 0 }, { 50, 50 }), PlaceResult::Full) << c.name;
         EXPECT_EQ(responder.messages.size(), messages + 2) << c.name;
     }
 }

@@ -230,18 +230,19 @@ TEST(ViewMouse, DrawEndsTheFlash)
     });
 }
 
-TEST(ViewMouse, FullModelRefusesClicksAndSaysSoOnce)
+TEST(ViewMouse, FullModelRefusesClicksAndSaysSoAtEachPress)
 {
     struct Case {
         const char* name;
         std::uint32_t pointCount;
         std::uint32_t pendingCount;
         int editMode;
+        std::size_t told; // every refused press; a pick-mode drag away from markers refuses nothing
     };
     const Case cases[] = {
-        { "placement buffer full", ModelStore::kMaxPoints, 0, kEditDraw },
-        { "pending group full", 0, ModelStore::kMaxPending, kEditDraw },
-        { "pending group full when picking", 1, ModelStore::kMaxPending, kEditSelect },
+        { "placement buffer full", ModelStore::kMaxPoints, 0, kEditDraw, 4 },
+        { "pending group full", 0, ModelStore::kMaxPending, kEditDraw, 4 },
+        { "pending group full when picking", 1, ModelStore::kMaxPending, kEditSelect, 3 },
     };
     for (const Case& c : cases) {
         ui::ScriptedResponder responder;
@@ -267,9 +268,12 @@ TEST(ViewMouse, FullModelRefusesClicksAndSaysSoOnce)
             EXPECT_EQ(window.m_view->m_scene->GetVisuals().size(), visuals) << c.name;
             EXPECT_EQ(window.m_view->m_finalMesh->GetVertexCount(), vertices) << c.name;
         });
-        ASSERT_EQ(responder.messages.size(), 1u) << c.name;
-        EXPECT_EQ(responder.messages[0].owner, &window) << c.name;
-        EXPECT_EQ(responder.messages[0].caption, QStringLiteral("Model Full")) << c.name;
+        // The refused clicks and the refused press of the drag; the box ends each press.
+        ASSERT_EQ(responder.messages.size(), c.told) << c.name;
+        for (const ui::MessageBoxCall& call : responder.messages) {
+            EXPECT_EQ(call.owner, &window) << c.name;
+            EXPECT_EQ(call.caption, QStringLiteral("Model Full")) << c.name;
+        }
     }
 }
 

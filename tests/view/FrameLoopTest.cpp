@@ -146,32 +146,49 @@ TEST_F(FrameLoopTest, QuitFlagEndsTheLoopAtTheNextMessageWithoutRenderingAgain)
     EXPECT_EQ(host.m_framesRendered, framesAtFlag);
 }
 
-TEST_F(FrameLoopTest, IdlePassesRenderTwoFramesAndPassesWithMessagesOne)
+// A picture is drawn again only when it can have changed: a pass with a message draws one frame,
+// an idle pass draws two while something moves (the ready marker's extra frame) and none otherwise.
+TEST_F(FrameLoopTest, PassesDrawOnlyAfterMessagesOrWhileSomethingMoves)
 {
     QObject target;
+    constexpr int kMotionFrom = 12, kMotionTo = 16; // passes (counted from 1) that start and stop it
     onPass = [&](int pass) {
         if (pass == 5 || pass == 9)
             QCoreApplication::postEvent(&target, new QEvent(QEvent::User));
-        if (pass == 20)
+        if (pass == kMotionFrom) {
+            // Set outside any message: the host is told.
+            (void)host.m_camera->SetVelocity(nullptr, 0, 0, 0.01f, false);
+            host.Invalidate();
+        }
+        if (pass == kMotionTo) {
+            (void)host.m_camera->SetVelocity(nullptr, 0, 0, 0, false);
+            host.Invalidate();
+        }
+        if (pass == 24)
             CSceneView::PostQuitMessage(0);
     };
     host.RunFrameLoop(&window);
-    int idle = 0, busy = 0;
-    for (const Pass& p : passes) {
-        EXPECT_EQ(p.frames, p.idle ? 2 : 1);
-        (p.idle ? idle : busy) += 1;
+    ASSERT_GE(passes.size(), 24u);
+    EXPECT_GE(passes[0].frames, 1) << "the first picture";
+    for (std::size_t i = 1; i < passes.size(); ++i) {
+        const bool moving = i >= std::size_t(kMotionFrom) && i <= std::size_t(kMotionTo);
+        const int expected = !passes[i].idle ? 1 : moving ? 2 : 0;
+        EXPECT_EQ(passes[i].frames, expected) << "pass index " << i;
     }
-    EXPECT_GE(busy, 2);
-    EXPECT_GE(idle, 10);
-    ASSERT_GT(passes.size(), 9u);
     EXPECT_FALSE(passes[5].idle) << "the pass after the posted event handled it";
     EXPECT_FALSE(passes[9].idle);
+    EXPECT_TRUE(passes[20].idle);
+    EXPECT_EQ(passes[20].frames, 0) << "nothing moves and nothing happened";
 }
 
-TEST_F(FrameLoopTest, WithoutTheReadyMarkerEveryPassRendersOneFrame)
+TEST_F(FrameLoopTest, WithoutTheReadyMarkerAPassDrawsOneFrame)
 {
     CSceneView::SetReadyMarker(false);
-    onPass = [](int pass) {
+    onPass = [&](int pass) {
+        if (pass == 1) {
+            (void)host.m_camera->SetVelocity(nullptr, 0, 0, 0.01f, false);
+            host.Invalidate();
+        }
         if (pass == 6)
             CSceneView::PostQuitMessage(0);
     };
@@ -179,6 +196,23 @@ TEST_F(FrameLoopTest, WithoutTheReadyMarkerEveryPassRendersOneFrame)
     ASSERT_EQ(passes.size(), 6u);
     for (const Pass& p : passes)
         EXPECT_EQ(p.frames, 1);
+}
+
+TEST_F(FrameLoopTest, AMinimisedWindowIsNotDrawn)
+{
+    QObject target;
+    onPass = [&](int pass) {
+        if (pass == 3)
+            window.showMinimized();
+        if (pass >= 4 && pass < 10)
+            QCoreApplication::postEvent(&target, new QEvent(QEvent::User));
+        if (pass == 10)
+            CSceneView::PostQuitMessage(0);
+    };
+    host.RunFrameLoop(&window);
+    ASSERT_EQ(passes.size(), 10u);
+    for (std::size_t i = 4; i < passes.size(); ++i)
+        EXPECT_EQ(passes[i].frames, 0) << "pass index " << i;
 }
 
 TEST_F(FrameLoopTest, KeysReachTheKeyboardCommandsBeforeTheirWindow)
@@ -262,8 +296,10 @@ TEST_F(FrameLoopTest, DialogAcceptedWhileTheLoopRunsEndsWithOne)
 TEST_F(FrameLoopTest, AFailedFrameEndsTheLoopWithoutAMessage)
 {
     onPass = [&](int pass) {
-        if (pass == 2)
+        if (pass == 2) {
             host.m_viewport.reset();
+            host.Invalidate(); // changed outside any message: the next pass draws
+        }
     };
     EXPECT_EQ(host.RunFrameLoop(&window), 0);
     ASSERT_EQ(passes.size(), 3u);

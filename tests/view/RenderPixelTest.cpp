@@ -48,6 +48,7 @@ protected:
                 first = host.m_device->Image().convertToFormat(QImage::Format_RGB32);
                 shown = window.grab().toImage().convertToFormat(QImage::Format_RGB32);
                 host.m_camera->SetPosition(host.m_scene, 0, 0, -1.5f);
+                host.Invalidate(); // moved outside any message: the host is told
             } else {
                 close = host.m_device->Image().convertToFormat(QImage::Format_RGB32);
                 CSceneView::PostQuitMessage(0);

@@ -6,15 +6,15 @@
 
 namespace ui {
 
-// The templates name the classic dialog font; where it is missing, a sans serif of similar width
-// keeps "0.000000" inside a 31-unit readout.
+// The templates name the classic dialog font; where it is missing, a sans serif of the same
+// widths takes its place. Liberation Sans and Nimbus Sans (metric twins of Arial) come first: they
+// keep every caption and readout inside its control. DejaVu Sans, the last resort, is wider.
 void PrepareTemplates()
 {
     static const bool added = [] {
         QFont::insertSubstitutions(QStringLiteral("MS Sans Serif"),
-            { QStringLiteral("Microsoft Sans Serif"), QStringLiteral("Liberation Sans"),
-              QStringLiteral("Arial"), QStringLiteral("Nimbus Sans"), QStringLiteral("Helvetica"),
-              QStringLiteral("DejaVu Sans") });
+            { QStringLiteral("Liberation Sans"), QStringLiteral("Nimbus Sans"), QStringLiteral("Arial"),
+              QStringLiteral("Microsoft Sans Serif"), QStringLiteral("Helvetica"), QStringLiteral("DejaVu Sans") });
         return true;
     }();
     (void)added;

@@ -11,6 +11,7 @@
 #pragma once
 
 #include "edit/Picking.h"
+#include "files/FileResult.h"
 #include "model/ModelStore.h"
 
 #include <cstdint>
@@ -21,6 +22,8 @@
 
 class CClipTexture;
 class CSceneView;
+struct ObjectFileImage;
+struct XImportImage;
 
 // The status-area readouts and notes the controller changes.
 class IEditStatusSink {
@@ -48,6 +51,8 @@ struct ModelChange {
                        // point `firstPoint + (r - index)`
         GroupAdded,    // group `index` was made of `members`; its row shows `count` members
         ModelReplaced, // everything was replaced (New, Open): refresh every row
+        MeshReplaced,  // a new empty final mesh (Set To Frame): the numbering starts over, the
+                       // material table stays; refresh every row
     };
     Kind kind = Kind::ModelReplaced;
     std::uint32_t index = 0;
@@ -112,6 +117,21 @@ public:
     // when the vertex moved (observers are told PointMoved), nothing otherwise.
     std::optional<std::uint32_t> NudgeSelectedPoint(float dx, float dy, float dz);
 
+    // --- files and whole-model commands (FileEdits.cpp) ---
+    // Each clears first what names the old numbering (pending group, groups, selections, the
+    // markers in the scene root and the marker frame, the old final mesh in the scene), puts the
+    // new model in and tells the observers ModelReplaced, or MeshReplaced for SetToFrame.
+    // Open: the loaded object file becomes the model. All or nothing: on failure nothing changed.
+    [[nodiscard]] FileResult ReplaceModel(const ObjectFileImage& image);
+    // Open of a .x file: its frames and meshes join the scene group; a file without frames also
+    // fills the model with its first mesh, which becomes the final mesh. All or nothing.
+    [[nodiscard]] FileResult ImportX(const XImportImage& image);
+    // New: the model and the scene's model part as a fresh start leaves them.
+    void ResetModel();
+    // Set To Frame: the final mesh stays visible in a new frame of the scene group; the numbering
+    // starts over with a new empty final mesh. False when there is no scene yet.
+    bool SetToFrame();
+
     // --- observers ---
     using Observer = std::function<void(const ModelChange&)>;
     // Adds an observer; it is called after every change, in the order they were added.
@@ -126,6 +146,10 @@ private:
     // Makes a group of the pending members; its row shows `shownCount` members. False, and
     // nothing changed, when the group store could not take it.
     bool MakeGroup(std::uint32_t shownCount);
+    // FileEdits.cpp: the steps the whole-model commands share.
+    void DropNumbering(CSceneView& view);
+    void ClearPointsAndGroups();
+    void AdoptFinalMesh(CSceneView& view, const std::shared_ptr<rm::MeshBuilder>& mesh);
 
     ModelStore& m_model;
     IEditStatusSink* m_status = nullptr;

@@ -175,6 +175,7 @@ void CVelmoraDlg::FirstTimeSetUp()
         m_panels->setGeometry(placement);
         CreateListColumns();
         QTimer::singleShot(0, this, &CVelmoraDlg::RunFrameLoop);
+        QTimer::singleShot(0, this, [this] { OpenStartupFile(); });
     }
 }
 

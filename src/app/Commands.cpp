@@ -14,9 +14,7 @@
 #include "view/SceneView.h"
 
 #include <QContextMenuEvent>
-#include <QCoreApplication>
 #include <QFileInfo>
-#include <QProcess>
 
 namespace {
 
@@ -85,6 +83,12 @@ void CVelmoraDlg::OnCommand(int command)
     case cmd::ID_FILE_NEW:
         OnNew();
         break;
+    case cmd::ID_FILE_OPEN:
+        OnOpen();
+        break;
+    case cmd::ID_FILE_SAVE:
+        OnSave();
+        break;
     case cmd::ID_SET_TO_FRAME:
         OnSetToFrame();
         break;
@@ -119,45 +123,9 @@ void CVelmoraDlg::OnCommand(int command)
     case cmd::ID_MATERIALS_EDIT:
         OpenMaterialEditor(*this);
         break;
-    // TODO(files): Open and Save.
     default:
         break;
     }
-}
-
-void CVelmoraDlg::OnNew()
-{
-    // A fresh copy of the program with this one's command line; nothing is saved.
-    const QStringList arguments = QCoreApplication::arguments().mid(1);
-    const QString program = QCoreApplication::applicationFilePath();
-    if (m_startProgram)
-        m_startProgram(program, arguments);
-    else
-        QProcess::startDetached(program, arguments);
-    accept();
-}
-
-void CVelmoraDlg::OnSetToFrame()
-{
-    if (!m_view || !m_view->m_sceneBuilt || !m_view->m_sceneGroup || !m_view->m_finalMesh)
-        return;
-    const std::shared_ptr<rm::RM> rm = rm::RM::Create();
-    CSceneView::SetRetainedMode(rm);
-    // The finished mesh moves into a frame of its own under the scene group...
-    const std::shared_ptr<rm::Frame> frame = rm->CreateFrame(m_view->m_sceneGroup);
-    // rm result ignored: valid objects; a refused call leaves the scene as it was
-    (void)frame->AddVisual(m_view->m_finalMesh);
-    ++m_view->m_objectCounter;
-    // ...and points placed from now on go into a new, empty final mesh. It keeps the name and the
-    // place of the old one, so that it is drawn and found like it.
-    const std::shared_ptr<rm::MeshBuilder> next = rm->CreateMeshBuilder();
-    next->SetName("finalMesh");
-    // rm result ignored: valid objects; a refused call leaves the scene as it was
-    (void)next->SetQuality(m_view->m_finalMesh->GetQuality());
-    if (m_view->m_scene)
-        // rm result ignored: valid objects; a refused call leaves the scene as it was
-        (void)m_view->m_scene->AddVisual(next);
-    m_view->m_finalMesh = next;
 }
 
 void CVelmoraDlg::OnPointSpacing()

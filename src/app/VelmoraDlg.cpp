@@ -189,6 +189,7 @@ void CVelmoraDlg::FirstTimeSetUp()
         CreateListColumns();
         setFocus(Qt::OtherFocusReason);
         QTimer::singleShot(0, this, &CVelmoraDlg::RunFrameLoop);
+        QTimer::singleShot(0, this, [this] { OpenStartupFile(); });
     }
 }
 

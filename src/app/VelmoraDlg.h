@@ -56,12 +56,18 @@ public:
 
     // Renders one frame of the 3D view once it is up; false while there is none.
     bool RenderFrame();
-    // Starts a program on its own, for the "_New" command's fresh copy (tests replace it).
-    std::function<bool(const QString& program, const QStringList& arguments)> m_startProgram;
-
-    // A file named on the command line, kept for the open command.
+    // A file named on the command line, opened once the scene is up.
     void SetStartupFile(const QString& path) { m_startupFile = path; }
     const QString& StartupFile() const { return m_startupFile; }
+
+    // The file commands (FileCommands.cpp). OpenFile opens `path` as the open dialog's filter
+    // `filter` would (1 object file, 2 DirectX file); a failure is told in a message box and
+    // changes nothing. SaveFile writes as the save dialog's filter (1, 2 object file, 3 text,
+    // 4 binary DirectX); a failure is told and keeps the old file.
+    bool OpenFile(const QString& path, int filter);
+    bool SaveFile(const QString& path, int filter);
+    // Where the file dialogs start: the folder of the last file opened or saved.
+    QString m_lastFolder;
 
     // Members, in the order the window builds them.
     bool m_firstPaint = false;              // set on the first paint, before the first-time set-up
@@ -124,7 +130,11 @@ private:
     void PaintIcon();
     void ConnectButtons();
     void OnNew();
+    void OnOpen();
+    void OnSave();
     void OnSetToFrame();
+    // Opens the file named on the command line once the scene is built (retried until then).
+    void OpenStartupFile(int triesLeft = 50);
     void OnPointSpacing();
     void OnPointColor();
     void OnSetPicture(bool withGrid);

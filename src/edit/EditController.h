@@ -11,6 +11,7 @@
 #pragma once
 
 #include "edit/Picking.h"
+#include "files/FileResult.h"
 #include "model/ModelStore.h"
 
 #include <cstdint>
@@ -52,6 +53,8 @@ struct [[nodiscard]] FaceBuildResult {
 // The limit a refused point ran into: the points of the model, or the points collected for one
 // group (the pending group).
 enum class ModelLimit { Points, Group };
+struct ObjectFileImage;
+struct XImportImage;
 
 // The status-area readouts and notes the controller changes.
 class IEditStatusSink {
@@ -232,6 +235,20 @@ public:
         std::int32_t index = -1; // the material index recorded for the face (-1: none)
     };
     SideLooks LooksOf(bool back) const;
+    // --- files and whole-model commands (FileEdits.cpp) ---
+    // Each clears first what names the old numbering (pending group, groups, selections, the
+    // markers in the scene root and the marker frame, the old final mesh in the scene), puts the
+    // new model in and tells the observers ModelReplaced, or MeshReplaced for SetToFrame.
+    // Open: the loaded object file becomes the model. All or nothing: on failure nothing changed.
+    [[nodiscard]] FileResult ReplaceModel(const ObjectFileImage& image);
+    // Open of a .x file: its frames and meshes join the scene group; a file without frames also
+    // fills the model with its first mesh, which becomes the final mesh. All or nothing.
+    [[nodiscard]] FileResult ImportX(const XImportImage& image);
+    // New: the model and the scene's model part as a fresh start leaves them.
+    void ResetModel();
+    // Set To Frame: the final mesh stays visible in a new frame of the scene group; the numbering
+    // starts over with a new empty final mesh. False when there is no scene yet.
+    bool SetToFrame();
 
     // --- observers ---
     using Observer = std::function<void(const ModelChange&)>;
@@ -258,6 +275,10 @@ private:
     struct FaceRun;
     FaceBuildResult BuildRun(FaceRun& run);
     static void GiveLooks(rm::Face& face, const SideLooks& looks);
+    // FileEdits.cpp: the steps the whole-model commands share.
+    void DropNumbering(CSceneView& view);
+    void ClearPointsAndGroups();
+    void AdoptFinalMesh(CSceneView& view, const std::shared_ptr<rm::MeshBuilder>& mesh);
 
     ModelStore& m_model;
     IEditStatusSink* m_status = nullptr;

@@ -1,6 +1,7 @@
 #include "panels/FacePtGrpDlg.h"
 
 #include "edit/EditController.h"
+#include "files/ObjectFileModel.h"
 #include "panels/ControlIds.h"
 #include "panels/FacesCtrl.h"
 #include "model/ModelStore.h"
@@ -49,10 +50,41 @@ QString Coordinate(float value)
 
 } // namespace
 
+namespace {
+
+// Open, New and Set To Frame: the points and groups lists show the stores afresh.
+void RefillPointsAndGroups(const ModelStore& model, QTreeWidget* points, QTreeWidget* groups)
+{
+    ui::DeleteAllItems(points);
+    const CQTZXYZARRAY& store = model.pointStore;
+    for (int row = 0; row < store.count; ++row) {
+        ui::InsertItem(points, row, QString::number(row));
+        ui::SetItemText(points, row, 1, Coordinate(store.x[std::uint32_t(row)]));
+        ui::SetItemText(points, row, 2, Coordinate(store.y[std::uint32_t(row)]));
+        ui::SetItemText(points, row, 3, Coordinate(store.z[std::uint32_t(row)]));
+    }
+    ui::DeleteAllItems(groups);
+    const std::vector<ObjectFileGroup> members = GroupsOf(model.groupStore);
+    for (std::size_t g = 0; g < members.size() && g < model.groupCount; ++g) {
+        QString listText;
+        for (const std::uint32_t point : members[g].points)
+            listText += QString::asprintf("%u, ", point);
+        const int row = ui::InsertItem(groups, int(g), QString::number(g));
+        ui::SetItemText(groups, row, 1, QString::number(members[g].points.size()));
+        ui::SetItemText(groups, row, 2, listText);
+    }
+}
+
+} // namespace
+
 void CFacePtGrpDlg::OnModelChanged(const ModelChange& change)
 {
     if (!m_editor)
         return;
+    if (change.kind == ModelChange::Kind::ModelReplaced || change.kind == ModelChange::Kind::MeshReplaced) {
+        RefillPointsAndGroups(m_editor->Model(), m_points->m_list, m_groups->m_list);
+        return;
+    }
     if (change.kind == ModelChange::Kind::PointsAdded) {
         // The committed rows of the point store, labelled with their point numbers.
         const CQTZXYZARRAY& store = m_editor->Model().pointStore;

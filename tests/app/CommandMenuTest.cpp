@@ -107,18 +107,20 @@ TEST(CommandMenu, DismissingItChangesNothing)
     EXPECT_EQ(window.m_model.pointCount, 0u);
 }
 
-TEST(CommandMenu, NewStartsAFreshCopyAndClosesThisOne)
+TEST(CommandMenu, NewEmptiesTheModelAndKeepsTheWindow)
 {
     CVelmoraDlg window;
-    QString started;
-    window.m_startProgram = [&](const QString& program, const QStringList&) {
-        started = program;
-        return true;
-    };
-    const int result = RunWithScene(window, [&] { window.OnCommand(cmd::ID_FILE_NEW); });
-    EXPECT_EQ(started, QCoreApplication::applicationFilePath());
-    EXPECT_EQ(result, 1);
-    EXPECT_EQ(window.DestroyStepRuns(), 2);
+    bool stillOpen = false;
+    RunWithScene(window, [&] {
+        ASSERT_TRUE(window.m_model.recordPlacedPoint(*window.m_pointColour, Vector{ 1, 2, 3 }, Point2{ 5, 5 }));
+        window.m_view->FinalMesh()->AddVertex(1, 2, 3);
+        window.OnCommand(cmd::ID_FILE_NEW);
+        stillOpen = window.isVisible() && window.DestroyStepRuns() == 0;
+        window.accept();
+    });
+    EXPECT_TRUE(stillOpen);
+    EXPECT_EQ(window.m_model.pointCount, 0u);
+    EXPECT_EQ(window.m_model.pendingCount, 0u);
 }
 
 TEST(CommandMenu, AboutOpensTheAboutBox)

@@ -20,6 +20,7 @@
 #include <gtest/gtest.h>
 
 using testing_app::RunWithScene;
+using testing_app::WithWindow;
 using testing_app::WhenModalOpens;
 
 namespace {
@@ -47,17 +48,6 @@ std::vector<QString> Column(const QTreeWidget* list, int column)
     return texts;
 }
 
-// Runs `body` inside a running main window, then closes it.
-void WithWindow(const std::function<void(CVelmoraDlg&)>& body)
-{
-    CVelmoraDlg window;
-    bool timedOut = false;
-    RunWithScene(window, [&] {
-        body(window);
-        window.accept();
-    }, &timedOut);
-    EXPECT_FALSE(timedOut);
-}
 
 TEST(SetGroup, CommitsThePlacedPointsAndListsThemAndTheGroup)
 {

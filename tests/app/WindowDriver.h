@@ -10,6 +10,7 @@
 #include <QElapsedTimer>
 #include <QTimer>
 #include <functional>
+#include <gtest/gtest.h>
 
 namespace testing_app {
 
@@ -53,6 +54,18 @@ inline int RunWithScene(CVelmoraDlg& window, std::function<void()> action, bool*
         window.reject();
     });
     return CVelmoraApp::RunMainWindow(window);
+}
+
+// Runs `body` inside a running main window, then closes it.
+inline void WithWindow(const std::function<void(CVelmoraDlg&)>& body)
+{
+    CVelmoraDlg window;
+    bool timedOut = false;
+    RunWithScene(window, [&] {
+        body(window);
+        window.accept();
+    }, &timedOut);
+    EXPECT_FALSE(timedOut);
 }
 
 // Calls `action` with the modal dialog that opens on top of `owner`.

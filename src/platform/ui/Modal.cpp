@@ -49,16 +49,33 @@ public:
 
     std::optional<QString> fileDialog(const FileDialogCall& call) override
     {
+        const std::optional<FileChoice> choice = chooseFile(call);
+        return choice ? std::optional<QString>(choice->path) : std::nullopt;
+    }
+
+    std::optional<FileChoice> chooseFile(const FileDialogCall& call) override
+    {
         QFileDialog dialog(call.owner, call.caption, call.directory, call.filter);
         dialog.setAcceptMode(call.save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
         dialog.setFileMode(call.save ? QFileDialog::AnyFile : QFileDialog::ExistingFile);
-        if (!call.defaultSuffix.isEmpty())
-            dialog.setDefaultSuffix(call.defaultSuffix);
+        const QStringList filters = call.filter.split(QStringLiteral(";;"));
+        const auto suffixFor = [&call](int index) {
+            return index >= 1 && index <= call.filterSuffixes.size() ? call.filterSuffixes[index - 1]
+                                                                     : call.defaultSuffix;
+        };
+        if (call.filterIndex >= 1 && call.filterIndex <= filters.size())
+            dialog.selectNameFilter(filters[call.filterIndex - 1]);
+        dialog.setDefaultSuffix(suffixFor(call.filterIndex));
+        // The suffix added to a typed name follows the filter.
+        QObject::connect(&dialog, &QFileDialog::filterSelected, &dialog, [&](const QString& filter) {
+            dialog.setDefaultSuffix(suffixFor(int(filters.indexOf(filter)) + 1));
+        });
         if (!call.fileName.isEmpty())
             dialog.selectFile(call.fileName);
         if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
             return std::nullopt;
-        return dialog.selectedFiles().front();
+        const int chosen = int(filters.indexOf(dialog.selectedNameFilter())) + 1;
+        return FileChoice{dialog.selectedFiles().front(), chosen > 0 ? chosen : call.filterIndex};
     }
 
     std::optional<QColor> colorDialog(const ColorDialogCall& call) override
@@ -100,6 +117,11 @@ int MessageBox(QWidget* owner, const QString& text, const QString& caption, unsi
 std::optional<QString> FileDialog(const FileDialogCall& call)
 {
     return Current().fileDialog(call);
+}
+
+std::optional<FileChoice> ChooseFile(const FileDialogCall& call)
+{
+    return Current().chooseFile(call);
 }
 
 std::optional<QColor> ColorDialog(QWidget* owner, const QColor& initial)

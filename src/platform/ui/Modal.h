@@ -40,6 +40,14 @@ struct FileDialogCall {
     QString fileName;      // proposed name
     QString filter;        // Qt filter string, e.g. "Object files (*.qzm);;All files (*)"
     QString defaultSuffix; // added to a typed name without one (save dialogs)
+    int filterIndex = 1;   // the filter shown first, counted from 1
+    QStringList filterSuffixes; // when set, the default suffix of each filter in turn
+};
+
+// A chosen file and the filter (counted from 1) the user ended with.
+struct FileChoice {
+    QString path;
+    int filterIndex = 1;
 };
 
 struct ColorDialogCall {
@@ -54,6 +62,14 @@ public:
     virtual int messageBox(const MessageBoxCall& call) = 0;
     // The chosen path, or nothing when the user cancelled.
     virtual std::optional<QString> fileDialog(const FileDialogCall& call) = 0;
+    // The same, with the filter the user ended with (by default the one shown first).
+    virtual std::optional<FileChoice> chooseFile(const FileDialogCall& call)
+    {
+        std::optional<QString> path = fileDialog(call);
+        if (!path)
+            return std::nullopt;
+        return FileChoice{*path, call.filterIndex};
+    }
     // The chosen colour, or nothing when the user cancelled.
     virtual std::optional<QColor> colorDialog(const ColorDialogCall& call) = 0;
     virtual void debugOutput(const QString& line) = 0;
@@ -64,6 +80,7 @@ ModalResponder* SetModalResponder(ModalResponder* responder);
 
 int MessageBox(QWidget* owner, const QString& text, const QString& caption, unsigned type = MB_OK);
 std::optional<QString> FileDialog(const FileDialogCall& call);
+std::optional<FileChoice> ChooseFile(const FileDialogCall& call);
 std::optional<QColor> ColorDialog(QWidget* owner, const QColor& initial);
 // One line to the debug output channel (stderr in the application).
 void DebugOutput(const QString& line);

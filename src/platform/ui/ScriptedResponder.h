@@ -21,6 +21,8 @@ public:
     std::deque<int> messageAnswers;
     std::deque<std::optional<QString>> fileAnswers;
     std::deque<std::optional<QColor>> colorAnswers;
+    // The filter each chosen file comes with (the call's own when none is queued).
+    std::deque<int> filterAnswers;
 
     std::vector<MessageBoxCall> messages;
     std::vector<FileDialogCall> files;
@@ -42,6 +44,19 @@ public:
     {
         files.push_back(call);
         return takeFront(fileAnswers);
+    }
+
+    std::optional<FileChoice> chooseFile(const FileDialogCall& call) override
+    {
+        std::optional<QString> path = fileDialog(call);
+        int filter = call.filterIndex;
+        if (!filterAnswers.empty()) {
+            filter = filterAnswers.front();
+            filterAnswers.pop_front();
+        }
+        if (!path)
+            return std::nullopt;
+        return FileChoice{*path, filter};
     }
 
     std::optional<QColor> colorDialog(const ColorDialogCall& call) override

@@ -1,0 +1,152 @@
+// The file commands of the command menu ("_New", "&Open ...", "&Save ...", "Set To Frame") and
+// the file named on the command line. The edit controller changes the model; here are the
+// dialogs and the messages.
+#include "app/VelmoraDlg.h"
+
+#include "files/DirectXFile.h"
+#include "files/ObjectFile.h"
+#include "panels/FacePtGrpDlg.h"
+#include "panels/GroupCtrl.h"
+#include "platform/ui/Modal.h"
+#include "view/SceneView.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QTimer>
+#include <utility>
+
+namespace {
+
+const QString kOpenFilters = QStringLiteral("Quartz Object Files (*.qzm);;DirectX Files (*.x)");
+const QString kSaveFilters = QStringLiteral("Text Quartz Object Files (*.qzm);;Binary Quartz Object Files (*.qzm);;"
+                                            "TEXT DirectX Files (*.x);;Binary DirectX Files (*.x)");
+constexpr int kOpenDirectX = 2;
+constexpr int kSaveTextDirectX = 3;
+constexpr int kSaveBinaryDirectX = 4;
+// The scene is built when the frame loop starts; the start-up file waits for it.
+constexpr int kStartupRetryMs = 20;
+
+QString SuffixForSaveFilter(int filter)
+{
+    return filter == kSaveTextDirectX || filter == kSaveBinaryDirectX ? QStringLiteral("x") : QStringLiteral("qzm");
+}
+
+void TellFailure(QWidget* owner, const QString& caption, const QString& what, const QString& path,
+                 const FileResult& result)
+{
+    ui::MessageBox(owner,
+        QStringLiteral("%1 %2 failed:\n%3").arg(what, QDir::toNativeSeparators(path), QString::fromStdString(result.message)),
+        caption, ui::MB_OK | ui::MB_ICONWARNING);
+}
+
+} // namespace
+
+void CVelmoraDlg::OnNew()
+{
+    // The model starts over in this window; nothing is saved.
+    m_editor.ResetModel();
+    if (m_panels)
+        m_panels->m_groups->m_group1 = m_panels->m_groups->m_group2 = -1;
+}
+
+void CVelmoraDlg::OnSetToFrame()
+{
+    (void)m_editor.SetToFrame(); // without a scene there is nothing to set
+}
+
+void CVelmoraDlg::OnOpen()
+{
+    ui::FileDialogCall call;
+    call.owner = this;
+    call.caption = QStringLiteral("Open");
+    call.directory = m_lastFolder;
+    call.filter = kOpenFilters;
+    call.defaultSuffix = QStringLiteral("qzm");
+    if (const std::optional<ui::FileChoice> choice = ui::ChooseFile(call)) {
+        m_lastFolder = QFileInfo(choice->path).absolutePath();
+        (void)OpenFile(choice->path, choice->filterIndex); // a failure was told to the user
+    }
+    RenderFrame();
+    repaint();
+}
+
+bool CVelmoraDlg::OpenFile(const QString& path, int filter)
+{
+    const std::string name = path.toStdString();
+    FileResult result;
+    if (filter == kOpenDirectX) {
+        XImportImage image;
+        result = ReadXImport(name, image);
+        if (result)
+            result = m_editor.ImportX(image);
+    } else {
+        ObjectFileImage image;
+        result = LoadObjectFile(name, image);
+        if (result)
+            result = m_editor.ReplaceModel(image);
+    }
+    if (!result) {
+        TellFailure(this, QStringLiteral("Open"), QStringLiteral("Opening"), path, result);
+        return false;
+    }
+    // Group 1 and 2 named groups of the old model.
+    if (m_panels)
+        m_panels->m_groups->m_group1 = m_panels->m_groups->m_group2 = -1;
+    return true;
+}
+
+void CVelmoraDlg::OnSave()
+{
+    ui::FileDialogCall call;
+    call.owner = this;
+    call.save = true;
+    call.caption = QStringLiteral("Save");
+    call.directory = m_lastFolder;
+    call.filter = kSaveFilters;
+    call.defaultSuffix = QStringLiteral("qzm");
+    call.filterSuffixes = { QStringLiteral("qzm"), QStringLiteral("qzm"), QStringLiteral("x"), QStringLiteral("x") };
+    const std::optional<ui::FileChoice> choice = ui::ChooseFile(call);
+    if (!choice)
+        return;
+    QString path = choice->path;
+    if (QFileInfo(path).suffix().isEmpty())
+        path += QLatin1Char('.') + SuffixForSaveFilter(choice->filterIndex);
+    m_lastFolder = QFileInfo(path).absolutePath();
+    (void)SaveFile(path, choice->filterIndex); // a failure was told to the user
+}
+
+bool CVelmoraDlg::SaveFile(const QString& path, int filter)
+{
+    const std::shared_ptr<rm::MeshBuilder> mesh = m_view ? m_view->FinalMesh() : nullptr;
+    FileResult result = FileResult::Failure("there is no model to save yet");
+    if (mesh) {
+        const std::string name = path.toStdString();
+        // The filter decides the kind, not the suffix typed.
+        if (filter == kSaveTextDirectX || filter == kSaveBinaryDirectX)
+            result = ExportFinalMesh(name, *mesh, filter == kSaveBinaryDirectX);
+        else
+            result = SaveObjectFile(name, *mesh, m_model.materials, m_model.faceMaterials, m_model.groupStore);
+    }
+    if (!result) {
+        TellFailure(this, QStringLiteral("Save"), QStringLiteral("Saving"), path, result);
+        return false;
+    }
+    return true;
+}
+
+void CVelmoraDlg::OpenStartupFile(int triesLeft)
+{
+    if (m_startupFile.isEmpty())
+        return;
+    if (!m_view || !m_view->SceneBuilt()) {
+        if (triesLeft > 0)
+            QTimer::singleShot(kStartupRetryMs, this, [this, triesLeft] { OpenStartupFile(triesLeft - 1); });
+        return;
+    }
+    const QString path = std::exchange(m_startupFile, {});
+    const int filter = path.endsWith(QStringLiteral(".x"), Qt::CaseInsensitive) ? kOpenDirectX : 1;
+    m_lastFolder = QFileInfo(path).absolutePath();
+    // On failure the message says why and the empty model of the start stays.
+    if (OpenFile(path, filter))
+        RenderFrame();
+}

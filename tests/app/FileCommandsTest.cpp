@@ -1,0 +1,346 @@
+// The file commands in the running window: Save, New, Open, import of .x files, Set To Frame and
+// the file named on the command line, with real mouse clicks and the scripted modal seam.
+#include "WindowDriver.h"
+
+#include "app/CommandMenu.h"
+#include "files/DirectXFile.h"
+#include "panels/FacePtGrpDlg.h"
+#include "panels/GroupCtrl.h"
+#include "panels/PointCtrl.h"
+#include "platform/rm/Face.h"
+#include "platform/rm/Frame.h"
+#include "platform/rm/MeshBuilder.h"
+#include "platform/ui/Controls.h"
+#include "platform/ui/ListControl.h"
+#include "platform/ui/ScriptedResponder.h"
+#include "platform/xfile/AtomicFile.h"
+#include "support/ModelConsistency.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <QTest>
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <unistd.h>
+
+using testing_app::RunWithScene;
+using testing_app::WithWindow;
+
+namespace {
+
+constexpr int kSetGroupButton = 1065;
+
+
+void CheckConsistent(CVelmoraDlg& window)
+{
+    CSceneView& view = *window.m_view;
+    ExpectModelConsistent(window.m_model, *view.FinalMesh(), view.SceneRoot(), view.MarkerFrame(),
+        window.m_panels->m_points->m_list);
+}
+
+// Draws with real clicks in the view, then Set Group.
+void DrawGroup(CVelmoraDlg& window, const std::vector<QPoint>& clicks)
+{
+    for (const QPoint& at : clicks)
+        QTest::mouseClick(window.windowHandle(), Qt::LeftButton, {}, at);
+    QTest::mouseClick(ui::FindControl(&window, kSetGroupButton), Qt::LeftButton);
+    CheckConsistent(window);
+}
+
+// Faces arrive with face building; here they are made through the mesh builder directly, with
+// their per-face entries.
+void AddFace(CVelmoraDlg& window, std::vector<std::uint32_t> corners, std::uint32_t material)
+{
+    auto face = rm::Face::Create();
+    for (const std::uint32_t v : corners)
+        ASSERT_EQ(face->AddVertexAndNormalIndexed(v, v), rm::OK);
+    ASSERT_EQ(window.m_view->FinalMesh()->AddFace(face), rm::OK);
+    ASSERT_TRUE(window.m_model.faceMaterials.grow(material));
+}
+
+// What the user sees of a model: stores, lists and the final mesh.
+struct Snapshot {
+    std::uint32_t points = 0, groups = 0;
+    std::vector<float> coordinates;
+    std::vector<std::uint32_t> members, faceMaterials, corners;
+    std::vector<QString> pointRows, groupRows;
+    bool operator==(const Snapshot&) const = default;
+};
+
+Snapshot Take(CVelmoraDlg& window)
+{
+    Snapshot s;
+    const ModelStore& model = window.m_model;
+    s.points = model.pointCount;
+    s.groups = model.groupCount;
+    const rm::MeshBuilder& mesh = *window.m_view->FinalMesh();
+    for (int i = 0; i < mesh.GetVertexCount(); ++i) {
+        rm::Vector v{};
+        (void)mesh.GetVertex(i, v);
+        s.coordinates.insert(s.coordinates.end(), { v.x, v.y, v.z });
+    }
+    for (std::uint32_t g = 0; g < model.groupStore.nPointLists(); ++g)
+        for (std::uint32_t k = 0; k < model.groupStore.pointList(g).count(); ++k)
+            s.members.push_back(model.groupStore.pointList(g)[k]);
+    for (std::uint32_t f = 0; f < model.faceMaterials.count(); ++f)
+        s.faceMaterials.push_back(model.faceMaterials[f]);
+    for (int f = 0; f < mesh.GetFaceCount(); ++f)
+        for (int c = 0; c < mesh.GetFace(f)->GetVertexCount(); ++c)
+            s.corners.push_back(std::uint32_t(mesh.GetFace(f)->GetVertexIndex(c)));
+    for (QTreeWidget* list : { window.m_panels->m_points->m_list, window.m_panels->m_groups->m_list })
+        for (int r = 0; r < ui::ItemCount(list); ++r)
+            (list == window.m_panels->m_points->m_list ? s.pointRows : s.groupRows)
+                .push_back(ui::ItemText(list, r, 0) + "|" + ui::ItemText(list, r, 1) + "|" + ui::ItemText(list, r, 2));
+    return s;
+}
+
+std::string Bytes(const QString& path)
+{
+    std::ifstream in(path.toStdString(), std::ios::binary);
+    std::ostringstream out;
+    out << in.rdbuf();
+    return out.str();
+}
+
+void Choose(ui::ScriptedResponder& responder, const QString& path, int filter)
+{
+    responder.fileAnswers.push_back(path);
+    responder.filterAnswers.push_back(filter);
+}
+
+void DrawModelWithFaces(CVelmoraDlg& window)
+{
+    DrawGroup(window, { { 100, 100 }, { 200, 110 }, { 190, 210 } });
+    DrawGroup(window, { { 60, 250 }, { 120, 300 }, { 250, 280 } });
+    AddFace(window, { 0, 1, 2 }, 0);
+    AddFace(window, { 3, 4, 5, 1 }, 0);
+    CheckConsistent(window);
+}
+
+TEST(FileCommands, SaveNewOpenGivesBackTheModelTheListsAndTheScene)
+{
+    QTemporaryDir dir;
+    ui::ScriptedResponder responder;
+    WithWindow([&](CVelmoraDlg& window) {
+        DrawModelWithFaces(window);
+        const Snapshot saved = Take(window);
+        ASSERT_EQ(saved.points, 6u);
+        ASSERT_EQ(saved.groups, 2u);
+
+        Choose(responder, dir.filePath("model.qzm"), 1);
+        window.OnCommand(cmd::ID_FILE_SAVE);
+        EXPECT_TRUE(responder.messages.empty()) << "a save that worked says nothing";
+        EXPECT_EQ(responder.files.back().filter.split(";;").size(), 4);
+
+        const auto oldMesh = window.m_view->FinalMesh();
+        window.OnCommand(cmd::ID_FILE_NEW);
+        EXPECT_TRUE(window.isVisible()) << "New keeps the window";
+        EXPECT_EQ(window.m_model.pointCount, 0u);
+        EXPECT_EQ(window.m_model.groupCount, 0u);
+        EXPECT_EQ(window.m_view->FinalMesh()->GetVertexCount(), 0);
+        EXPECT_EQ(ui::ItemCount(window.m_panels->m_points->m_list), 0);
+        EXPECT_EQ(ui::ItemCount(window.m_panels->m_groups->m_list), 0);
+        CheckConsistent(window);
+
+        Choose(responder, dir.filePath("model.qzm"), 1);
+        window.OnCommand(cmd::ID_FILE_OPEN);
+        EXPECT_TRUE(responder.messages.empty());
+        EXPECT_EQ(responder.files.back().directory, dir.path()) << "the dialog starts in the last folder";
+        EXPECT_EQ(Take(window), saved);
+        CheckConsistent(window);
+        const auto& visuals = window.m_view->SceneRoot()->GetVisuals();
+        EXPECT_EQ(std::count(visuals.begin(), visuals.end(), window.m_view->FinalMesh()), 1);
+        EXPECT_EQ(std::count(visuals.begin(), visuals.end(), oldMesh), 0);
+        EXPECT_EQ(window.m_view->FinalMesh()->GetName(), "finalMesh");
+
+        // Drawing goes on after the loaded points.
+        DrawGroup(window, { { 300, 60 } });
+        EXPECT_EQ(window.m_model.pointCount, 7u);
+    });
+}
+
+TEST(FileCommands, OpenOfADamagedFileChangesNothingAndSaysWhy)
+{
+    QTemporaryDir dir;
+    const QString broken = dir.filePath("broken.qzm");
+    {
+        QFile file(broken);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write("xof 0302txt 0032\nQTZMesh { 3; 1.0; 2.0;");
+    }
+    ui::ScriptedResponder responder;
+    WithWindow([&](CVelmoraDlg& window) {
+        DrawModelWithFaces(window);
+        const Snapshot before = Take(window);
+        const auto mesh = window.m_view->FinalMesh();
+        for (const int filter : { 1, 2 }) {
+            Choose(responder, broken, filter);
+            window.OnCommand(cmd::ID_FILE_OPEN);
+            ASSERT_EQ(responder.messages.size(), std::size_t(filter));
+            EXPECT_TRUE(responder.messages.back().text.contains("broken.qzm")) << responder.messages.back().text.toStdString();
+            EXPECT_EQ(Take(window), before);
+            EXPECT_EQ(window.m_view->FinalMesh(), mesh);
+            CheckConsistent(window);
+        }
+    });
+}
+
+TEST(FileCommands, AFailedSaveKeepsTheOldFileAndSaysWhy)
+{
+    enum class Fault { ReadOnlyFolder, FolderInTheWay, FullDisk };
+    struct Case {
+        const char* name;
+        Fault fault;
+    };
+    for (const Case c : { Case{ "read-only folder", Fault::ReadOnlyFolder },
+             Case{ "folder where the new file goes", Fault::FolderInTheWay }, Case{ "full disk", Fault::FullDisk } }) {
+        SCOPED_TRACE(c.name);
+        if (c.fault == Fault::ReadOnlyFolder && geteuid() == 0)
+            continue; // root writes anyway
+        QTemporaryDir dir;
+        const QString path = dir.filePath("kept.qzm");
+        ui::ScriptedResponder responder;
+        WithWindow([&](CVelmoraDlg& window) {
+            DrawGroup(window, { { 100, 100 }, { 200, 110 } });
+            Choose(responder, path, 2);
+            window.OnCommand(cmd::ID_FILE_SAVE);
+            const std::string old = Bytes(path);
+            ASSERT_FALSE(old.empty());
+            DrawGroup(window, { { 150, 250 }, { 250, 260 }, { 60, 300 } });
+            if (c.fault == Fault::ReadOnlyFolder)
+                std::filesystem::permissions(dir.path().toStdString(), std::filesystem::perms::owner_write,
+                    std::filesystem::perm_options::remove);
+            else if (c.fault == Fault::FolderInTheWay)
+                std::filesystem::create_directory(path.toStdString() + ".part");
+            else
+                xfile::SimulateFullDisk(64);
+            Choose(responder, path, 1);
+            window.OnCommand(cmd::ID_FILE_SAVE);
+            xfile::SimulateFullDisk(std::nullopt);
+            std::filesystem::permissions(dir.path().toStdString(), std::filesystem::perms::owner_all,
+                std::filesystem::perm_options::add);
+            EXPECT_EQ(Bytes(path), old);
+            ASSERT_EQ(responder.messages.size(), 1u);
+            EXPECT_TRUE(responder.messages[0].text.contains("kept.qzm"));
+            EXPECT_EQ(window.m_model.pointCount, 5u) << "the model is untouched";
+        });
+    }
+}
+
+TEST(FileCommands, SaveWithTheDirectXFiltersExportsTheFinalMesh)
+{
+    QTemporaryDir dir;
+    ui::ScriptedResponder responder;
+    WithWindow([&](CVelmoraDlg& window) {
+        DrawModelWithFaces(window);
+        // The filter decides the kind and, for a name typed without one, the suffix.
+        Choose(responder, dir.filePath("text"), 3);
+        window.OnCommand(cmd::ID_FILE_SAVE);
+        Choose(responder, dir.filePath("binary.qzm"), 4);
+        window.OnCommand(cmd::ID_FILE_SAVE);
+        EXPECT_TRUE(responder.messages.empty());
+        EXPECT_EQ(responder.files.back().filterSuffixes, (QStringList{ "qzm", "qzm", "x", "x" }));
+        const std::string text = Bytes(dir.filePath("text.x"));
+        EXPECT_EQ(text.substr(0, 4) + text.substr(8, 3), "xof txt");
+        EXPECT_NE(text.find("FinalMesh"), std::string::npos);
+        const std::string binary = Bytes(dir.filePath("binary.qzm"));
+        EXPECT_EQ(binary.substr(0, 4) + binary.substr(8, 3), "xof bin");
+        EXPECT_EQ(window.m_view->FinalMesh()->GetName(), "FinalMesh");
+        for (const char* name : { "text.x", "binary.qzm" }) {
+            XImportImage image;
+            ASSERT_TRUE(ReadXImport(dir.filePath(name).toStdString(), image));
+            ASSERT_EQ(image.meshes.size(), 1u);
+            EXPECT_EQ(image.meshes[0].mesh.vertices.size(), 6u);
+        }
+    });
+}
+
+TEST(FileCommands, OpenImportsEveryAssimpSampleXFile)
+{
+    const QDir samples(QStringLiteral("/usr/share/assimp/models/X"));
+    const QStringList files = samples.entryList({ "*.x", "*.X" }, QDir::Files);
+    if (files.isEmpty())
+        GTEST_SKIP() << "no sample files";
+    ui::ScriptedResponder responder;
+    WithWindow([&](CVelmoraDlg& window) {
+        for (const QString& name : files) {
+            SCOPED_TRACE(name.toStdString());
+            XImportImage image;
+            const bool readable = bool(ReadXImport(samples.filePath(name).toStdString(), image));
+            const std::size_t messages = responder.messages.size();
+            const auto meshBefore = window.m_view->FinalMesh();
+            Choose(responder, samples.filePath(name), 2);
+            window.OnCommand(cmd::ID_FILE_OPEN);
+            EXPECT_EQ(responder.messages.size(), messages + (readable ? 0 : 1));
+            if (readable && image.FillsModel()) {
+                const std::size_t vertices = image.meshes[0].mesh.vertices.size();
+                EXPECT_EQ(window.m_model.pointCount, vertices);
+                EXPECT_EQ(window.m_model.faceMaterials.count(), image.meshes[0].mesh.faces.size());
+                EXPECT_NE(window.m_view->FinalMesh(), meshBefore);
+            } else {
+                EXPECT_EQ(window.m_view->FinalMesh(), meshBefore) << "frames do not fill the model";
+            }
+            CheckConsistent(window);
+        }
+    });
+}
+
+TEST(FileCommands, SetToFrameStartsTheNumberingOverWithTheNewMesh)
+{
+    WithWindow([](CVelmoraDlg& window) {
+        DrawModelWithFaces(window);
+        const auto finished = window.m_view->FinalMesh();
+        window.OnCommand(cmd::ID_SET_TO_FRAME);
+        // The finished mesh is drawn once, from its frame in the scene group.
+        const auto& holders = window.m_view->m_sceneGroup->GetChildren();
+        ASSERT_FALSE(holders.empty());
+        EXPECT_EQ(holders.back()->GetVisuals(), (std::vector<std::shared_ptr<rm::Visual>>{ finished }));
+        const auto& rootVisuals = window.m_view->SceneRoot()->GetVisuals();
+        EXPECT_EQ(std::count(rootVisuals.begin(), rootVisuals.end(), finished), 0);
+        EXPECT_EQ(finished->GetVertexCount(), 6);
+        EXPECT_EQ(window.m_model.pointCount, 0u);
+        EXPECT_EQ(window.m_model.groupCount, 0u);
+        EXPECT_EQ(ui::ItemCount(window.m_panels->m_points->m_list), 0);
+        CheckConsistent(window);
+
+        DrawGroup(window, { { 80, 80 }, { 160, 90 } });
+        EXPECT_EQ(window.m_model.pointCount, 2u);
+        EXPECT_EQ(window.m_view->FinalMesh()->GetVertexCount(), 2);
+        EXPECT_EQ(window.m_model.groupStore.pointList(0)[1], 1u);
+    });
+}
+
+TEST(FileCommands, AFileNamedAtStartIsOpenedAndABrokenOneLeavesAnEmptyModel)
+{
+    QTemporaryDir dir;
+    const QString good = dir.filePath("start.qzm");
+    ui::ScriptedResponder responder;
+    WithWindow([&](CVelmoraDlg& window) {
+        DrawModelWithFaces(window);
+        Choose(responder, good, 1);
+        window.OnCommand(cmd::ID_FILE_SAVE);
+    });
+    for (const QString& startup : { good, dir.filePath("missing.x") }) {
+        SCOPED_TRACE(startup.toStdString());
+        const std::size_t messages = responder.messages.size();
+        CVelmoraDlg window;
+        window.SetStartupFile(startup);
+        bool timedOut = false;
+        RunWithScene(window, [&] {
+            testing_app::When(&window, [&] { return window.StartupFile().isEmpty(); }, [&] { window.accept(); },
+                [&] { window.reject(); }, 5000);
+        }, &timedOut);
+        EXPECT_FALSE(timedOut);
+        const bool isGood = startup == good;
+        EXPECT_EQ(window.m_model.pointCount, isGood ? 6u : 0u);
+        EXPECT_EQ(responder.messages.size(), messages + (isGood ? 0 : 1));
+        if (!isGood)
+            EXPECT_TRUE(responder.messages.back().text.contains("missing.x"));
+    }
+}
+
+} // namespace

@@ -1,0 +1,104 @@
+// The whole-model edits against a scene without a window: a replacement that runs out of memory
+// at any step changes nothing, and an import with frames leaves the model alone.
+#include "PickingFixture.h"
+
+#include "edit/EditController.h"
+#include "files/ObjectFileImage.h"
+#include "files/XImport.h"
+#include "model/GrowableArray.h"
+#include "support/ModelConsistency.h"
+
+namespace {
+
+struct FileEdits : PickingScene {
+    CEditController editor{model, &status};
+    int replaced = 0;
+
+    void SetUp() override
+    {
+        PickingScene::SetUp();
+        editor.AttachView(&view);
+        editor.AttachPointColour(&colour);
+        editor.AddObserver([this](const ModelChange& c) { replaced += c.kind == ModelChange::Kind::ModelReplaced; });
+        for (const auto& at : { QPoint(100, 100), QPoint(200, 120), QPoint(150, 220) })
+            Place(at.x(), at.y());
+        ASSERT_TRUE(editor.SetGroup(false));
+    }
+
+    void ExpectConsistent() { ExpectModelConsistent(model, *view.FinalMesh(), view.SceneRoot(), view.MarkerFrame()); }
+};
+
+ObjectFileImage FourPointsTwoGroups()
+{
+    ObjectFileImage image;
+    for (int i = 0; i < 4; ++i)
+        image.mesh.vertices.push_back({ { float(i), float(i * i), -1.0f }, {}, 0, 0 });
+    image.mesh.faces = { { 0, 1, 2 }, { 0, 2, 3 } };
+    image.mesh.faceMaterials = { kNoMaterial, kNoMaterial };
+    for (const std::vector<std::uint32_t>& members : { std::vector<std::uint32_t>{ 0, 1 }, { 2, 3, 0 } }) {
+        ObjectFileGroup group;
+        group.points = members;
+        group.mouse.assign(members.size(), Point2{ 5, 6 });
+        image.groups.push_back(group);
+    }
+    return image;
+}
+
+TEST_F(FileEdits, ReplacingTheModelIsAllOrNothingWhateverAllocationFails)
+{
+    const ObjectFileImage image = FourPointsTwoGroups();
+    const auto oldMesh = view.FinalMesh();
+    bool succeeded = false;
+    for (unsigned skip = 0; skip < 64 && !succeeded; ++skip) {
+        SCOPED_TRACE(skip);
+        qtz::FailAllocations(skip);
+        const FileResult result = editor.ReplaceModel(image);
+        qtz::FailAllocations(0, 0);
+        succeeded = result.ok;
+        if (!succeeded) {
+            EXPECT_EQ(view.FinalMesh(), oldMesh);
+            EXPECT_EQ(model.pointCount, 3u);
+            EXPECT_EQ(model.groupCount, 1u);
+            EXPECT_EQ(replaced, 0);
+        }
+        ExpectConsistent();
+    }
+    ASSERT_TRUE(succeeded);
+    EXPECT_EQ(model.pointCount, 4u);
+    EXPECT_EQ(model.groupCount, 2u);
+    EXPECT_EQ(model.pendingCount, 0u);
+    EXPECT_EQ(replaced, 1);
+    EXPECT_EQ(view.MarkerFrame()->GetVisuals().size(), 4u);
+}
+
+TEST_F(FileEdits, AnImportWithFramesJoinsTheSceneAndLeavesTheModel)
+{
+    XImportImage image;
+    image.frames.push_back({ "Frame", kNoFrame, kIdentity16 });
+    ImportedMesh part;
+    part.mesh.vertices = { { { 0, 0, 0 }, {}, 0, 0 }, { { 1, 0, 0 }, {}, 0, 0 }, { { 0, 1, 0 }, {}, 0, 0 } };
+    part.mesh.faces = { { 0, 1, 2 } };
+    part.frame = 0;
+    image.meshes.push_back(part);
+    const std::size_t children = view.m_sceneGroup->GetChildren().size();
+    const auto mesh = view.FinalMesh();
+    ASSERT_TRUE(editor.ImportX(image));
+    EXPECT_EQ(view.m_sceneGroup->GetChildren().size(), children + 1);
+    EXPECT_EQ(view.FinalMesh(), mesh);
+    EXPECT_EQ(model.pointCount, 3u);
+    EXPECT_EQ(replaced, 0);
+    ExpectConsistent();
+
+    // Without the frame, the mesh becomes the model.
+    image.frames.clear();
+    image.meshes[0].frame = kNoFrame;
+    ASSERT_TRUE(editor.ImportX(image));
+    EXPECT_NE(view.FinalMesh(), mesh);
+    EXPECT_EQ(model.pointCount, 3u);
+    EXPECT_EQ(model.groupCount, 0u);
+    EXPECT_EQ(model.faceMaterials.count(), 1u);
+    EXPECT_EQ(replaced, 1);
+    ExpectConsistent();
+}
+
+} // namespace

@@ -38,7 +38,9 @@ fi
 run_tests() {
   local dir=$1
   shift
-  xvfb-run -a -s "-screen 0 1280x1024x24" ctest --test-dir "$dir" --output-on-failure -j "$jobs" "$@"
+  # One test at a time: the window tests follow activation and focus, which two windows on one
+  # display would take from each other.
+  xvfb-run -a -s "-screen 0 1280x1024x24" ctest --test-dir "$dir" --output-on-failure -j 1 "$@"
 }
 
 echo "== build and test"

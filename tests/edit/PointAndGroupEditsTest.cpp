@@ -235,7 +235,7 @@ TEST_F(Stamp, CopiesTheGroupOntoItsPointsAndLeavesEarlierPendingMembers)
     Check();
 }
 
-TEST_F(Stamp, StopsAtTheLimitAndSaysModelFullOnce)
+TEST_F(Stamp, StopsAtTheLimitAndSaysModelFullOncePerStamp)
 {
     PlaceGroup({ 100, 150, 200 }, 150);
     model.selectedGroup = 0;
@@ -247,8 +247,9 @@ TEST_F(Stamp, StopsAtTheLimitAndSaysModelFullOnce)
     EXPECT_EQ(responder.messages.size(), 1u);
     EXPECT_EQ(model.pointCount, ModelStore::kMaxPoints);
     EXPECT_EQ(Members(1), (std::vector<std::uint32_t>{ 9998, 9999 }));
+    // A later stamp is a new action: refused again, it says so again, once.
     EXPECT_EQ(editor.StampCopy(), 0u);
-    EXPECT_EQ(responder.messages.size(), 1u);
+    EXPECT_EQ(responder.messages.size(), 2u);
     Check();
 }
 

@@ -48,6 +48,42 @@ inline constexpr int kList = 1003;       // the report list of every page
 inline constexpr int kUndoButton = 1028; // groups page
 } // namespace panel
 
+// Points page (template 131).
+namespace points {
+inline constexpr int kDelete = 1066;
+inline constexpr int kSet = 1087;
+inline constexpr int kX = 1088;
+} // namespace points
+
+// Groups page (template 132).
+namespace groups {
+inline constexpr int kSetAsFaceButton = 1024;
+inline constexpr int kAutoFaceButton = 1026;
+inline constexpr int kCopy = 1027;
+inline constexpr int kGroupDelete = 1029;
+inline constexpr int kGroup2 = 1031;
+inline constexpr int kGroup1Edit = 1032;
+inline constexpr int kGroup2Edit = 1033;
+inline constexpr int kMove = 1034;
+} // namespace groups
+
+// Materials page (template 134).
+namespace materials {
+inline constexpr int kFrontFace = 1028;
+inline constexpr int kBackFace = 1029;
+inline constexpr int kFrontIndexEdit = 1042;
+inline constexpr int kBackIndexEdit = 1043;
+inline constexpr int kClearBack = 1070;
+inline constexpr int kFrontMaterial = 1078;
+} // namespace materials
+
+// Group copy panel (template 139).
+namespace copy {
+inline constexpr int kMinusX = 1047;
+inline constexpr int kDragOn = 1083;
+inline constexpr int kDragOff = 1084;
+} // namespace copy
+
 // Point spacing dialog (template 135).
 namespace spacing {
 inline constexpr int kBar = 1016;

@@ -14,10 +14,10 @@
 
 namespace {
 
-constexpr int kAutoFaceButton = 1026;
-constexpr int kSetAsFaceButton = 1024;
-constexpr int kGroup1Edit = 1032;
-constexpr int kGroup2Edit = 1033;
+using idc::groups::kAutoFaceButton;
+using idc::groups::kSetAsFaceButton;
+using idc::groups::kGroup1Edit;
+using idc::groups::kGroup2Edit;
 
 // The wait cursor for as long as a run takes.
 class WaitCursor {

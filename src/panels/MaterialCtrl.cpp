@@ -15,8 +15,8 @@
 
 namespace {
 
-constexpr int kFrontIndexEdit = 1042;
-constexpr int kBackIndexEdit = 1043;
+using idc::materials::kFrontIndexEdit;
+using idc::materials::kBackIndexEdit;
 constexpr int kSwatchSize = 48;
 // A texture name of five stored bytes or fewer ("none") names no file.
 constexpr std::uint32_t kNoTextureLength = 5;

@@ -1,5 +1,6 @@
 // The file commands in the running window: Save, New, Open, import of .x files, Set To Frame and
 // the file named on the command line, with real mouse clicks and the scripted modal seam.
+#include "panels/ControlIds.h"
 #include "WindowDriver.h"
 
 #include "app/CommandMenu.h"
@@ -32,7 +33,7 @@ using testing_app::WithWindow;
 
 namespace {
 
-constexpr int kSetGroupButton = 1065;
+using idc::kSetGroupButton;
 
 
 void CheckConsistent(CVelmoraDlg& window)

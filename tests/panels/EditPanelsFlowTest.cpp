@@ -29,17 +29,17 @@ using testing_app::WhenModalOpens;
 
 namespace {
 
-constexpr int kDelete = 1066;
-constexpr int kSet = 1087;
-constexpr int kX = 1088;
-constexpr int kGroup2 = 1031;
-constexpr int kGroup2Edit = 1033;
-constexpr int kCopy = 1027;
-constexpr int kMove = 1034;
-constexpr int kGroupDelete = 1029;
-constexpr int kMinusX = 1047;
-constexpr int kDragOn = 1083;
-constexpr int kDragOff = 1084;
+using idc::points::kDelete;
+using idc::points::kSet;
+using idc::points::kX;
+using idc::groups::kGroup2;
+using idc::groups::kGroup2Edit;
+using idc::groups::kCopy;
+using idc::groups::kMove;
+using idc::groups::kGroupDelete;
+using idc::copy::kMinusX;
+using idc::copy::kDragOn;
+using idc::copy::kDragOff;
 
 void ClickView(CVelmoraDlg& window, QPoint at) { picking_window::Click(&window, at); }
 void ClickControl(QWidget* dialog, int id) { QTest::mouseClick(ui::FindControl(dialog, id), Qt::LeftButton); }

@@ -25,12 +25,12 @@
 
 namespace {
 
-constexpr int kAutoFace = 1026;
-constexpr int kSetAsFace = 1024;
-constexpr int kFrontFace = 1028;
-constexpr int kBackFace = 1029;
-constexpr int kClearBack = 1070;
-constexpr int kFrontMaterial = 1078;
+using idc::groups::kAutoFaceButton;
+using idc::groups::kSetAsFaceButton;
+using idc::materials::kFrontFace;
+using idc::materials::kBackFace;
+using idc::materials::kClearBack;
+using idc::materials::kFrontMaterial;
 
 MaterialRecord Coloured(std::uint8_t r, std::uint8_t g, std::uint8_t b)
 {
@@ -187,7 +187,7 @@ TEST_F(FacePages, AutoFaceUndoAndTheRowsStayInStep)
     QTest::mouseClick(ui::FindControl(groups, 1085), Qt::LeftButton, {}, QPoint(5, 5)); // Last To First
     ASSERT_EQ(groups->m_lastToFirst, 1);
     EXPECT_FALSE(UndoEnabled());
-    Click(groups, kAutoFace);
+    Click(groups, kAutoFaceButton);
     EXPECT_EQ(FaceRows(), (std::vector<std::string>{ "0|-1|3|10,0,1", "1|-1|3|10,1,11", "2|-1|3|11,1,2",
                               "3|-1|3|11,2,12", "4|-1|4|10,0,2,12" }));
     EXPECT_TRUE(UndoEnabled());
@@ -196,7 +196,7 @@ TEST_F(FacePages, AutoFaceUndoAndTheRowsStayInStep)
     ExpectInStep();
 
     // The group choices are used once.
-    Click(groups, kAutoFace);
+    Click(groups, kAutoFaceButton);
     ASSERT_EQ(responder.messages.size(), 1u);
     EXPECT_EQ(responder.messages[0].caption, QStringLiteral("Not Enough Groups Selected"));
 
@@ -212,17 +212,17 @@ TEST_F(FacePages, SetAsFaceShowsThePolygonRowAndRefusalsSayWhy)
     CGroupCtrl* groups = host->m_groups;
     ShowTab(2);
     const std::int32_t g = Group({ 4, 9, 12 });
-    Click(groups, kSetAsFace);
+    Click(groups, kSetAsFaceButton);
     ASSERT_EQ(responder.messages.size(), 1u);
     EXPECT_EQ(responder.messages[0].caption, QStringLiteral("No Group Selected"));
     model.selectedGroup = std::uint32_t(g);
-    Click(groups, kSetAsFace);
+    Click(groups, kSetAsFaceButton);
     ASSERT_EQ(responder.messages.size(), 2u);
     EXPECT_EQ(responder.messages[1].caption, QStringLiteral("No Materials Loaded"));
     EXPECT_EQ(responder.messages[1].text,
         QStringLiteral("Objects cannot be made without first loading a set of materials using the material editor"));
     SetMaterials({ Coloured(0, 255, 0) });
-    Click(groups, kSetAsFace);
+    Click(groups, kSetAsFaceButton);
     EXPECT_EQ(FaceRows(), (std::vector<std::string>{ "0|-1|3|4, 9, 12, " }));
     EXPECT_EQ(model.selectedGroup, ModelStore::kNoGroup);
     ExpectInStep();

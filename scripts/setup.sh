@@ -14,7 +14,9 @@ if [ "${1:-}" = "--test" ]; then
     googletest libgtest-dev libgmock-dev libbenchmark-dev
     xvfb xauth xdotool
     assimp-testmodels
-    clang libclang-rt-14-dev
+    clang libclang-rt-14-dev  # the sanitizer tree and the fuzz targets in it
+    lld                       # links the test binaries several times faster than ld
+    ccache                    # makes the second run of scripts/test.sh quick
   )
 fi
 

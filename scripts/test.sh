@@ -44,12 +44,17 @@ fi
 # Both trees are unity builds: a few files compiled as one share the parsing of Qt's headers.
 common=(-G Ninja -DVELMORA_BENCH=OFF -DCMAKE_UNITY_BUILD=ON "${launcher[@]}")
 
-# timed LABEL COMMAND...: runs COMMAND and says how long it took.
+# timed LABEL COMMAND...: runs COMMAND and says how long it took, in wall seconds and in the CPU
+# seconds of COMMAND's own processes (it runs in a subshell, so nothing running beside it counts).
 timed() {
-  local label=$1
+  local label=$1 start=$SECONDS report
   shift
-  local TIMEFORMAT="-- $label: %0R s wall, %0U s user, %0S s sys"
-  time "$@"
+  report=$(mktemp)
+  ("$@"; times > "$report")
+  echo "-- $label: $((SECONDS - start)) s wall, $(tail -n 1 "$report" | awk '
+    function secs(t) { split(t, p, /[ms]/); return int(p[1] * 60 + p[2] + 0.5) }
+    { printf "%d s user, %d s sys", secs($1), secs($2) }')"
+  rm -f "$report"
 }
 
 # build_tree DIR [cmake --build options]: builds a configured unity tree. Two files of one library
@@ -111,13 +116,14 @@ run_fuzz() {
 }
 
 # beside LOG COMMAND...: starts COMMAND in the background in a process group of its own (so that
-# it can be stopped whole), its output into LOG; sets $background to its id.
+# it can be stopped whole), its output into LOG; sets $background to its id. It runs at a lower
+# priority: the window tests beside it count frames and wait on timers, and get the CPU first.
 background_jobs=()
 beside() {
   local log=$1
   shift
   set -m
-  ("$@") > "$log" 2>&1 &
+  (renice -n 10 -p "$BASHPID" >/dev/null; "$@") > "$log" 2>&1 &
   background=$!
   set +m
   background_jobs+=("$background")

@@ -11,16 +11,28 @@ namespace {
 
 struct Flash : ::testing::Test {
     qint64 now = 5300 * 1000 + 300; // 0.3 s into second 5300
+    int reads = 0;                  // how often the flash has read the clock
     std::vector<QString> shown;
     CPointFlash flash { [this](const QString& text) { shown.push_back(text); } };
 
-    Flash() { flash.SetClockForTesting([this] { return now; }, 1); }
+    Flash()
+    {
+        flash.SetClockForTesting([this] {
+            ++reads;
+            return now;
+        }, 1);
+    }
 
-    // Sets the clock and gives the timer the chance to look at it.
+    // Sets the clock and waits until the running flash's timer has read it (on a loaded machine
+    // a fixed short wait can pass before the timer runs); a stopped flash gets a short wait.
     void At(qint64 ms)
     {
         now = ms;
-        QTest::qWait(15);
+        const int before = reads;
+        if (flash.IsRunning())
+            EXPECT_TRUE(QTest::qWaitFor([&] { return reads > before; }, 10000)) << "the timer never ran";
+        else
+            QTest::qWait(15);
     }
 };
 

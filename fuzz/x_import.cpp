@@ -1,5 +1,6 @@
 // DirectX import image: whatever is read has faces of three or more corners within the vertices,
-// one material entry per face, frames after their parents, and flattens into one mesh.
+// one material entry per face, corner normals within the normals, frames after their parents, and
+// flattens into one mesh.
 #include "files/XImport.h"
 
 #include <cstdlib>
@@ -28,6 +29,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             for (std::uint32_t v : face)
                 if (v >= mesh.vertices.size())
                     std::abort();
+            // Corner normals, where the mesh has them, name one existing normal per corner.
+            if (mesh.HasCornerNormals()) {
+                if (mesh.faceNormals[k].size() != face.size())
+                    std::abort();
+                for (std::uint32_t n : mesh.faceNormals[k])
+                    if (n >= mesh.cornerNormals.size())
+                        std::abort();
+            }
         }
         faces += mesh.faces.size();
     }

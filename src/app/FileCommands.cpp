@@ -5,8 +5,11 @@
 
 #include "files/DirectXFile.h"
 #include "files/ObjectFile.h"
+#include "files/TextureSearch.h"
 #include "panels/FacePtGrpDlg.h"
 #include "panels/GroupCtrl.h"
+#include "platform/rm/Frame.h"
+#include "platform/rm/MeshBuilder.h"
 #include "platform/ui/Modal.h"
 #include "view/SceneView.h"
 
@@ -37,6 +40,24 @@ void TellFailure(QWidget* owner, const QString& caption, const QString& what, co
     ui::MessageBox(owner,
         QStringLiteral("%1 %2 failed:\n%3").arg(what, QDir::toNativeSeparators(path), QString::fromStdString(result.message)),
         caption, ui::MB_OK | ui::MB_ICONWARNING);
+}
+
+// After an open that succeeded: once, what the file held that could not be kept as it stood and
+// the textures that were not found.
+void TellWhatWasLeft(QWidget* owner, const QString& path, const std::vector<std::string>& losses,
+                     const std::vector<std::string>& missingTextures)
+{
+    if (losses.empty() && missingTextures.empty())
+        return;
+    QString text = QStringLiteral("%1 was opened, but not all of it as it stood:").arg(QDir::toNativeSeparators(path));
+    for (const std::string& line : losses)
+        text += QStringLiteral("\n- ") + QString::fromStdString(line);
+    if (!missingTextures.empty()) {
+        text += QStringLiteral("\n- textures not found (their faces keep their colour):");
+        for (const std::string& name : missingTextures)
+            text += QStringLiteral("\n    ") + QString::fromStdString(name);
+    }
+    ui::MessageBox(owner, text, QStringLiteral("Open"), ui::MB_OK | ui::MB_ICONINFORMATION);
 }
 
 } // namespace
@@ -74,6 +95,8 @@ bool CVelmoraDlg::OpenFile(const QString& path, int filter)
 {
     const std::string name = path.toStdString();
     FileResult result;
+    std::vector<std::string> losses;
+    (void)TakeMissingTextures(); // only this open's
     if (filter == kOpenDirectX) {
         XImportImage image;
         result = ReadXImport(name, image);
@@ -84,6 +107,7 @@ bool CVelmoraDlg::OpenFile(const QString& path, int filter)
         result = LoadObjectFile(name, image);
         if (result)
             result = m_editor.ReplaceModel(image);
+        losses = image.losses.Lines();
     }
     if (!result) {
         TellFailure(this, QStringLiteral("Open"), QStringLiteral("Opening"), path, result);
@@ -92,6 +116,7 @@ bool CVelmoraDlg::OpenFile(const QString& path, int filter)
     // Group 1 and 2 named groups of the old model.
     if (m_panels)
         m_panels->m_groups->m_group1 = m_panels->m_groups->m_group2 = -1;
+    TellWhatWasLeft(this, path, losses, TakeMissingTextures());
     return true;
 }
 
@@ -121,11 +146,27 @@ bool CVelmoraDlg::SaveFile(const QString& path, int filter)
     FileResult result = FileResult::Failure("there is no model to save yet");
     if (mesh) {
         const std::string name = path.toStdString();
+        // The meshes Set To Frame kept (and imported ones) hang in the scene group.
+        const std::shared_ptr<const rm::Frame> kept = m_view->m_sceneGroup;
         // The filter decides the kind, not the suffix typed.
-        if (filter == kSaveTextDirectX || filter == kSaveBinaryDirectX)
-            result = ExportFinalMesh(name, *mesh, filter == kSaveBinaryDirectX);
-        else
+        if (filter == kSaveTextDirectX || filter == kSaveBinaryDirectX) {
+            ExportExtras extras;
+            extras.kept = kept;
+            for (const std::uint32_t m : FaceMaterialsOf(m_model.faceMaterials, mesh->Faces().size())) {
+                const bool named = m < m_model.materials.size() && m_model.materials[m].nameLength > 0;
+                extras.faceMaterialNames.push_back(named ? m_model.materials[m].name : std::string{});
+            }
+            result = ExportFinalMesh(name, *mesh, filter == kSaveBinaryDirectX, extras);
+        } else {
+            if (kept && HoldsMeshes(*kept, mesh.get()) &&
+                ui::MessageBox(this,
+                    QStringLiteral("An object file holds one model: the meshes kept in the scene (Set To Frame) "
+                                   "are not part of it. To keep them, save as a DirectX file.\n\n"
+                                   "Save the model without them?"),
+                    QStringLiteral("Save"), ui::MB_OKCANCEL | ui::MB_ICONQUESTION) != ui::IDOK)
+                return false;
             result = SaveObjectFile(name, *mesh, m_model.materials, m_model.faceMaterials, m_model.groupStore);
+        }
     }
     if (!result) {
         TellFailure(this, QStringLiteral("Save"), QStringLiteral("Saving"), path, result);
@@ -144,6 +185,15 @@ void CVelmoraDlg::OpenStartupFile(int triesLeft)
         return;
     }
     const QString path = std::exchange(m_startupFile, {});
+    // A palette is no model: it is not read as an object file (the desktop entry does not offer
+    // palettes to this program; a palette named on the command line gets this word).
+    if (path.endsWith(QStringLiteral(".xmf"), Qt::CaseInsensitive)) {
+        ui::MessageBox(this,
+            QStringLiteral("%1 is a material palette, not a model. Open it in the material editor "
+                           "(Materials, Edit, Open Palette).").arg(QDir::toNativeSeparators(path)),
+            QStringLiteral("Open"), ui::MB_OK | ui::MB_ICONINFORMATION);
+        return;
+    }
     const int filter = path.endsWith(QStringLiteral(".x"), Qt::CaseInsensitive) ? kOpenDirectX : 1;
     m_lastFolder = QFileInfo(path).absolutePath();
     // On failure the message says why and the empty model of the start stays.

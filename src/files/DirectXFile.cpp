@@ -1,6 +1,7 @@
 #include "files/DirectXFile.h"
 
 #include "files/ObjectFile.h"
+#include "files/TextureSearch.h"
 #include "platform/rm/Frame.h"
 #include "platform/rm/MeshBuilder.h"
 #include "platform/rm/Texture.h"
@@ -11,18 +12,94 @@
 #include "platform/xfile/XFileWriter.h"
 
 #include <algorithm>
+#include <cctype>
+#include <cmath>
+#include <filesystem>
+#include <set>
 
 namespace {
 
-// The file's matrix turned into the scene's coordinates: these five elements change sign.
-Matrix16 SceneTransform(Matrix16 m)
+Matrix16 ToMatrix16(const rm::Matrix& m)
 {
-    for (const int i : {2, 6, 8, 9, 14})
-        m[i] = -m[i];
-    return m;
+    Matrix16 out{};
+    for (int i = 0; i < 4; ++i)
+        for (int j = 0; j < 4; ++j)
+            out[4 * i + j] = m.m[i][j];
+    return out;
 }
 
-xfile::MeshData MeshDataOf(const MeshImage& image)
+// The inverse of a frame's transform: orthonormal rows and a translation.
+Matrix16 RigidInverse(const Matrix16& m)
+{
+    Matrix16 r = kIdentity16;
+    for (int i = 0; i < 3; ++i)
+        for (int j = 0; j < 3; ++j)
+            r[4 * i + j] = m[4 * j + i];
+    for (int j = 0; j < 3; ++j)
+        r[12 + j] = -(m[12] * r[j] + m[13] * r[4 + j] + m[14] * r[8 + j]);
+    return r;
+}
+
+bool NearIdentity(const Matrix16& m)
+{
+    for (int k = 0; k < 16; ++k) {
+        if (std::fabs(m[k] - kIdentity16[k]) > 1e-5f * std::max(1.0f, std::fabs(m[k])))
+            return false;
+    }
+    return true;
+}
+
+// What frames cannot hold (scale, shear, mirror) goes into the mesh: `c` applied to positions,
+// its inverse transpose to normals.
+void Reshape(MeshImage& mesh, const Matrix16& c)
+{
+    const auto at = [&](int i, int j) { return static_cast<double>(c[4 * i + j]); };
+    double cof[3][3];
+    for (int i = 0; i < 3; ++i)
+        for (int j = 0; j < 3; ++j)
+            cof[i][j] = at((i + 1) % 3, (j + 1) % 3) * at((i + 2) % 3, (j + 2) % 3) -
+                        at((i + 1) % 3, (j + 2) % 3) * at((i + 2) % 3, (j + 1) % 3);
+    const double det = at(0, 0) * cof[0][0] + at(0, 1) * cof[0][1] + at(0, 2) * cof[0][2];
+    const double sign = det < 0 ? -1.0 : 1.0;
+    const auto normal = [&](const Vector& n) {
+        const Vector turned{static_cast<float>(sign * (n.x * cof[0][0] + n.y * cof[1][0] + n.z * cof[2][0])),
+                            static_cast<float>(sign * (n.x * cof[0][1] + n.y * cof[1][1] + n.z * cof[2][1])),
+                            static_cast<float>(sign * (n.x * cof[0][2] + n.y * cof[1][2] + n.z * cof[2][2]))};
+        return VectorLength(turned) > 0.0 ? Normalize(turned) : n;
+    };
+    for (MeshVertex& v : mesh.vertices) {
+        v.position = ApplyMatrix(c, v.position, 1.0f);
+        v.normal = normal(v.normal);
+    }
+    for (Vector& n : mesh.cornerNormals)
+        n = normal(n);
+}
+
+// Object names as the text encoding and other readers take them: letters, digits and "_", not
+// starting with a digit, each once in a file.
+class ObjectNames {
+public:
+    std::string Take(const std::string& wanted, const char* fallback)
+    {
+        std::string name;
+        for (const char c : wanted)
+            name += std::isalnum(static_cast<unsigned char>(c)) ? c : '_';
+        if (name.empty())
+            name = fallback;
+        if (std::isdigit(static_cast<unsigned char>(name[0])))
+            name.insert(name.begin(), '_');
+        std::string unique = name;
+        for (int k = 2; used_.count(unique); ++k)
+            unique = name + '_' + std::to_string(k);
+        used_.insert(unique);
+        return unique;
+    }
+
+private:
+    std::set<std::string> used_;
+};
+
+xfile::MeshData MeshDataOf(const MeshImage& image, ObjectNames& names)
 {
     xfile::MeshData data;
     data.name = image.name;
@@ -36,6 +113,16 @@ xfile::MeshData MeshDataOf(const MeshImage& image)
         data.faceIndices.insert(data.faceIndices.end(), face.begin(), face.end());
     }
     data.hasNormals = image.hasNormals && !image.vertices.empty();
+    // Corners with normals of their own: every normal, and per face which one each corner takes.
+    if (data.hasNormals && image.HasCornerNormals()) {
+        data.normals.clear();
+        for (const Vector& n : image.cornerNormals)
+            data.normals.insert(data.normals.end(), {n.x, n.y, n.z});
+        for (const std::vector<std::uint32_t>& face : image.faceNormals) {
+            data.normalFaceSizes.push_back(static_cast<std::uint32_t>(face.size()));
+            data.normalFaceIndices.insert(data.normalFaceIndices.end(), face.begin(), face.end());
+        }
+    }
     data.hasTextureCoords = image.hasTextureCoords && !image.vertices.empty();
     data.hasMaterialList = !image.materials.empty();
     if (data.hasMaterialList) {
@@ -61,6 +148,8 @@ xfile::MeshData MeshDataOf(const MeshImage& image)
             m.emissiveColor = {r.emissiveRed, r.emissiveGreen, r.emissiveBlue};
             if (r.textureName != "none")
                 m.textureFilename = r.textureName;
+            if (!r.name.empty() && r.nameLength > 0)
+                m.name = names.Take(r.name, "Material");
             data.materials.push_back(std::move(m));
         }
         data.materialCount = static_cast<std::uint32_t>(data.materials.size());
@@ -84,6 +173,8 @@ FileResult ReadXImport(const std::string& path, XImportImage& image)
     FileResult r = ParseXImport(bytes, image);
     if (!r)
         r.message = path + ": " + r.message;
+    else
+        image.sourceFolder = std::filesystem::path(path).parent_path().string();
     return r;
 }
 
@@ -96,37 +187,155 @@ std::vector<std::shared_ptr<rm::MeshBuilder>> AddImportToScene(const XImportImag
                                                                const std::shared_ptr<rm::Frame>& parent,
                                                                const TextureLoader& loadTexture)
 {
+    const TextureLoader find = loadTexture ? FindingTextureLoader(image.sourceFolder, loadTexture) : TextureLoader{};
     std::vector<std::shared_ptr<rm::Frame>> frames;
     for (const ImportedFrame& f : image.frames) {
         const std::shared_ptr<rm::Frame>& holder = f.parent == kNoFrame ? parent : frames[f.parent];
         auto frame = rm::Frame::Create(holder);
         frame->SetName(f.name);
-        // Frames are rigid here: the rows give the orientation, the last row the position.
-        const Matrix16 m = SceneTransform(f.transform);
+        // The scene and the file share their coordinates: the rows give the orientation, the
+        // last row the position.
+        const Matrix16& m = f.transform;
         (void)frame->SetOrientation(holder, m[8], m[9], m[10], m[4], m[5], m[6]);
         (void)frame->SetPosition(holder, m[12], m[13], m[14]);
         frames.push_back(std::move(frame));
     }
+    const Matrix16 parentInverse = parent ? RigidInverse(ToMatrix16(parent->GetWorldTransform())) : kIdentity16;
     std::vector<std::shared_ptr<rm::MeshBuilder>> meshes;
     for (const ImportedMesh& part : image.meshes) {
-        auto mesh = BuildMesh(part.mesh, loadTexture);
+        std::shared_ptr<rm::MeshBuilder> mesh;
+        if (part.frame != kNoFrame) {
+            // Frames are rigid: whatever else the file's transforms do is given to the mesh, so
+            // that its vertices end where the file puts them.
+            const Matrix16 placed = MatrixProduct(ToMatrix16(frames[part.frame]->GetWorldTransform()), parentInverse);
+            const Matrix16 rest = MatrixProduct(WorldTransform(image, part.frame), RigidInverse(placed));
+            if (!NearIdentity(rest)) {
+                MeshImage reshaped = part.mesh;
+                Reshape(reshaped, rest);
+                mesh = BuildMesh(reshaped, find);
+            }
+        }
+        if (!mesh)
+            mesh = BuildMesh(part.mesh, find);
         (void)(part.frame == kNoFrame ? parent : frames[part.frame])->AddVisual(mesh);
         meshes.push_back(std::move(mesh));
     }
     return meshes;
 }
 
-FileResult EncodeXFile(const MeshImage& mesh, bool binary, std::string& bytes)
+bool HoldsMeshes(const rm::Frame& frame, const rm::Visual* finalMesh)
+{
+    const auto& visuals = frame.GetVisuals();
+    if (std::any_of(visuals.begin(), visuals.end(), [&](const std::shared_ptr<rm::Visual>& v) {
+            return v.get() != finalMesh && std::dynamic_pointer_cast<rm::MeshBuilder>(v);
+        }))
+        return true;
+    const auto& children = frame.GetChildren();
+    return std::any_of(children.begin(), children.end(),
+                       [&](const std::shared_ptr<rm::Frame>& child) { return HoldsMeshes(*child, finalMesh); });
+}
+
+namespace {
+
+class SceneWriter {
+public:
+    SceneWriter(xfile::DocumentBuilder& builder, const rm::Visual* skip) : builder_(builder), skip_(skip) {}
+
+    xfile::Status Mesh(const MeshImage& mesh, std::uint32_t parent)
+    {
+        xfile::MeshData data = MeshDataOf(mesh, names_);
+        data.name = names_.Take(mesh.name, "Mesh");
+        return xfile::AddMesh(builder_, data, parent);
+    }
+
+    xfile::Status Frame(const std::string& name, const Matrix16& transform, std::uint32_t parent, std::uint32_t& id)
+    {
+        if (xfile::Status s = builder_.AddObject("Frame", names_.Take(name, "Frame"), {}, parent, &id); !s)
+            return s;
+        xfile::BuildValues matrix;
+        for (const float v : transform)
+            matrix.emplace_back(v);
+        return builder_.AddObject("FrameTransformMatrix", "", matrix, id);
+    }
+
+    // The mesh visuals of `frame` (not the final mesh) and its frames, each with its transform.
+    // `ownFrame` names a frame for the visuals of `frame` itself (at top level: readers such as
+    // libassimp lose top-level meshes beside a single top-level frame).
+    xfile::Status Contents(const rm::Frame& frame, std::uint32_t parent, const char* ownFrame = nullptr)
+    {
+        std::uint32_t visualsParent = parent;
+        for (const std::shared_ptr<rm::Visual>& visual : frame.GetVisuals()) {
+            const auto mesh = std::dynamic_pointer_cast<rm::MeshBuilder>(visual);
+            if (!mesh || mesh.get() == skip_)
+                continue;
+            if (ownFrame && visualsParent == parent) {
+                if (xfile::Status s = Frame(ownFrame, kIdentity16, parent, visualsParent); !s)
+                    return s;
+            }
+            if (xfile::Status s = Mesh(SnapshotMeshWithLooks(*mesh), visualsParent); !s)
+                return s;
+        }
+        for (const std::shared_ptr<rm::Frame>& child : frame.GetChildren()) {
+            if (!HoldsMeshes(*child, skip_))
+                continue;
+            std::uint32_t id = 0;
+            if (xfile::Status s = Frame(child->GetName(), ToMatrix16(child->GetTransform()), parent, id); !s)
+                return s;
+            if (xfile::Status s = Contents(*child, id); !s)
+                return s;
+        }
+        return xfile::Status::Ok();
+    }
+
+private:
+    xfile::DocumentBuilder& builder_;
+    const rm::Visual* skip_;
+    ObjectNames names_;
+};
+
+FileResult EncodeScene(const MeshImage& mesh, const rm::Frame* kept, const rm::Visual* skip, bool binary,
+                       std::string& bytes)
 {
     xfile::DocumentBuilder builder;
     for (const char* name : {"Vector", "MeshFace", "Mesh", "MeshNormals", "Coords2d", "MeshTextureCoords", "ColorRGBA",
                              "ColorRGB", "Material", "TextureFilename", "MeshMaterialList"})
         (void)builder.AddFileTemplate(name);
-    if (const xfile::Status s = xfile::AddMesh(builder, MeshDataOf(mesh)); !s)
+    if (kept) {
+        for (const char* name : {"Matrix4x4", "FrameTransformMatrix", "Frame"})
+            (void)builder.AddFileTemplate(name);
+    }
+    SceneWriter writer(builder, skip);
+    // Alone, the final mesh is the file's one top-level mesh; with kept meshes, every mesh is in
+    // a frame: the final mesh in "Model", the kept ones in theirs.
+    const bool withKept = kept && HoldsMeshes(*kept, skip);
+    std::uint32_t model = xfile::kTopLevel;
+    if (withKept) {
+        if (const xfile::Status s = writer.Frame("Model", kIdentity16, xfile::kTopLevel, model); !s)
+            return FileResult::Failure(s.Message());
+    }
+    if (const xfile::Status s = writer.Mesh(mesh, model); !s)
         return FileResult::Failure(s.Message());
+    if (withKept) {
+        if (const xfile::Status s = writer.Contents(*kept, xfile::kTopLevel, "Kept"); !s)
+            return FileResult::Failure(s.Message());
+    }
     const xfile::Status s =
         xfile::WriteXFile(builder.Finish(), {binary ? xfile::Encoding::Binary : xfile::Encoding::Text, 32, nullptr}, bytes);
     return s ? FileResult::Success() : FileResult::Failure(s.Message());
+}
+
+FileResult WriteBytes(const std::string& path, const std::string& bytes)
+{
+    if (const std::string error = xfile::WriteFileAtomically(path, bytes); !error.empty())
+        return FileResult::Failure(error);
+    return FileResult::Success();
+}
+
+} // namespace
+
+FileResult EncodeXFile(const MeshImage& mesh, bool binary, std::string& bytes)
+{
+    return EncodeScene(mesh, nullptr, nullptr, binary, bytes);
 }
 
 FileResult ExportXFile(const std::string& path, const MeshImage& mesh, bool binary)
@@ -134,15 +343,17 @@ FileResult ExportXFile(const std::string& path, const MeshImage& mesh, bool bina
     std::string bytes;
     if (FileResult r = EncodeXFile(mesh, binary, bytes); !r)
         return r;
-    if (const std::string error = xfile::WriteFileAtomically(path, bytes); !error.empty())
-        return FileResult::Failure(error);
-    return FileResult::Success();
+    return WriteBytes(path, bytes);
 }
 
-FileResult ExportFinalMesh(const std::string& path, rm::MeshBuilder& finalMesh, bool binary)
+FileResult ExportFinalMesh(const std::string& path, rm::MeshBuilder& finalMesh, bool binary, const ExportExtras& extras)
 {
     finalMesh.SetName("FinalMesh");
-    FileResult r = ExportXFile(path, SnapshotMeshWithLooks(finalMesh), binary);
+    std::string bytes;
+    FileResult r = EncodeScene(SnapshotMeshWithLooks(finalMesh, extras.faceMaterialNames), extras.kept.get(), &finalMesh,
+                               binary, bytes);
+    if (r)
+        r = WriteBytes(path, bytes);
     DebugLine(r ? "Save mesh test passed.\n" : "\nSave mesh test failed.\n");
     return r;
 }

@@ -14,15 +14,17 @@
 namespace rm {
 class Frame;
 class MeshBuilder;
+class Visual;
 }
 
 // Reads the whole file into `image`; nothing else is touched. On failure `image` is empty.
 FileResult ReadXImport(const std::string& path, XImportImage& image);
 
-// Hangs the image into the scene: each frame becomes a frame (its file transform with the
-// elements (1,3), (2,3), (3,1), (3,2) and (4,3) negated, as a position and an orientation),
-// each mesh a mesh builder visual of its frame, top-level ones of `parent`. Returns the meshes
-// in image order.
+// Hangs the image into the scene: each frame becomes a frame (its file transform as a position
+// and an orientation: the scene's coordinates are the file's), each mesh a mesh builder visual
+// of its frame, top-level ones of `parent`. What a frame cannot hold of its transform (scale,
+// shear, mirror) is applied to its meshes, so every vertex stands where the file puts it.
+// Textures are looked for as TextureSearch.h says. Returns the meshes in image order.
 std::vector<std::shared_ptr<rm::MeshBuilder>> AddImportToScene(const XImportImage& image,
                                                                const std::shared_ptr<rm::Frame>& parent,
                                                                const TextureLoader& loadTexture = {});
@@ -36,6 +38,23 @@ FileResult ExportXFile(const std::string& path, const MeshImage& mesh, bool bina
 // The bytes ExportXFile writes.
 FileResult EncodeXFile(const MeshImage& mesh, bool binary, std::string& bytes);
 
+// Whether `frame` or a frame below it holds a mesh other than `finalMesh`.
+bool HoldsMeshes(const rm::Frame& frame, const rm::Visual* finalMesh);
+
+// What a DirectX export of the final mesh writes besides it.
+struct ExportExtras {
+    // The material name of each face of the final mesh (face k's at k), written as the name of
+    // the material its look becomes; may be shorter or empty.
+    std::vector<std::string> faceMaterialNames;
+    // The meshes kept beside the model (Set To Frame, imports). When there are any, the final
+    // mesh goes into a top-level Frame "Model", each frame below `kept` that holds meshes is
+    // written as a Frame with its transform, its meshes and its frames, and the mesh visuals of
+    // `kept` itself go into a Frame "Kept". The final mesh is not written twice.
+    std::shared_ptr<const rm::Frame> kept;
+};
+
 // The final mesh's export: named "FinalMesh" (the mesh keeps the name), its faces' looks as its
-// materials. "test failed" goes to the debug output on failure.
-FileResult ExportFinalMesh(const std::string& path, rm::MeshBuilder& finalMesh, bool binary);
+// materials, then the kept meshes in their frames. Object and material names are written as
+// letters, digits and "_", each once. "test failed" goes to the debug output on failure.
+FileResult ExportFinalMesh(const std::string& path, rm::MeshBuilder& finalMesh, bool binary,
+                           const ExportExtras& extras = {});

@@ -1,5 +1,6 @@
 #include "files/InfoCommand.h"
 
+#include "files/ObjectFileFormat.h"
 #include "files/ObjectTemplates.h"
 #include "materials/PaletteFile.h"
 #include "platform/xfile/XFileReader.h"
@@ -7,6 +8,7 @@
 #include <cctype>
 #include <cstdio>
 #include <fstream>
+#include <iterator>
 #include <ostream>
 #include <string>
 #include <string_view>
@@ -116,7 +118,44 @@ MeshInfo DescribeMesh(const xfile::DataObject& mesh)
     return info;
 }
 
-void PrintDocument(const xfile::Document& doc, const std::string& path, bool json, std::ostream& out)
+// What an object file holds as a model: points, faces, groups, materials, and what the reader
+// could not keep.
+void PrintModel(const ObjectFileImage& image, bool json, std::ostream& out)
+{
+    const MeshImage& mesh = image.mesh;
+    if (json) {
+        out << ", \"model\": {\"points\": " << mesh.vertices.size() << ", \"faces\": " << mesh.faces.size() << ", \"groups\": [";
+        for (size_t g = 0; g < image.groups.size(); ++g)
+            out << (g ? ", " : "") << image.groups[g].points.size();
+        out << "], \"materials\": [";
+        for (size_t i = 0; i < mesh.materials.size(); ++i) {
+            const MaterialRecord& m = mesh.materials[i];
+            out << (i ? ", " : "") << "{\"name\": " << Json(m.name) << ", \"r\": " << int(m.red) << ", \"g\": " << int(m.green)
+                << ", \"b\": " << int(m.blue) << ", \"a\": " << int(m.alpha) << ", \"texture\": " << Json(m.textureName) << "}";
+        }
+        out << "], \"notes\": [";
+        const std::vector<std::string> notes = image.losses.Lines();
+        for (size_t i = 0; i < notes.size(); ++i)
+            out << (i ? ", " : "") << Json(notes[i]);
+        out << "]}";
+        return;
+    }
+    out << "Model: " << mesh.vertices.size() << " points, " << mesh.faces.size() << " faces, " << image.groups.size()
+        << " groups, " << mesh.materials.size() << " materials\n";
+    for (size_t g = 0; g < image.groups.size(); ++g)
+        out << "  group " << g << ": " << image.groups[g].points.size() << " points\n";
+    for (size_t i = 0; i < mesh.materials.size(); ++i) {
+        const MaterialRecord& m = mesh.materials[i];
+        out << "  material " << i << " " << (m.name.empty() ? "(unnamed)" : m.name) << ": colour " << int(m.red) << " "
+            << int(m.green) << " " << int(m.blue) << " " << int(m.alpha) << ", texture "
+            << (m.textureName.empty() ? "(none)" : m.textureName) << "\n";
+    }
+    for (const std::string& note : image.losses.Lines())
+        out << "  not kept: " << note << "\n";
+}
+
+void PrintDocument(const xfile::Document& doc, const std::string& path, bool json, std::ostream& out,
+                   const ObjectFileImage* model)
 {
     const char* encoding = doc.IsCompressed() ? "compressed" : doc.GetEncoding() == xfile::Encoding::Text ? "text" : "binary";
     std::vector<MeshInfo> meshes;
@@ -143,7 +182,10 @@ void PrintDocument(const xfile::Document& doc, const std::string& path, bool jso
             out << (i ? ", " : "") << "{\"name\": " << Json(m.name) << ", \"vertices\": " << m.vertices << ", \"faces\": " << m.faces
                 << ", \"normals\": " << m.normals << ", \"textureCoords\": " << m.textureCoords << ", \"materials\": " << m.materials << "}";
         }
-        out << "], \"frames\": " << frames << "}\n";
+        out << "], \"frames\": " << frames;
+        if (model)
+            PrintModel(*model, true, out);
+        out << "}\n";
         return;
     }
     out << path << ": DirectX file, " << encoding;
@@ -166,6 +208,8 @@ void PrintDocument(const xfile::Document& doc, const std::string& path, bool jso
         out << "  " << (m.name.empty() ? "(unnamed)" : m.name) << ": " << m.vertices << " vertices, " << m.faces << " faces, "
             << m.normals << " normals, " << m.textureCoords << " texture coordinates, " << m.materials << " materials\n";
     out << "Frames: " << frames << "\n";
+    if (model)
+        PrintModel(*model, false, out);
 }
 
 // ---- palette files
@@ -264,6 +308,19 @@ int RunInfoCommand(int argc, char** argv, std::ostream& out, std::ostream& err)
         err << path << ": " << OneLine(status.Message()) << "\n";
         return 1;
     }
-    PrintDocument(doc, path, json, out);
+    // An object file is also read as a model, as the open command reads it.
+    ObjectFileImage image;
+    bool model = false;
+    if (EndsWith(path, ".qzm")) {
+        std::ifstream file(path, std::ios::binary);
+        const std::string bytes{std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
+        const FileResult read = ParseObjectFile(bytes, image);
+        if (!read) {
+            err << path << ": " << OneLine(read.message) << "\n";
+            return 1;
+        }
+        model = true;
+    }
+    PrintDocument(doc, path, json, out, model ? &image : nullptr);
     return 0;
 }

@@ -37,10 +37,21 @@ std::shared_ptr<rm::MeshBuilder> BuildMesh(const MeshImage& image, const Texture
         (void)mesh->AddNormal(v.normal.x, v.normal.y, v.normal.z);
         (void)mesh->SetTextureCoordinates(index, v.u, v.v);
     }
+    // Corner normals follow the vertices' own, so normal i stays the normal of vertex i.
+    const bool corners = image.HasCornerNormals();
+    const auto firstCornerNormal = static_cast<std::uint32_t>(image.vertices.size());
+    if (corners) {
+        for (const Vector& n : image.cornerNormals)
+            (void)mesh->AddNormal(n.x, n.y, n.z);
+    }
     for (std::size_t f = 0; f < image.faces.size(); ++f) {
         auto face = rm::Face::Create();
-        for (const std::uint32_t v : image.faces[f])
-            (void)face->AddVertexAndNormalIndexed(v, v);
+        const std::vector<std::uint32_t>& vertices = image.faces[f];
+        for (std::size_t c = 0; c < vertices.size(); ++c) {
+            const std::uint32_t v = vertices[c];
+            const bool own = corners && c < image.faceNormals[f].size() && image.faceNormals[f][c] < image.cornerNormals.size();
+            (void)face->AddVertexAndNormalIndexed(v, own ? firstCornerNormal + image.faceNormals[f][c] : v);
+        }
         if (const MaterialRecord* record = image.FaceMaterial(f))
             GiveLook(*face, *record, loadTexture);
         (void)mesh->AddFace(face);
@@ -69,17 +80,31 @@ MeshImage SnapshotMesh(const rm::MeshBuilder& mesh)
         }
     }
     image.faces.reserve(mesh.Faces().size());
+    bool ownNormals = false;
     for (const std::shared_ptr<rm::Face>& face : mesh.Faces()) {
         std::vector<std::uint32_t>& corners = image.faces.emplace_back();
-        for (const rm::FaceCorner& corner : face->Corners())
+        for (const rm::FaceCorner& corner : face->Corners()) {
             corners.push_back(corner.vertex);
+            ownNormals = ownNormals || (corner.normal != corner.vertex && corner.normal < normals.size());
+        }
+    }
+    // Corners lit with normals of their own keep them: every normal, named per corner.
+    if (ownNormals) {
+        for (const rm::Vector& n : normals)
+            image.cornerNormals.push_back({n.x, n.y, n.z});
+        for (const std::shared_ptr<rm::Face>& face : mesh.Faces()) {
+            std::vector<std::uint32_t>& indices = image.faceNormals.emplace_back();
+            for (const rm::FaceCorner& corner : face->Corners())
+                indices.push_back(corner.normal < normals.size() ? corner.normal : 0u);
+        }
     }
     return image;
 }
 
-MeshImage SnapshotMeshWithLooks(const rm::MeshBuilder& mesh)
+MeshImage SnapshotMeshWithLooks(const rm::MeshBuilder& mesh, const std::vector<std::string>& faceNames)
 {
     MeshImage image = SnapshotMesh(mesh);
+    std::size_t k = 0;
     for (const std::shared_ptr<rm::Face>& face : mesh.Faces()) {
         MaterialRecord look;
         const rm::Color c = face->GetColor();
@@ -87,7 +112,10 @@ MeshImage SnapshotMeshWithLooks(const rm::MeshBuilder& mesh)
         look.red = static_cast<std::uint8_t>(c >> 16);
         look.green = static_cast<std::uint8_t>(c >> 8);
         look.blue = static_cast<std::uint8_t>(c);
-        look.setName({});
+        look.setName(k < faceNames.size() ? faceNames[k] : std::string{});
+        if (look.name.empty())
+            look.nameLength = 0;
+        ++k;
         look.setTextureName({});
         if (const auto& material = face->GetMaterial()) {
             look.power = material->GetPower();

@@ -6,6 +6,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace rm {
 class MeshBuilder;
@@ -25,6 +26,7 @@ std::shared_ptr<rm::MeshBuilder> BuildMesh(const MeshImage& image, const Texture
 // coordinates, faces by vertex index. Materials are not taken (the model's table holds them).
 MeshImage SnapshotMesh(const rm::MeshBuilder& mesh);
 
-// As SnapshotMesh, with each distinct look of the faces (colour, material, texture) as a
-// material record: what a DirectX export writes.
-MeshImage SnapshotMeshWithLooks(const rm::MeshBuilder& mesh);
+// As SnapshotMesh, with each distinct look of the faces (colour, material, texture, and the
+// name faceNames gives face k, when it gives one) as a material record: what a DirectX export
+// writes.
+MeshImage SnapshotMeshWithLooks(const rm::MeshBuilder& mesh, const std::vector<std::string>& faceNames = {});

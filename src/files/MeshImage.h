@@ -22,6 +22,13 @@ struct MeshImage {
     std::vector<std::uint32_t> faceMaterials; // one entry per face: an index into materials, or any
                                               // other value (kNoMaterial) for a face without one
     std::vector<MaterialRecord> materials;
+    // Normals given per face corner (a DirectX file's MeshNormals with its own face indices, or
+    // sharp corners): when faceNormals has one list per face, corner c of face k is lit with
+    // cornerNormals[faceNormals[k][c]] instead of its vertex's normal. Both empty otherwise.
+    std::vector<Vector> cornerNormals;
+    std::vector<std::vector<std::uint32_t>> faceNormals;
+
+    bool HasCornerNormals() const { return !faces.empty() && faceNormals.size() == faces.size(); }
 
     // The material of face f, or nullptr.
     const MaterialRecord* FaceMaterial(std::size_t f) const

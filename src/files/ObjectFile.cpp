@@ -2,12 +2,14 @@
 
 #include "files/MeshConversion.h"
 #include "files/ObjectFileFormat.h"
+#include "files/TextureSearch.h"
 #include "platform/rm/MeshBuilder.h"
 #include "platform/rm/Texture.h"
 #include "platform/ui/Modal.h"
 
 #include <cerrno>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 
 namespace {
@@ -55,6 +57,8 @@ FileResult LoadObjectFile(const std::string& path, ObjectFileImage& image)
     FileResult result = ReadWholeFile(path, bytes);
     if (result)
         result = ParseObjectFile(bytes, image);
+    if (result)
+        image.sourceFolder = std::filesystem::path(path).parent_path().string();
     DebugLine(result ? "Save File test passed.\n" : "\nSave File failed.\n");
     return result;
 }
@@ -65,7 +69,7 @@ std::shared_ptr<rm::MeshBuilder> PutObjectFileIntoModel(const ObjectFileImage& i
     FileResult r = PutImageIntoStores(image, stores);
     std::shared_ptr<rm::MeshBuilder> mesh;
     if (r)
-        mesh = BuildMesh(image.mesh, LoadTexture);
+        mesh = BuildMesh(image.mesh, FindingTextureLoader(image.sourceFolder, LoadTexture));
     if (result)
         *result = std::move(r);
     return mesh;

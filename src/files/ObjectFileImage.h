@@ -5,7 +5,9 @@
 #include "files/MeshImage.h"
 #include "model/GroupStore.h"
 
+#include <cstddef>
 #include <cstdint>
+#include <string>
 #include <vector>
 
 // The camera record's fields in file order (Up before Dir, as the record holds them).
@@ -24,7 +26,23 @@ struct ObjectFileGroup {
     std::vector<Point2> mouse;         // where each member was placed, client pixels
 };
 
+// What a file held that the reader could not take as it stood. The open goes on without it (or
+// mended); the user is told once.
+struct ObjectFileLosses {
+    std::size_t groupsMended = 0;     // groups whose mouse positions were padded or trimmed to their points
+    std::size_t membersDropped = 0;   // group members naming a point the file does not have
+    std::size_t groupsMissing = 0;    // groups the file announces but does not hold
+    std::size_t facesDropped = 0;     // faces of fewer than three corners
+    std::size_t objectsSkipped = 0;   // objects the reader could not place
+
+    bool Any() const { return groupsMended + membersDropped + groupsMissing + facesDropped + objectsSkipped > 0; }
+    // One line per kind, each with its count ("2 objects the reader could not place were skipped").
+    std::vector<std::string> Lines() const;
+};
+
 struct ObjectFileImage {
     MeshImage mesh; // vertex i is point i; faceMaterials is the model's per-face material list
     std::vector<ObjectFileGroup> groups;
+    ObjectFileLosses losses; // what reading left out or mended
+    std::string sourceFolder; // where the file was read from: textures are looked for there too
 };

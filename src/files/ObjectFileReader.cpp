@@ -6,6 +6,8 @@
 #include <algorithm>
 #include <bit>
 #include <optional>
+#include <string>
+#include <vector>
 
 namespace {
 
@@ -99,23 +101,28 @@ public:
 
     FileResult Read(const xfile::Document& doc)
     {
+        used_.assign(doc.TopLevelCount(), false);
         bool seenVertices = false;
         for (std::size_t i = 0; i < doc.TopLevelCount() && fault_.empty(); ++i) {
             const xfile::DataObject object = doc.TopLevel(i);
             const Kind kind = KindOf(object);
             if (kind == Kind::MeshVertices) {
-                // One model per file: a second mesh ends it.
+                // One model per file: a second mesh ends it (what follows is told as skipped).
                 if (seenVertices)
                     break;
                 seenVertices = true;
             }
             if (kind == Kind::MyMaterial) {
+                used_[i] = true;
                 ReadMaterial(object);
                 continue;
             }
+            // Group objects are taken by the PTGROUPS before them; a second object of a kind
+            // read once is left over.
             if (kind == Kind::Other || kind >= Kind::CamGridStats || taken_[static_cast<int>(kind)])
                 continue;
             taken_[static_cast<int>(kind)] = true;
+            used_[i] = true;
             switch (kind) {
             case Kind::MeshVertices: ReadVertices(object); break;
             case Kind::MeshFaces: faces_ = object; break;
@@ -136,9 +143,10 @@ public:
         if (fault_.empty() && coords_.IsValid())
             ReadCoords(coords_);
         if (fault_.empty())
-            CheckGroups();
+            DropMissingMembers();
         if (!fault_.empty())
             return FileResult::Failure(fault_);
+        image_.losses.objectsSkipped = static_cast<std::size_t>(std::count(used_.begin(), used_.end(), false));
         return FileResult::Success();
     }
 
@@ -190,6 +198,8 @@ private:
             }
             // A face of fewer than three vertices is no surface: it is dropped with its list entry.
             keptFaces_.push_back(face.size() >= 3);
+            if (face.size() < 3)
+                ++image_.losses.facesDropped;
             if (face.size() >= 3)
                 mesh_.faces.push_back(std::move(face));
         }
@@ -280,67 +290,112 @@ private:
             m.*length = 0;
     }
 
-    // Three objects per group follow PTGROUPS; a missing one or a count that lies ends the groups.
+    // Three objects per group follow PTGROUPS (camera, points, mouse positions). An object that
+    // does not start such a three, or a three that cannot be read, is skipped and the next object
+    // tried; the groups end at the announced count, at the end of the file or at a next mesh.
     void ReadGroups(const xfile::Document& doc, std::size_t at)
     {
         Reader r(doc.TopLevel(at));
         const std::uint32_t count = r.UInt("m_iPtGroupCount");
         if (!Check(r))
             return;
-        for (std::uint32_t g = 0; g < count; ++g) {
-            const std::size_t first = at + 1 + std::size_t{g} * 3;
-            if (first + 2 >= doc.TopLevelCount())
-                return;
-            const xfile::DataObject camera = doc.TopLevel(first), points = doc.TopLevel(first + 1),
-                                    mouse = doc.TopLevel(first + 2);
-            if (KindOf(camera) != Kind::CamGridStats || KindOf(points) != Kind::INTARRAY ||
-                KindOf(mouse) != Kind::POINTARRAY)
-                return;
-            ObjectFileGroup group;
-            Reader c(camera);
-            for (std::size_t k = 0; k < std::size(kCameraFields); ++k) {
-                const auto value = camera.Data().Member(k).Real();
-                if (!value)
-                    c.Fail("camera values");
-                group.camera.*kCameraFields[k] = static_cast<float>(value.value_or(0));
-            }
-            Reader p(points), m(mouse);
-            group.pointsEmptyEnd = p.UInt("dwEmptyEnd");
-            group.points = p.UInts("value");
-            group.mouseEmptyEnd = m.UInt("dwEmptyEnd");
-            const std::vector<std::uint32_t> xy = m.UInts("value");
-            if (!Check(c) || !Check(p) || !Check(m))
-                return;
-            if (xy.size() != group.points.size() * 2)
-                return;
-            for (std::size_t k = 0; k + 1 < xy.size(); k += 2)
-                group.mouse.push_back({std::bit_cast<std::int32_t>(xy[k]), std::bit_cast<std::int32_t>(xy[k + 1])});
-            image_.groups.push_back(std::move(group));
+        std::uint32_t read = 0;
+        for (std::size_t next = at + 1; read < count && next < doc.TopLevelCount(); ++next) {
+            if (KindOf(doc.TopLevel(next)) == Kind::MeshVertices)
+                break;
+            if (next + 2 >= doc.TopLevelCount() || !ReadGroup(doc.TopLevel(next), doc.TopLevel(next + 1), doc.TopLevel(next + 2)))
+                continue;
+            used_[next] = used_[next + 1] = used_[next + 2] = true;
+            next += 2;
+            ++read;
         }
+        image_.losses.groupsMissing += count - read;
     }
 
-    void CheckGroups()
+    bool ReadGroup(const xfile::DataObject& camera, const xfile::DataObject& points, const xfile::DataObject& mouse)
     {
-        for (std::size_t g = 0; g < image_.groups.size(); ++g) {
-            for (const std::uint32_t p : image_.groups[g].points) {
-                if (p >= mesh_.vertices.size()) {
-                    fault_ = "group " + std::to_string(g) + " names point " + std::to_string(p) + ", but the file has " +
-                             std::to_string(mesh_.vertices.size()) + " points";
-                    return;
+        if (KindOf(camera) != Kind::CamGridStats || KindOf(points) != Kind::INTARRAY || KindOf(mouse) != Kind::POINTARRAY)
+            return false;
+        ObjectFileGroup group;
+        for (std::size_t k = 0; k < std::size(kCameraFields); ++k) {
+            const auto value = camera.Data().Member(k).Real();
+            if (!value)
+                return false;
+            group.camera.*kCameraFields[k] = static_cast<float>(*value);
+        }
+        Reader p(points), m(mouse);
+        group.pointsEmptyEnd = p.UInt("dwEmptyEnd");
+        group.points = p.UInts("value");
+        group.mouseEmptyEnd = m.UInt("dwEmptyEnd");
+        const std::vector<std::uint32_t> xy = m.UInts("value");
+        if (!p.fault.empty() || !m.fault.empty())
+            return false;
+        for (std::size_t k = 0; k + 1 < xy.size(); k += 2)
+            group.mouse.push_back({std::bit_cast<std::int32_t>(xy[k]), std::bit_cast<std::int32_t>(xy[k + 1])});
+        // Older writers left brush groups one position more or less than their points: the points
+        // are what counts, the positions follow them (the last one repeated, or cut off).
+        if (group.mouse.size() != group.points.size()) {
+            ++image_.losses.groupsMended;
+            const Point2 last = group.mouse.empty() ? Point2{} : group.mouse.back();
+            group.mouse.resize(group.points.size(), last);
+        }
+        image_.groups.push_back(std::move(group));
+        return true;
+    }
+
+    // A member naming a point the file does not have is dropped with its mouse position.
+    void DropMissingMembers()
+    {
+        const std::size_t n = mesh_.vertices.size();
+        for (ObjectFileGroup& group : image_.groups) {
+            std::size_t kept = 0;
+            for (std::size_t k = 0; k < group.points.size(); ++k) {
+                if (group.points[k] >= n) {
+                    ++image_.losses.membersDropped;
+                    continue;
                 }
+                group.points[kept] = group.points[k];
+                group.mouse[kept] = group.mouse[k];
+                ++kept;
             }
+            group.points.resize(kept);
+            group.mouse.resize(kept);
         }
     }
 
     ObjectFileImage& image_;
     MeshImage& mesh_;
     bool taken_[16] = {};
+    std::vector<bool> used_; // per top-level object: taken into the image
     xfile::DataObject faces_, normals_, coords_, list_;
     std::vector<bool> keptFaces_;
     std::string fault_;
 };
 
+std::string Counted(std::size_t n, const char* one, const char* many, const char* rest)
+{
+    return std::to_string(n) + ' ' + (n == 1 ? one : many) + ' ' + rest;
+}
+
 } // namespace
+
+std::vector<std::string> ObjectFileLosses::Lines() const
+{
+    std::vector<std::string> lines;
+    if (groupsMended)
+        lines.push_back(Counted(groupsMended, "group", "groups",
+                                "with more or fewer mouse positions than points (positions padded or trimmed)"));
+    if (membersDropped)
+        lines.push_back(Counted(membersDropped, "group member", "group members",
+                                "naming points the file does not have (dropped)"));
+    if (groupsMissing)
+        lines.push_back(Counted(groupsMissing, "group", "groups", "announced but missing"));
+    if (facesDropped)
+        lines.push_back(Counted(facesDropped, "face", "faces", "with fewer than three corners (dropped)"));
+    if (objectsSkipped)
+        lines.push_back(Counted(objectsSkipped, "object", "objects", "that could not be placed (skipped)"));
+    return lines;
+}
 
 FileResult ParseObjectFile(std::string_view bytes, ObjectFileImage& image)
 {

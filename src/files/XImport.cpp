@@ -28,9 +28,87 @@ MaterialRecord RecordOf(const xfile::MeshMaterial& m)
     r.setTextureName(m.textureFilename);
     if (m.textureFilename.empty())
         r.textureNameLength = 0;
-    r.setName({});
-    r.nameLength = 0;
+    // The Material object's name is the material's name (our exports write it).
+    r.setName(m.name);
+    if (m.name.empty())
+        r.nameLength = 0;
     return r;
+}
+
+// The file's normals as it gives them: MeshNormals names a normal for every face corner. Each
+// vertex also takes the normal of its first corner (for exports that hold one per vertex).
+// Without usable normals they are computed, and a corner whose face turns away from its vertex's
+// computed normal (a face and its reverse share the vertex) is lit by its own face's normal.
+void TakeNormals(const xfile::MeshData& data, MeshImage& image)
+{
+    const std::size_t n = image.vertices.size();
+    bool perCorner = data.hasNormals && data.normalFaceSizes.size() == data.FaceCount() && data.NormalCount() > 0;
+    for (std::size_t f = 0; perCorner && f < data.FaceCount(); ++f)
+        perCorner = data.normalFaceSizes[f] == data.faceSizes[f];
+    if (perCorner) {
+        image.cornerNormals.reserve(data.NormalCount());
+        for (std::size_t i = 0; i < data.NormalCount(); ++i)
+            image.cornerNormals.push_back({data.normals[3 * i], data.normals[3 * i + 1], data.normals[3 * i + 2]});
+        std::vector<bool> given(n, false);
+        std::size_t at = 0;
+        for (std::size_t f = 0; f < data.FaceCount(); ++f) {
+            const std::uint32_t size = data.faceSizes[f];
+            if (size >= 3) {
+                image.faceNormals.emplace_back(data.normalFaceIndices.begin() + static_cast<std::ptrdiff_t>(at),
+                                               data.normalFaceIndices.begin() + static_cast<std::ptrdiff_t>(at + size));
+                for (std::uint32_t c = 0; c < size; ++c) {
+                    const std::uint32_t v = data.faceIndices[at + c];
+                    if (!given[v]) {
+                        given[v] = true;
+                        image.vertices[v].normal = image.cornerNormals[data.normalFaceIndices[at + c]];
+                    }
+                }
+            }
+            at += size;
+        }
+        image.hasNormals = true;
+        return;
+    }
+    // Older files: one normal per vertex, normal i for vertex i.
+    if (data.hasNormals && data.NormalCount() == n && n > 0) {
+        for (std::size_t i = 0; i < n; ++i)
+            image.vertices[i].normal = {data.normals[3 * i], data.normals[3 * i + 1], data.normals[3 * i + 2]};
+        image.hasNormals = true;
+        return;
+    }
+    ComputeNormals(image);
+    std::vector<std::vector<std::uint32_t>> faceNormals;
+    std::vector<Vector> cornerNormals;
+    bool turned = false;
+    for (const std::vector<std::uint32_t>& face : image.faces) {
+        std::vector<std::uint32_t>& indices = faceNormals.emplace_back();
+        Vector normal{};
+        // Newell's sum: the face's normal for any polygon, however its corners lie.
+        for (std::size_t c = 0; c < face.size(); ++c) {
+            const Vector& p = image.vertices[face[c]].position;
+            const Vector& q = image.vertices[face[(c + 1) % face.size()]].position;
+            normal.x += (p.y - q.y) * (p.z + q.z);
+            normal.y += (p.z - q.z) * (p.x + q.x);
+            normal.z += (p.x - q.x) * (p.y + q.y);
+        }
+        for (const std::uint32_t v : face) {
+            const Vector& mine = image.vertices[v].normal;
+            if (VectorLength(normal) > 0.0 && DotProduct(mine, normal) <= 0.0) {
+                turned = true;
+                indices.push_back(static_cast<std::uint32_t>(n + cornerNormals.size()));
+                cornerNormals.push_back(Normalize(normal));
+            } else {
+                indices.push_back(v);
+            }
+        }
+    }
+    if (turned) {
+        image.cornerNormals.reserve(n + cornerNormals.size());
+        for (const MeshVertex& v : image.vertices)
+            image.cornerNormals.push_back(v.normal);
+        image.cornerNormals.insert(image.cornerNormals.end(), cornerNormals.begin(), cornerNormals.end());
+        image.faceNormals = std::move(faceNormals);
+    }
 }
 
 MeshImage ImageOf(const xfile::MeshData& data)
@@ -67,14 +145,7 @@ MeshImage ImageOf(const xfile::MeshData& data)
         }
         at += size;
     }
-    // Normals are used when there is one per vertex, normal i for vertex i.
-    if (data.hasNormals && data.NormalCount() == n && n > 0) {
-        for (std::size_t i = 0; i < n; ++i)
-            image.vertices[i].normal = {data.normals[3 * i], data.normals[3 * i + 1], data.normals[3 * i + 2]};
-        image.hasNormals = true;
-    } else {
-        ComputeNormals(image);
-    }
+    TakeNormals(data, image);
     return image;
 }
 
@@ -117,7 +188,9 @@ private:
     XImportImage& image_;
 };
 
-Matrix16 Multiply(const Matrix16& a, const Matrix16& b)
+} // namespace
+
+Matrix16 MatrixProduct(const Matrix16& a, const Matrix16& b)
 {
     Matrix16 r{};
     for (int i = 0; i < 4; ++i)
@@ -127,13 +200,11 @@ Matrix16 Multiply(const Matrix16& a, const Matrix16& b)
     return r;
 }
 
-Vector Apply(const Matrix16& m, Vector v, float w)
+Vector ApplyMatrix(const Matrix16& m, Vector v, float w)
 {
     return {v.x * m[0] + v.y * m[4] + v.z * m[8] + w * m[12], v.x * m[1] + v.y * m[5] + v.z * m[9] + w * m[13],
             v.x * m[2] + v.y * m[6] + v.z * m[10] + w * m[14]};
 }
-
-} // namespace
 
 FileResult ParseXImport(std::string_view bytes, XImportImage& image)
 {
@@ -156,7 +227,7 @@ Matrix16 WorldTransform(const XImportImage& image, std::size_t frame)
     Matrix16 world = kIdentity16;
     // Parents come before their children, so this walk ends.
     for (std::size_t f = frame; f != kNoFrame && f < image.frames.size(); f = image.frames[f].parent)
-        world = Multiply(world, image.frames[f].transform);
+        world = MatrixProduct(world, image.frames[f].transform);
     return world;
 }
 
@@ -166,15 +237,38 @@ MeshImage FlattenImport(const XImportImage& image)
     all.name = "FinalMesh";
     all.hasNormals = true;
     all.hasTextureCoords = !image.meshes.empty();
+    const bool cornerNormals = std::any_of(image.meshes.begin(), image.meshes.end(),
+                                           [](const ImportedMesh& m) { return m.mesh.HasCornerNormals(); });
     for (const ImportedMesh& part : image.meshes) {
         const Matrix16 world = WorldTransform(image, part.frame);
         const auto base = static_cast<std::uint32_t>(all.vertices.size());
         const auto materialBase = static_cast<std::uint32_t>(all.materials.size());
+        const auto turn = [&](const Vector& n) {
+            const Vector turned = ApplyMatrix(world, n, 0.0f);
+            return VectorLength(turned) > 0.0 ? Normalize(turned) : n;
+        };
         for (MeshVertex v : part.mesh.vertices) {
-            v.position = Apply(world, v.position, 1.0f);
-            const Vector normal = Apply(world, v.normal, 0.0f);
-            v.normal = VectorLength(normal) > 0.0 ? Normalize(normal) : v.normal;
+            v.position = ApplyMatrix(world, v.position, 1.0f);
+            v.normal = turn(v.normal);
             all.vertices.push_back(v);
+        }
+        // Corner normals of one mesh make corner normals of all: the others name their vertices'.
+        if (cornerNormals) {
+            const auto normalBase = static_cast<std::uint32_t>(all.cornerNormals.size());
+            const bool own = part.mesh.HasCornerNormals();
+            if (own) {
+                for (const Vector& n : part.mesh.cornerNormals)
+                    all.cornerNormals.push_back(turn(n));
+            } else {
+                for (const MeshVertex& v : part.mesh.vertices)
+                    all.cornerNormals.push_back(turn(v.normal));
+            }
+            for (const std::vector<std::uint32_t>& face : own ? part.mesh.faceNormals : part.mesh.faces) {
+                std::vector<std::uint32_t> indices = face;
+                for (std::uint32_t& n : indices)
+                    n += normalBase;
+                all.faceNormals.push_back(std::move(indices));
+            }
         }
         all.hasTextureCoords = all.hasTextureCoords && part.mesh.hasTextureCoords;
         for (std::size_t f = 0; f < part.mesh.faces.size(); ++f) {

@@ -32,6 +32,7 @@ struct ImportedMesh {
 struct XImportImage {
     std::vector<ImportedFrame> frames;
     std::vector<ImportedMesh> meshes; // file order
+    std::string sourceFolder;         // where the file was read from: textures are looked for there too
 
     // A file without frames fills the model with its first mesh.
     bool FillsModel() const { return frames.empty() && !meshes.empty(); }
@@ -39,6 +40,11 @@ struct XImportImage {
 
 // Reads a whole .x file (text, binary or compressed). All or nothing.
 FileResult ParseXImport(std::string_view bytes, XImportImage& image);
+
+// a * b: first a, then b (row vectors).
+Matrix16 MatrixProduct(const Matrix16& a, const Matrix16& b);
+// v * m for a point (w = 1) or a direction (w = 0).
+Vector ApplyMatrix(const Matrix16& m, Vector v, float w);
 
 // The transform of a frame in the file's own sense: its matrix times those of its parents.
 Matrix16 WorldTransform(const XImportImage& image, std::size_t frame);

@@ -28,7 +28,6 @@
 #include <sstream>
 #include <unistd.h>
 
-using testing_app::RunWithScene;
 using testing_app::WithWindow;
 
 namespace {
@@ -329,13 +328,7 @@ TEST(FileCommands, AFileNamedAtStartIsOpenedAndABrokenOneLeavesAnEmptyModel)
         SCOPED_TRACE(startup.toStdString());
         const std::size_t messages = responder.messages.size();
         CVelmoraDlg window;
-        window.SetStartupFile(startup);
-        bool timedOut = false;
-        RunWithScene(window, [&] {
-            testing_app::When(&window, [&] { return window.StartupFile().isEmpty(); }, [&] { window.accept(); },
-                [&] { window.reject(); }, 5000);
-        }, &timedOut);
-        EXPECT_FALSE(timedOut);
+        EXPECT_TRUE(testing_app::RunWithStartupFile(window, startup));
         const bool isGood = startup == good;
         EXPECT_EQ(window.m_model.pointCount, isGood ? 6u : 0u);
         EXPECT_EQ(responder.messages.size(), messages + (isGood ? 0 : 1));

@@ -98,9 +98,10 @@ TEST(MainWindowStart, TemplateKeepsItsLayoutInDialogUnits)
         int x, y, w, h; // dialog units
     };
     const Place places[] = {
-        // Readout values are 39 units wide, up to the next label, so that "-81.000000" fits.
-        { 1001, 80, 217, 39, 8 }, { 1003, 132, 217, 39, 8 }, { 1002, 188, 217, 39, 8 },
-        { 1018, 80, 246, 39, 8 }, { 1017, 188, 274, 39, 8 },
+        // Coordinate readouts are 46 units wide, up to the next label, so that "-9999.999999"
+        // fits; the angle (1018) keeps 39.
+        { 1001, 80, 217, 46, 8 }, { 1003, 138, 217, 46, 8 }, { 1002, 200, 217, 46, 8 },
+        { 1018, 80, 246, 39, 8 }, { 1017, 200, 274, 46, 8 },
         { 1000, 12, 293, 32, 32 }, { 1020, 59, 293, 32, 32 }, { 1021, 103, 293, 32, 32 },
         { 1058, 155, 285, 50, 8 }, { 1059, 150, 294, 50, 14 }, { 1060, 150, 311, 50, 14 },
         { 1061, 208, 311, 50, 14 }, { 1065, 270, 279, 50, 14 }, { 1096, 208, 294, 24, 14 },

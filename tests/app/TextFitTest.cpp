@@ -10,6 +10,7 @@
 #include "ui_FacesCtrl.h"
 #include "ui_GroupCtrl.h"
 #include "ui_MaterialCtrl.h"
+#include "ui_MaterialDlg.h"
 #include "ui_ObjectCtrl.h"
 #include "ui_PointCtrl.h"
 #include "ui_PointSpaceDlg.h"
@@ -58,8 +59,12 @@ using Written = std::map<std::string, QStringList>;
 Written MainWindowReadouts()
 {
     Written texts;
-    // Coordinates: the camera starts 81 units from the origin.
-    for (const char* row : { "mouse", "cameraPos", "cameraRot", "direction", "up", "gridCenter" })
+    // Coordinates: the camera starts 81 units from the origin, and a model reaches 9999.999999
+    // (the "%f" readouts keep six decimals).
+    for (const char* row : { "mouse", "cameraPos", "gridCenter" })
+        for (const char* axis : { "X", "Y", "Z" })
+            texts[std::string(row) + axis] = { "-81.000000", "-245.699280", "-9999.999999" };
+    for (const char* row : { "cameraRot", "direction", "up" })
         for (const char* axis : { "X", "Y", "Z" })
             texts[std::string(row) + axis] = { "-81.000000", "81.000000" };
     texts["theta"] = { "-6.283185" };
@@ -135,6 +140,7 @@ TEST(TextFit, EveryTextOfEveryTemplateFitsItsControl)
         Make<Ui::FacesCtrl>("FacesCtrl"),
         Make<Ui::GroupCtrl>("GroupCtrl"),
         Make<Ui::MaterialCtrl>("MaterialCtrl"),
+        Make<Ui::MaterialDlg, QDialog>("MaterialDlg"),
         Make<Ui::PointSpaceDlg, QDialog>("PointSpaceDlg"),
         Make<Ui::PointsMoveButtonCtrl>("PointsMoveButtonCtrl"),
         Make<Ui::ObjectCtrl>("ObjectCtrl"),

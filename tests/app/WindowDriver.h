@@ -68,6 +68,19 @@ inline void WithWindow(const std::function<void(CVelmoraDlg&)>& body)
     EXPECT_FALSE(timedOut);
 }
 
+// Runs `window` with `path` as the file named on the command line until the window has taken it;
+// false when the watchdog had to step in.
+inline bool RunWithStartupFile(CVelmoraDlg& window, const QString& path)
+{
+    window.SetStartupFile(path);
+    bool timedOut = false;
+    RunWithScene(window, [&] {
+        When(&window, [&] { return window.StartupFile().isEmpty(); }, [&] { window.accept(); },
+            [&] { window.reject(); }, 5000);
+    }, &timedOut);
+    return !timedOut;
+}
+
 // Calls `action` with the modal dialog that opens on top of `owner`.
 inline void WhenModalOpens(QWidget* owner, std::function<void(QWidget*)> action)
 {

@@ -261,10 +261,10 @@ Frame outer { FrameTransformMatrix { 1.0,0.0,0.0,0.0, 0.0,1.0,0.0,0.0, 0.0,0.0,1
     ASSERT_EQ(scene->GetChildren().size(), 1u);
     const auto outer = scene->GetChildren()[0];
     EXPECT_EQ(outer->GetName(), "outer");
-    // The scene's coordinates: the translation's z changes sign.
+    // The scene's coordinates are the file's.
     const rm::Vector at = outer->GetPosition(scene);
     EXPECT_FLOAT_EQ(at.x, 2.0f);
-    EXPECT_FLOAT_EQ(at.z, -4.0f);
+    EXPECT_FLOAT_EQ(at.z, 4.0f);
     ASSERT_EQ(outer->GetChildren().size(), 1u);
     EXPECT_EQ(outer->GetChildren()[0]->GetVisuals().size(), 1u);
     // Flattened for convert: the file's own transform.

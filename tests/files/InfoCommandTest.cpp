@@ -113,13 +113,38 @@ TEST(InfoCommand, ReadsObjectFilesEvenWithoutTheirTemplateDefinitions)
     EXPECT_EQ(run.out,
         "{\"encoding\": \"text\", \"floatBits\": 32, \"templates\": [], "
         "\"objects\": [{\"template\": \"MeshVertices\", \"name\": \"\"}, {\"template\": \"PTGROUPS\", \"name\": \"\"}], "
-        "\"meshes\": [], \"frames\": 0}\n");
+        "\"meshes\": [], \"frames\": 0, "
+        "\"model\": {\"points\": 2, \"faces\": 0, \"groups\": [], \"materials\": [], \"notes\": []}}\n");
 
     // The object templates are known even though the file leaves them out: a vertex short is a fault.
     WriteFile(path, "xof 0303txt 0032\nMeshVertices { 2; 0.0;0.0;0.0;; }\n");
     const InfoRun shortRun = Info({path});
     EXPECT_EQ(shortRun.status, 1);
     EXPECT_NE(shortRun.err.find("member vertices of MeshVertices"), std::string::npos) << shortRun.err;
+}
+
+TEST(InfoCommand, AnObjectFileShowsItsPointsFacesGroupsAndMaterials)
+{
+    QTemporaryDir dir;
+    const std::string path = dir.filePath("model.qzm").toStdString();
+    std::string camera = "CamGridStats {";
+    for (int k = 0; k < 20; ++k)
+        camera += " 0.0;";
+    WriteFile(path, "xof 0303txt 0032\nMeshVertices { 3; 0.0;0.0;0.0;, 1.0;0.0;0.0;, 0.0;1.0;0.0;; }\n"
+                    "MeshFaces { 1; 3; 0,1,2;; }\nMyMaterialList { 1; 1; 0;; }\n"
+                    "MyMaterial { 255; 0; 0; 255; 1.0; 0.0;0.0;0.0; 0.0;0.0;0.0; 0.0;0.0;0.0; 5; \"none\"; 4; \"red\"; }\n"
+                    "PTGROUPS { 1; }\n" + camera + " }\nINTARRAY { 0; 3; 0,1,2; }\n"
+                    "POINTARRAY { 0; 4; 1;1;, 2;2;, 3;3;, 4;4;; }\n");
+    const InfoRun run = Info({path});
+    EXPECT_EQ(run.status, 0) << run.err;
+    for (const char* line : {"Model: 3 points, 1 faces, 1 groups, 1 materials\n", "  group 0: 3 points\n",
+                             "  material 0 red: colour 255 0 0 255, texture none\n",
+                             "  not kept: 1 group with more or fewer mouse positions than points"})
+        EXPECT_NE(run.out.find(line), std::string::npos) << line << "\n" << run.out;
+    const InfoRun json = Info({path, "--json"});
+    EXPECT_NE(json.out.find("\"model\": {\"points\": 3, \"faces\": 1, \"groups\": [3], \"materials\": [{\"name\": \"red\""),
+              std::string::npos)
+        << json.out;
 }
 
 TEST(InfoCommand, AFileItCannotReadGivesOneLineAndStatusOne)

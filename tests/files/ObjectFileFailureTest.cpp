@@ -125,7 +125,6 @@ TEST(ObjectFileOpen, DamagedFilesFailAndChangeNothing)
         {"cut in half", bytes.substr(0, bytes.size() / 2), ""},
         {"not a DirectX file", "hello world", ""},
         {"face names a missing vertex", written([](ObjectFileImage& i) { i.mesh.faces[0][2] = 7; }), "names vertex 7"},
-        {"group names a missing point", written([](ObjectFileImage& i) { i.groups[0].points[2] = 9; }), "names point 9"},
         {"face count larger than the faces", lyingCount, ""},
     };
     for (const auto& c : cases) {
@@ -163,6 +162,8 @@ TEST(ObjectFileOpen, ObjectsAreMatchedByTemplateAndCountsThatLieAreBounded)
     const FileResult r = ParseObjectFile(bytes, image);
     ASSERT_TRUE(r.ok) << r.message;
     EXPECT_EQ(image.groups.size(), 1u);
+    EXPECT_EQ(image.losses.groupsMissing, 8u);
+    EXPECT_EQ(image.losses.objectsSkipped, 1u);
     EXPECT_EQ(image.mesh.faces.size(), 1u);
     EXPECT_EQ(image.mesh.materials.size(), 2u);
     EXPECT_TRUE(image.mesh.hasNormals);

@@ -1,5 +1,5 @@
-// Texture: a picture for faces, kept as a 32-bit ARGB image. Loaded from .bmp, .ppm (through
-// QImage) or .pcx (our own decoder); the renderer uploads it on first use.
+// Texture: a picture for faces, kept as a 32-bit ARGB image. Loaded from .bmp, .ppm, .png
+// (through QImage), .pcx and .tga (our own decoders); the renderer uploads it on first use.
 #pragma once
 
 #include "platform/rm/Object.h"

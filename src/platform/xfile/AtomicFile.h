@@ -1,6 +1,10 @@
 // A file written whole or not at all: the bytes go to a file beside the target, which replaces the
 // target only once every byte is on disk. Until then, and after any failure, the old file stays
 // exactly as it was. Used by every writer of the program's own files.
+//
+// The bytes are synced to the disk before the rename and the folder after it. A symbolic link is
+// written through (the file it names is replaced, the link stays); a file without write
+// permission is not replaced; the new file keeps the old one's permissions.
 #pragma once
 
 #include <cstdint>

@@ -25,8 +25,10 @@ struct Scene {
 };
 
 // A sheet of quads split into triangles facing the camera, filling the view, built as the
-// final mesh is: one vertex per point with the normal (1, 1, 0), faces added one by one,
-// with a material and one colour, in the given render quality.
+// final mesh is: one vertex and one normal per point, faces added one by one, with a material
+// and one colour, in the given render quality. The normals lean towards the camera, whose light
+// falls on the sheet, so that gouraud frames are lit (the placed points' normal (1, 1, 0) lies
+// in the sheet's plane and would light nothing).
 std::unique_ptr<Scene> MakeScene(int triangles, rm::Quality quality = rm::RENDER_UNLITFLAT)
 {
     auto factory = rm::RM::Create();
@@ -42,7 +44,7 @@ std::unique_ptr<Scene> MakeScene(int triangles, rm::Quality quality = rm::RENDER
     for (int r = 0; r < side; ++r)
         for (int c = 0; c < side; ++c) {
             mesh->AddVertex(-40.0f + 80.0f * c / (side - 1), 40.0f - 80.0f * r / (side - 1), 0.0f);
-            mesh->AddNormal(1, 1, 0);
+            mesh->AddNormal(0.2f, 0.3f, -1.0f);
         }
     int made = 0;
     for (int r = 0; r + 1 < side && made < triangles; ++r)
@@ -114,11 +116,20 @@ void BM_ReadBack(benchmark::State& state)
 // range(0) triangles in render quality range(1).
 void BM_RenderFrame(benchmark::State& state)
 {
-    Scene* scene = SceneFor(int(state.range(0)), rm::Quality(state.range(1)));
+    const auto quality = rm::Quality(state.range(1));
+    Scene* scene = SceneFor(int(state.range(0)), quality);
     if (!scene || !RenderFrame(*scene)) { // the first frame builds the buffers
         state.SkipWithError("no OpenGL device");
         return;
     }
+    // The picture must show the sheet, and lit, not black: else the figures say nothing.
+    const QRgb centre = scene->device->Image().pixel(175, 175);
+    const bool dark = qRed(centre) + qGreen(centre) + qBlue(centre) < 48;
+    if ((centre & 0xFFFFFF) == 0xFFFFFF || ((quality & rm::LIGHT_ON) && dark)) {
+        state.SkipWithError("the frame does not show the lit sheet");
+        return;
+    }
+    state.counters["centre_rgb"] = double(centre & 0xFFFFFF);
     for (auto _ : state)
         if (!RenderFrame(*scene))
             state.SkipWithError("frame failed");
@@ -203,7 +214,7 @@ void BM_RenderMarkers(benchmark::State& state)
 }
 
 BENCHMARK(BM_ReadBack)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_RenderMarkers)->Arg(1'000)->Arg(10'000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_RenderMarkers)->Arg(1'000)->Arg(10'000)->Arg(100'000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_RenderFrame)
     ->ArgsProduct({{10'000, 100'000, 1'000'000}, {rm::RENDER_UNLITFLAT, rm::RENDER_FLAT, rm::RENDER_GOURAUD}})
     ->ArgNames({"triangles", "quality"})

@@ -20,7 +20,7 @@ struct SubMenu {
 const SubMenu kMainMenu[] = {
     { "&File", { { "_New", ID_FILE_NEW }, { "&Open ...", ID_FILE_OPEN }, { "&Save ...", ID_FILE_SAVE } } },
     { nullptr, {} },
-    { "Frames", { { "Set To Frame", ID_SET_TO_FRAME } } },
+    { "Frames", { { "Set To Frame", ID_SET_TO_FRAME }, { "Frame the Model", ID_FRAME_MODEL } } },
     { "&Controls", { { "Point Spacing...", ID_POINT_SPACING }, { "Point Color...", ID_POINT_COLOR },
                        { "Brushes", ID_BRUSHES } } },
     { "Materials", { { "&Edit", ID_MATERIALS_EDIT } } },

@@ -21,6 +21,7 @@ inline constexpr int ID_MATERIALS_EDIT = 32778;
 inline constexpr int ID_SET_PICTURE = 32786;
 inline constexpr int ID_SET_PICTURE_WITH_GRID = 32788;
 inline constexpr int ID_SET_GRID = 32787;
+inline constexpr int ID_FRAME_MODEL = 32793;
 inline constexpr int ID_ABOUT = 32790;
 inline constexpr int ID_EXIT = 32774;
 

@@ -11,6 +11,7 @@
 #include "platform/ui/ListControl.h"
 #include "platform/ui/Modal.h"
 #include "view/BuiltinMeshes.h"
+#include "view/Keyboard.h"
 #include "view/SceneView.h"
 
 #include <QContextMenuEvent>
@@ -91,6 +92,9 @@ void CVelmoraDlg::OnCommand(int command)
         break;
     case cmd::ID_SET_TO_FRAME:
         OnSetToFrame();
+        break;
+    case cmd::ID_FRAME_MODEL:
+        FrameModelCommand(m_view.get(), &m_statusReadouts);
         break;
     case cmd::ID_POINT_SPACING:
         OnPointSpacing();

@@ -2,6 +2,8 @@
 
 #include "view/SceneView.h"
 
+#include <algorithm>
+#include <cmath>
 #include <numbers>
 
 void StopMotion(const FramePtr& frame)
@@ -84,6 +86,36 @@ void OrbitGrid(CSceneView* host, OrbitMotion motion, float angle)
         break;
     }
     }
+}
+
+bool FrameModel(CSceneView* host)
+{
+    if (!host || !host->m_camera || !host->FinalMesh())
+        return false;
+    rm::Box box;
+    if (rm::Failed(host->FinalMesh()->GetBox(box)))
+        return false;
+    // The final mesh hangs in the scene root or in the scene group at the root's origin.
+    const rm::Frame* holder = host->SceneRoot().get();
+    const rm::Vector centre = holder ? holder->Transform(rm::VectorScale(rm::VectorAdd(box.min, box.max), 0.5f))
+                                     : rm::VectorScale(rm::VectorAdd(box.min, box.max), 0.5f);
+    const float radius = std::max(0.5f * rm::VectorModulus(rm::VectorSubtract(box.max, box.min)), 0.5f);
+    if (!std::isfinite(radius) || !std::isfinite(centre.x) || !std::isfinite(centre.y) || !std::isfinite(centre.z))
+        return false;
+    rm::Viewport* viewport = host->Viewport().get();
+    // The view's half height at distance d is d * field / front; a margin of a tenth all round.
+    const float front = viewport ? viewport->GetFront() : 1.0f, field = viewport ? viewport->GetField() : 0.5f;
+    const float distance = std::max(1.1f * radius * front / field, front + 1.1f * radius);
+    rm::Vector direction, up;
+    host->m_camera->GetOrientation(nullptr, direction, up);
+    const rm::Vector at = rm::VectorSubtract(centre, rm::VectorScale(direction, distance));
+    StopMotion(host->m_camera);
+    // rm result ignored: the camera is valid; a refused move leaves it where it was
+    (void)host->m_camera->SetPosition(nullptr, at.x, at.y, at.z);
+    if (viewport && distance + radius > viewport->GetBack())
+        (void)viewport->SetBack(2.0f * (distance + radius)); // beyond the front plane: accepted
+    host->Invalidate();
+    return true;
 }
 
 void PresetView(CSceneView* host, int view)

@@ -29,3 +29,9 @@ void OrbitGrid(CSceneView* host, OrbitMotion motion, float angle);
 // Preset view 1 to 6: the camera on an axis, `grid distance` from the origin, looking at the
 // scene root's origin.
 void PresetView(CSceneView* host, int view);
+
+// Frames the model: the camera keeps its direction and moves along it until the final mesh's
+// bounding sphere just fits the view (its centre in the middle), for models a few pixels wide
+// or far beyond the grid alike. The back plane moves out when the model would reach past it.
+// False (nothing moved) without a camera or without points.
+bool FrameModel(CSceneView* host);

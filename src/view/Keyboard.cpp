@@ -154,6 +154,7 @@ void CtrlCommand(CSceneView& host, int vk, IKeyboardSink* sink)
     case ui::VK_OEM_6: StepRotation(host, sink, +1); break;
     case ui::VK_OEM_COMMA: StepSpacing(host, sink, -kSpacingStep); break;
     case ui::VK_OEM_PERIOD: StepSpacing(host, sink, kSpacingStep); break;
+    case 'M': (void)FrameModel(&host); break; // nothing to frame: nothing moves
     default: break;
     }
 }
@@ -273,6 +274,14 @@ void WheelFly(CSceneView* host, int notches, IKeyboardSink* sink)
         rm::VectorScale(direction, host->m_cameraSpeed * float(notches)));
     // rm result ignored: the camera is valid; a refused move leaves it where it was
     (void)host->m_camera->SetPosition(nullptr, at.x, at.y, at.z);
+    (void)host->RenderSceneFrame(); // a failed frame is tried again on the next pass
+    RefreshReadouts(*host, sink);
+}
+
+void FrameModelCommand(CSceneView* host, IKeyboardSink* sink)
+{
+    if (!host || !FrameModel(host))
+        return;
     (void)host->RenderSceneFrame(); // a failed frame is tried again on the next pass
     RefreshReadouts(*host, sink);
 }

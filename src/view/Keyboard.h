@@ -23,6 +23,9 @@ void HandleKeyUp(CSceneView* host, int vk);
 // by (dx, dy) pixels orbits the grid's centre, one rotation step per pixel (turning for dx,
 // tilting for dy).
 void WheelFly(CSceneView* host, int notches, IKeyboardSink* sink);
+// "Frame the model" (Ctrl+M, and the command menu): the camera moves so that the whole final
+// mesh fills the view; shown at once and reported like the keys.
+void FrameModelCommand(CSceneView* host, IKeyboardSink* sink);
 void DragOrbit(CSceneView* host, int dx, int dy, IKeyboardSink* sink);
 
 // The process-wide modifier flags, set and cleared by key messages, and corrected from the real

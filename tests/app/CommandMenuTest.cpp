@@ -38,7 +38,7 @@ TEST(CommandMenu, HoldsTheEntriesOfMenu133InOrder)
     const std::vector<std::string> expected{
         "&File: _New=32775 &Open ...=32772 &Save ...=32773",
         "-",
-        "Frames: Set To Frame=32791",
+        "Frames: Set To Frame=32791 Frame the Model=32793",
         "&Controls: Point Spacing...=32776 Point Color...=32781 Brushes=32792",
         "Materials: &Edit=32778",
         "Grid: Set Picture=32786 Set Picture with Grid=32788 Set Grid=32787",

@@ -7,6 +7,7 @@
 #include "platform/ui/ScriptedResponder.h"
 #include "view/CameraMotion.h"
 
+#include <algorithm>
 #include <numbers>
 
 namespace {
@@ -362,6 +363,44 @@ TEST_F(Keyboard, MeshTurnsAboutItsBoxCentreInTheKeysPlane)
     Chord({ui::VK_CONTROL, ui::VK_MENU}, 'X'); // Ctrl only: with Alt nothing turns
     Chord({}, 'X');
     ExpectVectorNear(MeshVertices()[1], {2, 0, 0}, "unchanged");
+}
+
+TEST_F(Keyboard, CtrlMFramesTheModelWhateverItsSizeAndPlace)
+{
+    struct Case {
+        const char* name;
+        rm::Vector low, high;
+    };
+    const Case cases[] = {
+        {"a few pixels wide, far off", {1000, 500, 300}, {1000.02f, 500.01f, 300.03f}},
+        {"far beyond the grid", {-5000, -2000, 100}, {7000, 3000, 900}},
+        {"around the camera", {-100, -100, -100}, {100, 100, 100}},
+    };
+    for (const Case& c : cases) {
+        host.m_finalMesh->Empty();
+        AddMeshVertices({c.low, c.high, {c.low.x, c.high.y, c.low.z}});
+        rm::Vector direction, up;
+        host.m_camera->GetOrientation(nullptr, direction, up);
+        Chord({ui::VK_CONTROL}, 'M');
+        const rm::Vector centre = rm::VectorScale(rm::VectorAdd(c.low, c.high), 0.5f);
+        const float radius = std::max(0.5f * rm::VectorModulus(rm::VectorSubtract(c.high, c.low)), 0.5f);
+        // Same direction; the centre straight ahead, the bounding sphere just inside the view
+        // (half height = distance * field 0.5 / front 1), not a speck in it.
+        rm::Vector afterDirection, afterUp;
+        host.m_camera->GetOrientation(nullptr, afterDirection, afterUp);
+        ExpectVectorNear(afterDirection, direction, c.name);
+        const rm::Vector toCentre = rm::VectorSubtract(centre, host.m_camera->GetPosition(nullptr));
+        const float distance = rm::VectorModulus(toCentre);
+        ExpectVectorNear(rm::VectorScale(toCentre, 1.0f / distance), direction, c.name, 1e-3f);
+        EXPECT_GT(0.5f * distance, radius) << c.name;
+        // A tenth to spare all round, and never nearer than the front plane allows.
+        EXPECT_NEAR(distance, std::max(2.2f * radius, 1.0f + 1.1f * radius), 1e-3f * distance) << c.name;
+        EXPECT_EQ(Velocity().x, 0.0f) << c.name; // standing still
+    }
+    host.m_finalMesh->Empty(); // nothing to frame: the camera stays
+    const rm::Vector before = host.m_camera->GetPosition(nullptr);
+    Chord({ui::VK_CONTROL}, 'M');
+    ExpectVectorNear(host.m_camera->GetPosition(nullptr), before, "empty");
 }
 
 TEST_F(Keyboard, EmptyMeshTurnsWithoutHarm)

@@ -46,24 +46,29 @@ Result Face::GetVertex(int corner, Vector& position, Vector& normal) const
     return OK;
 }
 
-Vector Face::GetNormal() const
+Vector PolygonNormal(const FaceCorner* corners, std::size_t count, const std::vector<Vector>& v)
 {
-    const auto owner = m_owner.lock();
-    if (!owner || m_corners.size() < 3)
+    if (count < 3)
         return {};
-    const auto& v = owner->m_vertices;
-    for (const FaceCorner& c : m_corners)
-        if (c.vertex >= v.size())
+    for (std::size_t i = 0; i < count; ++i)
+        if (corners[i].vertex >= v.size())
             return {};
-    // Sum of the fan's cross products: robust for polygons whose first corners are collinear.
     Vector sum;
-    const Vector& a = v[m_corners[0].vertex];
-    for (std::size_t i = 1; i + 1 < m_corners.size(); ++i) {
-        const Vector& b = v[m_corners[i].vertex];
-        const Vector& c = v[m_corners[i + 1].vertex];
+    const Vector& a = v[corners[0].vertex];
+    for (std::size_t i = 1; i + 1 < count; ++i) {
+        const Vector& b = v[corners[i].vertex];
+        const Vector& c = v[corners[i + 1].vertex];
         sum = VectorAdd(sum, VectorCrossProduct(VectorSubtract(b, a), VectorSubtract(c, b)));
     }
     return VectorNormalize(sum);
+}
+
+Vector Face::GetNormal() const
+{
+    const auto owner = m_owner.lock();
+    if (!owner)
+        return {};
+    return PolygonNormal(m_corners.data(), m_corners.size(), owner->m_vertices);
 }
 
 Result Face::SetColor(Color color)

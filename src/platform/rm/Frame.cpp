@@ -1,6 +1,7 @@
 #include "platform/rm/Frame.h"
 
 #include "platform/rm/RayCast.h"
+#include "platform/rm/VisualIndex.h"
 
 #include <algorithm>
 #include <cmath>
@@ -102,18 +103,95 @@ Result Frame::DeleteChild(const std::shared_ptr<Frame>& child)
     return OK;
 }
 
+Frame::~Frame()
+{
+    for (const auto& visual : m_visuals)
+        if (visual)
+            visual->ForgetHolder(this);
+}
+
 Result Frame::AddVisual(const std::shared_ptr<Visual>& visual)
 {
     if (!visual)
         return ERR_BADOBJECT;
-    if (std::find(m_visuals.begin(), m_visuals.end(), visual) == m_visuals.end())
-        m_visuals.push_back(visual);
+    // The visual knows the frames that hold it, so a second add is found without a search.
+    if (visual->HeldBy(this))
+        return OK;
+    visual->AddHolder(this);
+    m_visuals.push_back(visual);
+    if (m_index)
+        m_index->Added(visual.get());
     return OK;
 }
 
 Result Frame::DeleteVisual(const std::shared_ptr<Visual>& visual)
 {
-    return visual && std::erase(m_visuals, visual) > 0 ? OK : ERR_NOTFOUND;
+    if (!visual || !visual->HeldBy(this))
+        return ERR_NOTFOUND;
+    visual->ForgetHolder(this);
+    if (m_index)
+        m_index->Deleted(visual.get());
+    // Visuals are mostly deleted from the end or, going through a copy of the list, from the
+    // start: look at the last entry, then from the first live one on.
+    std::size_t at = m_visuals.size();
+    if (!m_visuals.empty() && m_visuals.back() == visual) {
+        at = m_visuals.size() - 1;
+    } else {
+        for (std::size_t i = m_firstLive; i < m_visuals.size(); ++i)
+            if (m_visuals[i] == visual) {
+                at = i;
+                break;
+            }
+    }
+    if (at == m_visuals.size())
+        return ERR_NOTFOUND; // cannot happen: the holder list and this list agree
+    if (at + 1 == m_visuals.size()) {
+        m_visuals.pop_back();
+        while (!m_visuals.empty() && !m_visuals.back()) { // dropping empties at the end
+            m_visuals.pop_back();
+            --m_deadVisuals;
+        }
+    } else {
+        m_visuals[at].reset();
+        ++m_deadVisuals;
+    }
+    while (m_firstLive < m_visuals.size() && !m_visuals[m_firstLive])
+        ++m_firstLive;
+    if (m_firstLive >= m_visuals.size()) { // all gone
+        m_visuals.clear();
+        m_deadVisuals = 0;
+        m_firstLive = 0;
+    }
+    return OK;
+}
+
+void Frame::NoteVisualChanged(const Visual* visual) const
+{
+    if (m_index)
+        m_index->Changed(visual);
+}
+
+bool Frame::VisualsNearRay(const Vector& origin, const Vector& direction, float tMin, float tMax,
+                           std::vector<const Visual*>& out) const
+{
+    // Below this many visuals testing every box is as quick as asking an index.
+    constexpr std::size_t kIndexFrom = 256;
+    const auto& visuals = GetVisuals();
+    if (visuals.size() < kIndexFrom) {
+        m_index.reset();
+        return false;
+    }
+    if (!m_index || !m_index->Usable())
+        m_index = std::make_unique<VisualIndex>(visuals);
+    m_index->Query(origin, direction, tMin, tMax, out);
+    return true;
+}
+
+void Frame::CompactVisuals() const
+{
+    std::erase(m_visuals, nullptr);
+    m_deadVisuals = 0;
+    m_firstLive = 0;
 }
 
 Result Frame::AddLight(const std::shared_ptr<Light>& light)

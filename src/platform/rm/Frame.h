@@ -21,10 +21,13 @@
 
 namespace rm {
 
+class VisualIndex;
+
 class Frame : public Object {
 public:
     // A new frame; with a parent, a child of it placed at its origin with its orientation.
     static std::shared_ptr<Frame> Create(const std::shared_ptr<Frame>& parent = nullptr);
+    ~Frame() override;
 
     // Tree.
     std::shared_ptr<Frame> GetParent() const { return m_parent.lock(); }
@@ -41,9 +44,16 @@ public:
 
     // Visuals (a visual already held is not added twice). The lists returned by reference change
     // with every add and delete: copy one before deleting while going through it.
+    // Adding and deleting take constant time whatever the number of visuals (a frame may hold a
+    // million point markers); deleting in list order from the front or the back stays quick too.
     Result AddVisual(const std::shared_ptr<Visual>& visual);
     Result DeleteVisual(const std::shared_ptr<Visual>& visual); // ERR_NOTFOUND when absent
-    const std::vector<std::shared_ptr<Visual>>& GetVisuals() const { return m_visuals; }
+    const std::vector<std::shared_ptr<Visual>>& GetVisuals() const
+    {
+        if (m_deadVisuals)
+            CompactVisuals();
+        return m_visuals;
+    }
 
     // Lights attached to this frame; they move and turn with it.
     Result AddLight(const std::shared_ptr<Light>& light);
@@ -103,16 +113,32 @@ public:
     Result RayPick(const std::shared_ptr<Frame>& reference, const Vector& origin,
                    const Vector& direction, std::vector<PickHit>& hits) const;
 
+    // For ray casts through a frame of many visuals (point markers): the visuals whose boxes a
+    // ray in this frame's coordinates (unit direction) may meet between tMin and tMax, in list
+    // order, found through a spatial index the frame keeps up to date. False when the frame
+    // holds too few visuals for an index to pay: test them all.
+    bool VisualsNearRay(const Vector& origin, const Vector& direction, float tMin, float tMax,
+                        std::vector<const Visual*>& out) const;
+
 private:
     Frame() = default;
     Matrix ReferenceToWorld(const std::shared_ptr<Frame>& reference) const;
     Matrix ParentWorld() const;
     void SetWorldTransform(const Matrix& world);
     void MoveOnce(float delta);
+    void CompactVisuals() const;
+    friend class Visual;
+    void NoteVisualChanged(const Visual* visual) const;
 
     std::weak_ptr<Frame> m_parent;
     std::vector<std::shared_ptr<Frame>> m_children;
-    std::vector<std::shared_ptr<Visual>> m_visuals;
+    // Deleted visuals leave an empty entry until the list is next read, so that deleting many
+    // one after another does not move the rest each time; m_firstLive is where the live entries
+    // start.
+    mutable std::vector<std::shared_ptr<Visual>> m_visuals;
+    mutable std::size_t m_deadVisuals = 0;
+    mutable std::size_t m_firstLive = 0;
+    mutable std::unique_ptr<VisualIndex> m_index; // made by the first ray cast that needs it
     std::vector<std::shared_ptr<Light>> m_lights;
     Matrix m_local;                   // orthonormal rotation rows plus translation
     Vector m_rotationAxis{0, 1, 0};   // in parent coordinates

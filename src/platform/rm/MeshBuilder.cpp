@@ -7,7 +7,7 @@
 
 namespace rm {
 
-std::shared_ptr<MeshBuilder> MeshBuilder::Create() { return std::shared_ptr<MeshBuilder>(new MeshBuilder()); }
+std::shared_ptr<MeshBuilder> MeshBuilder::Create() { return std::make_shared<MeshBuilder>(); }
 
 Result MeshBuilder::AddFaces(std::span<const Vector> vertices, std::span<const Vector> normals,
                              std::span<const std::uint32_t> faceData,
@@ -45,13 +45,37 @@ Result MeshBuilder::AddFaces(std::span<const Vector> vertices, std::span<const V
     else
         m_normals.resize(m_normals.size() + vertices.size()); // zero normals, one per vertex
 
+    if (faceCount && !created && m_faces.empty()) {
+        // Packed: no face objects until someone asks for them.
+        if (m_packedStart.empty())
+            m_packedStart.push_back(0);
+        m_packedStart.reserve(m_packedStart.size() + faceCount);
+        m_packedCorners.reserve(m_packedCorners.size() + (faceData.size() - faceCount - 1) / step);
+        pos = 0;
+        for (;;) {
+            const std::uint32_t n = faceData[pos++];
+            if (n == 0)
+                break;
+            for (std::uint32_t k = 0; k < n; ++k, pos += step) {
+                const std::uint32_t v = faceData[pos];
+                const std::uint32_t nn = withNormals ? faceData[pos + 1] : v;
+                m_packedCorners.push_back({vertexBase + v, normalBase + nn});
+            }
+            m_packedStart.push_back(static_cast<std::uint32_t>(m_packedCorners.size()));
+        }
+        TouchAppended();
+        return OK;
+    }
+    Unpack();
     m_faces.reserve(m_faces.size() + faceCount);
+    // The new faces share one block of memory.
+    const auto block = std::make_shared<std::vector<Face>>(faceCount);
     pos = 0;
-    for (;;) {
+    for (std::size_t made = 0;; ++made) {
         const std::uint32_t n = faceData[pos++];
         if (n == 0)
             break;
-        auto face = Face::Create();
+        std::shared_ptr<Face> face(block, &(*block)[made]);
         face->m_corners.reserve(n);
         for (std::uint32_t k = 0; k < n; ++k, pos += step) {
             const std::uint32_t v = faceData[pos];
@@ -93,6 +117,7 @@ Result MeshBuilder::AddFace(const std::shared_ptr<Face>& face)
     for (const FaceCorner& c : face->m_corners)
         if (c.vertex >= m_vertices.size() || c.normal >= m_normals.size())
             return ERR_BADVALUE;
+    Unpack();
     AdoptFace(face);
     TouchAppended();
     return OK;
@@ -100,6 +125,7 @@ Result MeshBuilder::AddFace(const std::shared_ptr<Face>& face)
 
 std::shared_ptr<Face> MeshBuilder::CreateFace()
 {
+    Unpack();
     auto face = Face::Create();
     AdoptFace(face);
     TouchAppended();
@@ -108,6 +134,7 @@ std::shared_ptr<Face> MeshBuilder::CreateFace()
 
 Result MeshBuilder::DeleteFace(const std::shared_ptr<Face>& face)
 {
+    Unpack();
     const auto it = std::find(m_faces.begin(), m_faces.end(), face);
     if (!face || it == m_faces.end())
         return ERR_NOTFOUND;
@@ -121,6 +148,7 @@ std::shared_ptr<Face> MeshBuilder::GetFace(int index) const
 {
     if (index < 0 || index >= GetFaceCount())
         return nullptr;
+    Unpack();
     return m_faces[index];
 }
 
@@ -211,6 +239,7 @@ Vector UnitOr(const Vector& v, const Vector& fallback)
 
 Result MeshBuilder::GenerateNormals(float creaseAngle, bool useCreaseAngle)
 {
+    Unpack();
     const std::size_t vertexCount = m_vertices.size();
     std::vector<Vector> faceNormals(m_faces.size());
     std::vector<std::vector<std::uint32_t>> facesAt(vertexCount);
@@ -283,6 +312,8 @@ std::shared_ptr<Mesh> MeshBuilder::CreateMesh() const
     mesh->m_material = m_material;
     mesh->m_texture = m_texture;
     mesh->SetName(GetName());
+    mesh->m_packedCorners = m_packedCorners;
+    mesh->m_packedStart = m_packedStart;
     for (const auto& face : m_faces) {
         auto copy = Face::Create();
         copy->m_corners = face->m_corners;

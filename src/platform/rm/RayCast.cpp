@@ -1,6 +1,7 @@
 #include "platform/rm/RayCast.h"
 
 #include "platform/rm/Frame.h"
+#include "platform/rm/Visual.h"
 
 #include <algorithm>
 #include <cmath>
@@ -66,17 +67,23 @@ void CastFrame(const Frame& frame, const Matrix& parentWorld, const Vector& orig
     const Vector o = TransformPoint(origin, toLocal);
     const Vector d = TransformDirection(direction, toLocal);
 
-    for (const auto& visual : frame.GetVisuals()) {
+    // A frame of many visuals finds those near the ray through its index, in the same order.
+    std::vector<const Visual*> near;
+    const bool indexed = frame.VisualsNearRay(o, d, tMin, tMax, near);
+    const auto& all = frame.GetVisuals();
+    const std::size_t count = indexed ? near.size() : all.size();
+    for (std::size_t k = 0; k < count; ++k) {
+        const Visual* visual = indexed ? near[k] : all[k].get();
         const auto& vertices = visual->Vertices();
-        const auto& faces = visual->Faces();
+        const auto faceCount = static_cast<std::size_t>(visual->GetFaceCount());
         Box box;
         // Most visuals are small markers the ray passes by: their kept box says so at once.
         if (Failed(visual->GetBox(box)) || !HitsBox(o, d, box, tMin, tMax))
             continue;
         float best = tMax;
         int bestFace = -1;
-        for (std::size_t f = 0; f < faces.size(); ++f) {
-            const auto& corners = faces[f]->Corners();
+        for (std::size_t f = 0; f < faceCount; ++f) {
+            const auto corners = visual->FaceAt(f).Corners();
             if (corners.size() < 3)
                 continue;
             const std::uint32_t first = corners[0].vertex;
@@ -95,7 +102,7 @@ void CastFrame(const Frame& frame, const Matrix& parentWorld, const Vector& orig
         }
         if (bestFace >= 0) {
             PickHit hit;
-            hit.visual = visual;
+            hit.visual = std::const_pointer_cast<Visual>(std::static_pointer_cast<const Visual>(visual->shared_from_this()));
             hit.frame = std::const_pointer_cast<Frame>(
                 std::static_pointer_cast<const Frame>(frame.shared_from_this()));
             hit.faceIndex = bestFace;

@@ -29,7 +29,8 @@ constexpr std::size_t kUnindexedFaces = 4096;
 // Light is worked out per vertex. A flat face's corners all carry the face's normal and the
 // result of one corner is used across the face (`flat`), so it is lit once; gouraud faces
 // interpolate their corners' light. The fragment stage only colours and textures. Light counts
-// are compiled in, so the loops have fixed lengths.
+// are compiled in, so the loops have fixed lengths, and so is whether the material shines
+// (SPECULAR): without a specular term no vertex works out a highlight or the way to the eye.
 const char* const kVertexShader = R"(
 layout(location = 0) in vec3 aPos;
 layout(location = 1) in vec4 aColor;
@@ -54,16 +55,19 @@ uniform vec3 uCamera;
 uniform bool uHasMatAmbient;
 uniform vec3 uMatAmbient;
 uniform vec3 uEmissive;
+#if SPECULAR
 uniform vec3 uSpecular;
-uniform bool uSpecularOn;
 uniform float uPower;
+#endif
 
 void addLight(vec3 n, vec3 toLight, vec3 toEye, vec3 color, inout vec3 diffuse, inout vec3 specular)
 {
     float d = max(dot(n, toLight), 0.0);
     diffuse += d * color;
-    if (uSpecularOn && d > 0.0)
+#if SPECULAR
+    if (d > 0.0)
         specular += pow(max(dot(n, normalize(toLight + toEye)), 0.0), uPower) * color;
+#endif
 }
 #endif
 
@@ -81,7 +85,11 @@ void main()
     float len = length(n);
     if (len > 1e-6) {
         n /= len;
+#if SPECULAR
         vec3 toEye = normalize(uCamera - world);
+#else
+        vec3 toEye = vec3(0.0);
+#endif
         for (int i = 0; i < DIRS; ++i)
             addLight(n, uDirDirection[i], toEye, uDirColor[i], diffuse, specular);
         for (int i = 0; i < POINTS; ++i)
@@ -90,7 +98,11 @@ void main()
     // colour * texture * mul + add, where the scene's ambient light falls on the face colour
     // unless the material has an ambient colour of its own.
     vec3 mul = diffuse + (uHasMatAmbient ? vec3(0.0) : uAmbient);
+#if SPECULAR
     vec3 add = (uHasMatAmbient ? uAmbient * uMatAmbient : vec3(0.0)) + uEmissive + specular * uSpecular;
+#else
+    vec3 add = (uHasMatAmbient ? uAmbient * uMatAmbient : vec3(0.0)) + uEmissive;
+#endif
 #if TEXTURED
     vColor = vec4(aColor.rgb * mul, aColor.a);
     vAdd = add;
@@ -141,7 +153,7 @@ unsigned ModeOf(Quality quality)
     return fill == FILL_WIREFRAME ? GL_LINES : fill == FILL_POINTS ? GL_POINTS : GL_TRIANGLES;
 }
 
-bool Translucent(const Face& face) { return (face.GetColor() >> 24) < 255; }
+bool Translucent(const FaceRecord& face) { return (face.GetColor() >> 24) < 255; }
 
 BatchKey KeyOf(const Material* mat, const Texture* texture, bool translucent, unsigned mode, bool lit, bool smooth)
 {
@@ -153,7 +165,13 @@ BatchKey KeyOf(const Material* mat, const Texture* texture, bool translucent, un
     return {mode, lit, smooth, m, mat != nullptr, texture, translucent};
 }
 
-bool FaceUsable(const Face& face, std::size_t vertexCount, std::size_t normalCount)
+// Whether a material adds a specular highlight.
+bool Shines(const Material* material)
+{
+    return material && material->GetPower() > 0.0f && !(material->GetSpecular() == ColorRGB{});
+}
+
+bool FaceUsable(const FaceRecord& face, std::size_t vertexCount, std::size_t normalCount)
 {
     const auto& corners = face.Corners();
     if (corners.size() < 3)
@@ -207,12 +225,12 @@ public:
     }
 
     // Writes `face` at `out`; returns the end of what was written.
-    std::byte* Write(const Face& face, std::byte* out) const
+    std::byte* Write(const FaceRecord& face, std::byte* out) const
     {
         const auto& corners = face.Corners();
         const Color c = face.GetColor();
         const std::uint8_t rgba[4] = {std::uint8_t(c >> 16), std::uint8_t(c >> 8), std::uint8_t(c), std::uint8_t(c >> 24)};
-        const Vector faceNormal = m_flat && m_withNormals ? face.GetNormal() : Vector{};
+        const Vector faceNormal = m_flat && m_withNormals ? PolygonNormal(face.corners, face.count, m_vertices) : Vector{};
         const auto put = [&](const FaceCorner& corner) {
             std::memcpy(out, &m_vertices[corner.vertex], 12);
             std::memcpy(out + kColorOffset, rgba, 4);
@@ -266,7 +284,7 @@ struct Renderer::Lights {
     Vector ambient;
 };
 
-Renderer::Batch Renderer::Batch::For(const Face& face, std::uint32_t first, unsigned mode, bool lit, bool smooth)
+Renderer::Batch Renderer::Batch::For(const FaceRecord& face, std::uint32_t first, unsigned mode, bool lit, bool smooth)
 {
     Batch batch;
     batch.first = first;
@@ -306,12 +324,14 @@ Renderer::Program* Renderer::ProgramFor(const ProgramKey& key, QString& error)
     program.program = std::make_unique<QOpenGLShaderProgram>();
     QOpenGLShaderProgram& p = *program.program;
     const QByteArray header = QStringLiteral("#version 330 core\n#define LIT %1\n#define TEXTURED %2\n"
-                                             "#define INTERP %3\n#define DIRS %4\n#define POINTS %5\n")
+                                             "#define INTERP %3\n#define DIRS %4\n#define POINTS %5\n"
+                                             "#define SPECULAR %6\n")
                                   .arg(int(key.lit))
                                   .arg(int(key.textured))
                                   .arg(key.smooth ? QStringLiteral("smooth") : QStringLiteral("flat"))
                                   .arg(key.dirCount)
                                   .arg(key.pointCount)
+                                  .arg(int(key.specular))
                                   .toLatin1();
     if (!p.addShaderFromSourceCode(QOpenGLShader::Vertex, header + kVertexShader)
         || !p.addShaderFromSourceCode(QOpenGLShader::Fragment, header + kFragmentShader) || !p.link()) {
@@ -332,7 +352,6 @@ Renderer::Program* Renderer::ProgramFor(const ProgramKey& key, QString& error)
     program.matAmbient = p.uniformLocation("uMatAmbient");
     program.emissive = p.uniformLocation("uEmissive");
     program.specular = p.uniformLocation("uSpecular");
-    program.specularOn = p.uniformLocation("uSpecularOn");
     program.power = p.uniformLocation("uPower");
     return &m_programs.emplace(key, std::move(program)).first->second;
 }
@@ -364,7 +383,7 @@ Result Renderer::Clear(const Viewport& viewport, std::uint32_t flags)
 }
 
 void Renderer::Build(GpuBuffer& buffer, std::span<const Visual* const> visuals, std::vector<std::uint32_t>* faceFirst,
-                     bool roomToGrow)
+                     bool roomToGrow, std::vector<GroupMember>* members)
 {
     auto& gl = m_context.Gl();
 
@@ -373,31 +392,34 @@ void Renderer::Build(GpuBuffer& buffer, std::span<const Visual* const> visuals, 
     std::vector<Batch> batches;
     std::vector<std::size_t> faceBatch;
     faceBatch.reserve(std::accumulate(visuals.begin(), visuals.end(), std::size_t(0),
-                                      [](std::size_t n, const Visual* v) { return n + v->Faces().size(); }));
-    const Face* previous = nullptr;
+                                      [](std::size_t n, const Visual* v) { return n + std::size_t(v->GetFaceCount()); }));
+    FaceRecord previous;
+    bool havePrevious = false;
     const Visual* previousVisual = nullptr;
     Layout layout;
     for (const Visual* visual : visuals) {
         const unsigned mode = ModeOf(visual->GetQuality());
         const bool lit = (visual->GetQuality() & LIGHT_ON) != 0;
         const bool smooth = (visual->GetQuality() & SHADE_MASK) != SHADE_FLAT;
-        for (const auto& facePtr : visual->Faces()) {
-            const Face& face = *facePtr;
+        const auto faceCount = static_cast<std::size_t>(visual->GetFaceCount());
+        for (std::size_t f = 0; f < faceCount; ++f) {
+            const FaceRecord face = visual->FaceAt(f);
             if (!FaceUsable(face, visual->Vertices().size(), visual->Normals().size())) {
                 faceBatch.push_back(SIZE_MAX);
                 continue;
             }
             // Neighbouring faces mostly look alike: skip the lookup when this one does.
-            if (!faceBatch.empty() && faceBatch.back() != SIZE_MAX && previous
-                && previous->GetMaterial() == face.GetMaterial() && previous->GetTexture() == face.GetTexture()
-                && Translucent(*previous) == Translucent(face) && previousVisual == visual) {
+            if (!faceBatch.empty() && faceBatch.back() != SIZE_MAX && havePrevious
+                && previous.GetMaterial() == face.GetMaterial() && previous.GetTexture() == face.GetTexture()
+                && Translucent(previous) == Translucent(face) && previousVisual == visual) {
                 const std::size_t b = faceBatch.back();
                 faceBatch.push_back(b);
                 batches[b].count += static_cast<std::uint32_t>(CornersEmitted(face.Corners().size(), mode));
-                previous = &face;
+                previous = face;
                 continue;
             }
-            previous = &face;
+            previous = face;
+            havePrevious = true;
             previousVisual = visual;
             const auto key = KeyOf(face.GetMaterial().get(), face.GetTexture().get(), Translucent(face), mode, lit, smooth);
             const auto [it, added] = batchOf.try_emplace(key, batches.size());
@@ -443,16 +465,33 @@ void Renderer::Build(GpuBuffer& buffer, std::span<const Visual* const> visuals, 
     std::size_t faceIndex = 0;
     Box box;
     bool haveBox = false;
+    if (members)
+        members->clear();
     for (const Visual* visual : visuals) {
         const FaceWriter writer(*visual, stride, layout.normals, layout.uvs);
-        for (const auto& facePtr : visual->Faces()) {
+        GroupMember member{visual, visual->ChangeCount(), 0, 0, 0};
+        bool first = true;
+        const auto faceCount = static_cast<std::size_t>(visual->GetFaceCount());
+        for (std::size_t f = 0; f < faceCount; ++f) {
             const std::size_t b = faceBatch[faceIndex++];
             if (b == SIZE_MAX)
                 continue;
+            if (first) {
+                member.batch = static_cast<std::uint32_t>(b);
+                member.first = static_cast<std::uint32_t>(next[b]);
+                first = false;
+            } else if (member.batch != b) {
+                member.count = kNone;
+            }
             if (faceFirst)
                 (*faceFirst)[faceIndex - 1] = static_cast<std::uint32_t>(next[b]);
-            next[b] = std::size_t(writer.Write(*facePtr, data + next[b] * stride) - data) / stride;
+            const std::size_t end = std::size_t(writer.Write(visual->FaceAt(f), data + next[b] * stride) - data) / stride;
+            if (member.count != kNone)
+                member.count += static_cast<std::uint32_t>(end - next[b]);
+            next[b] = end;
         }
+        if (members)
+            members->push_back(member);
         Box own;
         if (Succeeded(visual->GetBox(own))) {
             if (!haveBox)
@@ -495,11 +534,11 @@ bool Renderer::Patch(GpuMesh& mesh, const Visual& visual)
     Visual::Edits edits;
     if (!visual.EditsSince(mesh.changes, edits))
         return false;
-    const auto& faces = visual.Faces();
+    const auto faceCount = static_cast<std::size_t>(visual.GetFaceCount());
     const std::size_t vertexCount = visual.Vertices().size(), normalCount = visual.Normals().size();
     const std::size_t known = mesh.faceFirst.size();
     // A face left out for naming a vertex that did not exist may be drawable now.
-    if (faces.size() < known || (mesh.undrawn && (vertexCount != mesh.vertexCount || normalCount != mesh.normalCount)))
+    if (faceCount < known || (mesh.undrawn && (vertexCount != mesh.vertexCount || normalCount != mesh.normalCount)))
         return false;
 
     // Faces to draw at the end: the new ones, and old ones that were not drawn and got corners.
@@ -512,7 +551,7 @@ bool Renderer::Patch(GpuMesh& mesh, const Visual& visual)
             return false;
         append.push_back(f);
     }
-    for (std::size_t f = known; f < faces.size(); ++f)
+    for (std::size_t f = known; f < faceCount; ++f)
         append.push_back(static_cast<std::uint32_t>(f));
 
     // Faces to write again in place: the drawn ones at a moved vertex.
@@ -522,14 +561,14 @@ bool Renderer::Patch(GpuMesh& mesh, const Visual& visual)
             // Which faces use each vertex, as offsets into one list.
             mesh.facesAtStart.assign(mesh.vertexCount + 1, 0);
             for (std::size_t f = 0; f < known; ++f)
-                for (const FaceCorner& c : faces[f]->Corners())
+                for (const FaceCorner& c : visual.FaceAt(f).Corners())
                     if (c.vertex < mesh.vertexCount)
                         ++mesh.facesAtStart[c.vertex + 1];
             std::partial_sum(mesh.facesAtStart.begin(), mesh.facesAtStart.end(), mesh.facesAtStart.begin());
             mesh.facesAt.resize(mesh.facesAtStart.back());
             std::vector<std::uint32_t> fill(mesh.facesAtStart.begin(), mesh.facesAtStart.end() - 1);
             for (std::size_t f = 0; f < known; ++f)
-                for (const FaceCorner& c : faces[f]->Corners())
+                for (const FaceCorner& c : visual.FaceAt(f).Corners())
                     if (c.vertex < mesh.vertexCount)
                         mesh.facesAt[fill[c.vertex]++] = static_cast<std::uint32_t>(f);
             mesh.indexedFaces = known;
@@ -539,7 +578,7 @@ bool Renderer::Patch(GpuMesh& mesh, const Visual& visual)
                 rewrite.insert(rewrite.end(), mesh.facesAt.begin() + mesh.facesAtStart[v],
                                mesh.facesAt.begin() + mesh.facesAtStart[v + 1]);
             for (std::size_t f = mesh.indexedFaces; f < known; ++f)
-                for (const FaceCorner& c : faces[f]->Corners())
+                for (const FaceCorner& c : visual.FaceAt(f).Corners())
                     if (c.vertex == v)
                         rewrite.push_back(static_cast<std::uint32_t>(f));
         }
@@ -558,7 +597,7 @@ bool Renderer::Patch(GpuMesh& mesh, const Visual& visual)
     std::uint32_t used = mesh.used, undrawn = mesh.undrawn;
     std::vector<std::pair<std::uint32_t, std::uint32_t>> placed; // face, first vertex
     for (const std::uint32_t f : append) {
-        const Face& face = *faces[f];
+        const FaceRecord face = visual.FaceAt(f);
         if (!FaceUsable(face, vertexCount, normalCount)) {
             undrawn += face.Corners().size() >= 3;
             continue;
@@ -596,7 +635,7 @@ bool Renderer::Patch(GpuMesh& mesh, const Visual& visual)
         data.clear();
     };
     const auto write = [&](std::uint32_t f, std::uint32_t first) {
-        const Face& face = *faces[f];
+        const FaceRecord face = visual.FaceAt(f);
         if (first != runEnd || data.empty()) {
             flush();
             runFirst = first;
@@ -609,7 +648,7 @@ bool Renderer::Patch(GpuMesh& mesh, const Visual& visual)
     };
     for (const std::uint32_t f : rewrite)
         write(f, mesh.faceFirst[f]);
-    mesh.faceFirst.resize(faces.size(), kNone);
+    mesh.faceFirst.resize(faceCount, kNone);
     for (const auto& [f, first] : placed) {
         write(f, first);
         mesh.faceFirst[f] = first;
@@ -638,7 +677,7 @@ const Renderer::GpuBuffer& Renderer::MeshFor(const std::shared_ptr<Visual>& visu
             Build(mesh, one, &mesh.faceFirst, true);
             mesh.undrawn = 0;
             for (std::size_t f = 0; f < mesh.faceFirst.size(); ++f)
-                mesh.undrawn += mesh.faceFirst[f] == kNone && visual->Faces()[f]->Corners().size() >= 3;
+                mesh.undrawn += mesh.faceFirst[f] == kNone && visual->FaceAt(f).count >= 3;
             mesh.vertexCount = visual->Vertices().size();
             mesh.normalCount = visual->Normals().size();
             mesh.facesAtStart.clear();
@@ -654,17 +693,178 @@ const Renderer::GpuBuffer& Renderer::MeshFor(const std::shared_ptr<Visual>& visu
 const Renderer::GpuBuffer& Renderer::GroupFor(const Frame& frame, std::span<const Visual* const> visuals)
 {
     FrameGroup& group = m_groups[&frame];
-    std::vector<std::uint64_t> signature;
-    signature.reserve(visuals.size());
-    for (const Visual* visual : visuals)
-        signature.push_back(visual->ChangeCount()); // stamps are unique over all visuals
     const auto owner = std::static_pointer_cast<const Frame>(frame.shared_from_this());
-    if (group.owner.lock() != owner || group.signature != signature) {
-        Build(group, visuals, nullptr, false);
+    if (group.owner.lock() != owner || !PatchGroup(group, visuals)) {
+        Build(group, visuals, nullptr, true, &group.members);
         group.owner = owner;
-        group.signature = std::move(signature);
+        group.dead = 0;
     }
     return group;
+}
+
+bool Renderer::PatchGroup(FrameGroup& group, std::span<const Visual* const> visuals)
+{
+    // Beyond this many changed members in one frame the buffer is built again.
+    constexpr std::size_t kMaxMemberEdits = 4096;
+    auto& members = group.members;
+    // Walk both lists: visuals are added at the end of a frame's list and deleted anywhere, and
+    // a member that is still there keeps its place.
+    std::vector<std::uint32_t> rewrite, removed;
+    std::size_t i = 0, j = 0;
+    while (i < visuals.size() && j < members.size()) {
+        if (members[j].visual == visuals[i]) {
+            if (members[j].changes != visuals[i]->ChangeCount())
+                rewrite.push_back(static_cast<std::uint32_t>(j));
+            ++i;
+            ++j;
+        } else {
+            removed.push_back(static_cast<std::uint32_t>(j++));
+        }
+        if (rewrite.size() + removed.size() > kMaxMemberEdits)
+            return false;
+    }
+    for (; j < members.size(); ++j)
+        removed.push_back(static_cast<std::uint32_t>(j));
+    const std::span<const Visual* const> appended = visuals.subspan(i);
+    if (rewrite.size() + removed.size() + appended.size() > kMaxMemberEdits)
+        return false;
+    if (rewrite.empty() && removed.empty() && appended.empty())
+        return true;
+
+    const std::uint32_t stride = group.layout.Stride();
+    // What a visual's faces need in this buffer: one batch key, or nothing when they need more
+    // than one or a layout the buffer does not have.
+    struct Need {
+        BatchKey key;
+        std::uint32_t count = 0;
+        FaceRecord look; // a face whose looks the batch takes
+        bool found = false;
+    };
+    const auto needOf = [&](const Visual& visual, Need& need) {
+        const Quality quality = visual.GetQuality();
+        const unsigned mode = ModeOf(quality);
+        const bool lit = (quality & LIGHT_ON) != 0;
+        const bool smooth = (quality & SHADE_MASK) != SHADE_FLAT;
+        need = {};
+        const auto faceCount = static_cast<std::size_t>(visual.GetFaceCount());
+        for (std::size_t f = 0; f < faceCount; ++f) {
+            const FaceRecord face = visual.FaceAt(f);
+            if (!FaceUsable(face, visual.Vertices().size(), visual.Normals().size()))
+                continue;
+            const auto key = KeyOf(face.GetMaterial().get(), face.GetTexture().get(), Translucent(face), mode, lit, smooth);
+            if (!need.found) {
+                need.key = key;
+                need.look = face;
+                need.found = true;
+            } else if (key != need.key) {
+                return false;
+            }
+            if ((lit && !group.layout.normals) || (face.GetTexture() && !group.layout.uvs))
+                return false;
+            need.count += static_cast<std::uint32_t>(CornersEmitted(face.count, mode));
+        }
+        return true;
+    };
+    const auto batchKey = [](const Batch& b) {
+        return KeyOf(b.material.get(), b.texture.get(), b.translucent, b.mode, b.lit, b.smooth);
+    };
+
+    // Plan everything before anything is written.
+    for (const std::uint32_t m : rewrite) {
+        Need need;
+        const GroupMember& member = members[m];
+        if (member.count == kNone || !needOf(*member.visual, need) || need.count != member.count)
+            return false;
+        if (need.count && batchKey(group.batches[member.batch]) != need.key)
+            return false;
+    }
+    std::uint32_t dead = group.dead;
+    for (const std::uint32_t m : removed) {
+        const GroupMember& member = members[m];
+        if (member.count == kNone || (member.count && group.batches[member.batch].mode != GL_TRIANGLES))
+            return false;
+        dead += member.count;
+    }
+    std::vector<Batch> batches = group.batches;
+    std::uint32_t used = group.used;
+    std::vector<GroupMember> added;
+    for (const Visual* visual : appended) {
+        Need need;
+        if (!needOf(*visual, need))
+            return false;
+        GroupMember member{visual, visual->ChangeCount(), used, need.count, 0};
+        if (need.count) {
+            if (need.count > group.capacity - used)
+                return false;
+            Batch* last = batches.empty() ? nullptr : &batches.back();
+            if (!last || last->first + last->count != used || batchKey(*last) != need.key) {
+                if (batches.size() >= kMaxBatches)
+                    return false;
+                const auto& k = need.key;
+                batches.push_back(Batch::For(need.look, used, std::get<0>(k), std::get<1>(k), std::get<2>(k)));
+                last = &batches.back();
+            }
+            last->count += need.count;
+            member.batch = static_cast<std::uint32_t>(batches.size() - 1);
+            used += need.count;
+        }
+        added.push_back(member);
+    }
+    // Too much of the buffer empty: a new build packs it.
+    if (dead > used / 2 + 1024)
+        return false;
+
+    auto& gl = m_context.Gl();
+    gl.glBindBuffer(GL_ARRAY_BUFFER, group.vbo);
+    std::vector<std::byte> data;
+    const auto writeMember = [&](const GroupMember& member) {
+        if (!member.count)
+            return;
+        const Visual& visual = *member.visual;
+        const FaceWriter writer(visual, stride, group.layout.normals, group.layout.uvs);
+        data.resize(std::size_t(member.count) * stride);
+        std::byte* out = data.data();
+        const auto faceCount = static_cast<std::size_t>(visual.GetFaceCount());
+        for (std::size_t f = 0; f < faceCount; ++f)
+            if (const FaceRecord face = visual.FaceAt(f); FaceUsable(face, visual.Vertices().size(), visual.Normals().size()))
+                out = writer.Write(face, out);
+        gl.glBufferSubData(GL_ARRAY_BUFFER, GLintptr(std::size_t(member.first) * stride), GLsizeiptr(data.size()),
+                           data.data());
+    };
+    for (const std::uint32_t m : rewrite) {
+        members[m].changes = members[m].visual->ChangeCount();
+        writeMember(members[m]);
+    }
+    // A deleted member's triangles collapse to a point: nothing of them is drawn, and every
+    // other member keeps its place and its order.
+    for (const std::uint32_t m : removed) {
+        if (!members[m].count)
+            continue;
+        data.assign(std::size_t(members[m].count) * stride, std::byte{0});
+        gl.glBufferSubData(GL_ARRAY_BUFFER, GLintptr(std::size_t(members[m].first) * stride), GLsizeiptr(data.size()),
+                           data.data());
+    }
+    for (const GroupMember& member : added)
+        writeMember(member);
+
+    if (!removed.empty()) {
+        std::size_t r = 0, out = 0;
+        for (std::size_t m = 0; m < members.size(); ++m) {
+            if (r < removed.size() && removed[r] == m) {
+                ++r;
+                continue;
+            }
+            members[out++] = members[m];
+        }
+        members.resize(out);
+    }
+    members.insert(members.end(), added.begin(), added.end());
+    group.batches = std::move(batches);
+    group.used = used;
+    group.dead = dead;
+    ++m_bufferBuilds;
+    ++m_bufferPatches;
+    return true;
 }
 
 unsigned Renderer::TextureFor(const std::shared_ptr<Texture>& texture)
@@ -728,8 +928,9 @@ bool Mergeable(const Visual& visual)
 {
     if (visual.GetFaceCount() > 64 || visual.GetVertexCount() > 256)
         return false;
-    for (const auto& face : visual.Faces())
-        if (Translucent(*face))
+    const auto faceCount = static_cast<std::size_t>(visual.GetFaceCount());
+    for (std::size_t f = 0; f < faceCount; ++f)
+        if (Translucent(visual.FaceAt(f)))
             return false;
     return true;
 }
@@ -749,8 +950,29 @@ void Renderer::Collect(const Frame& frame, const Matrix& parentWorld, const Matr
 {
     const Matrix world = MatrixMultiply(frame.GetTransform(), parentWorld);
     std::vector<const std::shared_ptr<Visual>*> small;
-    for (const auto& visual : frame.GetVisuals()) {
-        if (Mergeable(*visual))
+    // A member of this frame's batch that has not changed is still small and opaque: its faces
+    // need no second look (a frame may hold a million markers).
+    const auto known = m_groups.find(&frame);
+    const std::vector<GroupMember>* members = known != m_groups.end() ? &known->second.members : nullptr;
+    std::size_t cursor = 0;
+    const auto& visuals = frame.GetVisuals();
+    small.reserve(visuals.size());
+    for (const auto& visual : visuals) {
+        bool mergeable = false;
+        if (members) {
+            while (cursor < members->size() && (*members)[cursor].visual != visual.get()
+                   && cursor + 1 < members->size() && (*members)[cursor + 1].visual == visual.get())
+                ++cursor; // the one before was deleted
+            if (cursor < members->size() && (*members)[cursor].visual == visual.get()) {
+                mergeable = (*members)[cursor].changes == visual->ChangeCount() || Mergeable(*visual);
+                ++cursor;
+            } else {
+                mergeable = Mergeable(*visual);
+            }
+        } else {
+            mergeable = Mergeable(*visual);
+        }
+        if (mergeable)
             small.push_back(&visual);
         else
             AddItems(MeshFor(visual), world, view, opaque, translucent);
@@ -779,6 +1001,7 @@ void Renderer::Draw(const DrawItem& item, const Program*& current, const Lights&
     if (batch.lit) {
         key.dirCount = lights.dirCount;
         key.pointCount = lights.pointCount;
+        key.specular = Shines(batch.material.get()) && lights.dirCount + lights.pointCount > 0;
     }
     QString error;
     Program* program = ProgramFor(key, error);
@@ -808,7 +1031,6 @@ void Renderer::Draw(const DrawItem& item, const Program*& current, const Lights&
         gl.glUniform3f(program->emissive, emissive.r, emissive.g, emissive.b);
         gl.glUniform3f(program->specular, specular.r, specular.g, specular.b);
         const float power = material ? material->GetPower() : 0.0f;
-        gl.glUniform1i(program->specularOn, power > 0.0f && !(specular == none));
         gl.glUniform1f(program->power, power);
     }
 
@@ -822,6 +1044,7 @@ void Renderer::Draw(const DrawItem& item, const Program*& current, const Lights&
         gl.glDisable(GL_CULL_FACE);
     gl.glBindVertexArray(item.buffer->vao);
     gl.glDrawArrays(batch.mode, GLint(batch.first), GLsizei(batch.count));
+    ++m_draws;
 }
 
 void Renderer::SetFrameUniforms(Program& program, const Lights& lights)
@@ -893,6 +1116,8 @@ Result Renderer::Render(const Viewport& viewport, const Frame& root)
     gl.glBindVertexArray(0);
     if (current)
         current->program->release();
+    m_lastDraws = m_draws;
+    m_draws = 0;
     Evict();
     return OK;
 }

@@ -19,7 +19,7 @@ class QOpenGLShaderProgram;
 
 namespace rm {
 
-class Face;
+struct FaceRecord;
 class Frame;
 class GlContext;
 class Material;
@@ -41,6 +41,8 @@ public:
     // not written again), and how many of those writes patched a buffer in place.
     std::uint64_t BufferBuilds() const { return m_bufferBuilds; }
     std::uint64_t BufferPatches() const { return m_bufferPatches; }
+    // Draw calls of the last frame.
+    std::uint64_t LastFrameDraws() const { return m_lastDraws; }
 
 private:
     struct Batch {
@@ -53,7 +55,7 @@ private:
         std::shared_ptr<Texture> texture;
         bool translucent = false;
         // An empty batch starting at `first` for faces that look like `face`.
-        static Batch For(const Face& face, std::uint32_t first, unsigned mode, bool lit, bool smooth);
+        static Batch For(const FaceRecord& face, std::uint32_t first, unsigned mode, bool lit, bool smooth);
     };
     // Which attributes a buffer's vertices carry: normals only when something in it is lit,
     // texture coordinates only when something is textured.
@@ -79,10 +81,19 @@ private:
         std::vector<std::uint32_t> facesAtStart, facesAt; // vertex v: facesAt[facesAtStart[v] ..]
         std::size_t indexedFaces = 0;                     // faces covered by that index
     };
-    // The small visuals of one frame in one buffer, valid while their change stamps match.
+    // Where one visual's vertices lie in a shared buffer: `count` from `first`, all in batch
+    // `batch`; count kNone when its faces went to more than one batch.
+    struct GroupMember {
+        const Visual* visual = nullptr;
+        std::uint64_t changes = 0;
+        std::uint32_t first = 0, count = 0, batch = 0;
+    };
+    // The small visuals of one frame (point markers) in one buffer. A changed, added or deleted
+    // member is written in place: a deleted one leaves empty triangles behind until the next build.
     struct FrameGroup : GpuBuffer {
         std::weak_ptr<const Frame> owner;
-        std::vector<std::uint64_t> signature;
+        std::vector<GroupMember> members; // in the frame's order
+        std::uint32_t dead = 0;           // vertices of deleted members
     };
     struct GpuTexture {
         std::weak_ptr<const Texture> owner;
@@ -101,6 +112,7 @@ private:
     struct ProgramKey {
         bool lit = false, smooth = false, textured = false;
         int dirCount = 0, pointCount = 0;
+        bool specular = false; // the material has a highlight
         friend auto operator<=>(const ProgramKey&, const ProgramKey&) = default;
     };
     struct Program {
@@ -109,16 +121,18 @@ private:
         int model = -1, modelViewProj = -1, texture = -1;
         int camera = -1, ambient = -1, dirDirection = -1, dirColor = -1;
         int pointPosition = -1, pointColor = -1;
-        int hasMatAmbient = -1, matAmbient = -1, emissive = -1, specular = -1, specularOn = -1, power = -1;
+        int hasMatAmbient = -1, matAmbient = -1, emissive = -1, specular = -1, power = -1;
     };
 
     const GpuBuffer& MeshFor(const std::shared_ptr<Visual>& visual);
     const GpuBuffer& GroupFor(const Frame& frame, std::span<const Visual* const> visuals);
     // `faceFirst`, when given, receives where each face's vertices start; with `roomToGrow`
     // the buffer has room for faces added later, so that a growing mesh is mostly patched.
+    // `members`, when given, receives where each visual's vertices went.
     void Build(GpuBuffer& buffer, std::span<const Visual* const> visuals, std::vector<std::uint32_t>* faceFirst,
-               bool roomToGrow);
+               bool roomToGrow, std::vector<GroupMember>* members = nullptr);
     bool Patch(GpuMesh& mesh, const Visual& visual);
+    bool PatchGroup(FrameGroup& group, std::span<const Visual* const> visuals);
     void AddItems(const GpuBuffer& buffer, const Matrix& world, const Matrix& view, std::vector<DrawItem>& opaque,
                   std::vector<DrawItem>& translucent);
     unsigned TextureFor(const std::shared_ptr<Texture>& texture);
@@ -141,6 +155,7 @@ private:
     std::unordered_map<const Frame*, FrameGroup> m_groups;
     std::unordered_map<const Texture*, GpuTexture> m_textures;
     std::uint64_t m_bufferBuilds = 0, m_bufferPatches = 0;
+    std::uint64_t m_draws = 0, m_lastDraws = 0;
 };
 
 } // namespace rm

@@ -1,5 +1,7 @@
 #include "platform/rm/Visual.h"
 
+#include "platform/rm/Frame.h"
+
 #include <algorithm>
 #include <atomic>
 
@@ -21,6 +23,15 @@ void Visual::Touch()
     m_changes = NextStamp();
     m_editsFrom = m_changes;
     m_edits.clear();
+    TellHolders();
+}
+
+void Visual::TellHolders() const
+{
+    if (m_holder)
+        m_holder->NoteVisualChanged(this);
+    for (const Frame* frame : m_moreHolders)
+        frame->NoteVisualChanged(this);
 }
 
 void Visual::Log(EditKind kind, std::uint32_t index)
@@ -31,6 +42,7 @@ void Visual::Log(EditKind kind, std::uint32_t index)
     }
     m_changes = NextStamp();
     m_edits.push_back({m_changes, kind, index});
+    TellHolders();
 }
 
 void Visual::TouchFace(const Face& face)
@@ -121,6 +133,27 @@ Result Visual::GetBox(Box& box) const
     return OK;
 }
 
+void Visual::AddHolder(const Frame* frame)
+{
+    if (!m_holder)
+        m_holder = frame;
+    else
+        m_moreHolders.push_back(frame);
+}
+
+void Visual::ForgetHolder(const Frame* frame)
+{
+    if (m_holder == frame) {
+        m_holder = nullptr;
+        if (!m_moreHolders.empty()) {
+            m_holder = m_moreHolders.back();
+            m_moreHolders.pop_back();
+        }
+        return;
+    }
+    std::erase(m_moreHolders, frame);
+}
+
 void Visual::AdoptFace(const std::shared_ptr<Face>& face)
 {
     face->m_owner = SharedAs<Visual>();
@@ -132,6 +165,31 @@ void Visual::ReleaseFaces()
     for (const auto& face : m_faces)
         face->m_owner.reset();
     m_faces.clear();
+    m_packedCorners.clear();
+    m_packedStart.clear();
+}
+
+void Visual::Unpack() const
+{
+    if (m_packedStart.empty())
+        return;
+    const std::size_t n = m_packedStart.size() - 1;
+    const std::weak_ptr<Visual> owner = std::const_pointer_cast<Visual>(SharedAs<Visual>());
+    const auto block = std::make_shared<std::vector<Face>>(n); // one block for all
+    m_faces.reserve(n);
+    for (std::size_t f = 0; f < n; ++f) {
+        Face& face = (*block)[f];
+        face.m_corners.reserve(m_packedStart[f + 1] - m_packedStart[f]);
+        for (std::uint32_t k = m_packedStart[f]; k < m_packedStart[f + 1]; ++k)
+            face.m_corners.push_back(m_packedCorners[k]);
+        face.m_color = m_color;
+        face.m_material = m_material;
+        face.m_texture = m_texture;
+        face.m_owner = owner;
+        m_faces.emplace_back(block, &face);
+    }
+    std::vector<FaceCorner>().swap(m_packedCorners);
+    std::vector<std::uint32_t>().swap(m_packedStart);
 }
 
 } // namespace rm

@@ -10,25 +10,66 @@
 #include "platform/rm/Texture.h"
 #include "platform/rm/Types.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <memory>
+#include <span>
 #include <vector>
 
 namespace rm {
 
+class Frame;
+
 struct TexCoord {
     float u = 0, v = 0;
+};
+
+// One face as the renderer and the picker read it, whether the visual keeps it as a Face object
+// or packed (see Visual). Valid until the visual next changes.
+struct FaceRecord {
+    const FaceCorner* corners = nullptr;
+    std::uint32_t count = 0;
+    Color color = 0;
+    const std::shared_ptr<Material>* material = nullptr;
+    const std::shared_ptr<Texture>* texture = nullptr;
+
+    std::span<const FaceCorner> Corners() const { return {corners, count}; }
+    Color GetColor() const { return color; }
+    const std::shared_ptr<Material>& GetMaterial() const { return *material; }
+    const std::shared_ptr<Texture>& GetTexture() const { return *texture; }
 };
 
 class Visual : public Object {
 public:
     int GetVertexCount() const { return static_cast<int>(m_vertices.size()); }
     int GetNormalCount() const { return static_cast<int>(m_normals.size()); }
-    int GetFaceCount() const { return static_cast<int>(m_faces.size()); }
+    int GetFaceCount() const
+    {
+        return static_cast<int>(m_packedStart.empty() ? m_faces.size() : m_packedStart.size() - 1);
+    }
     const std::vector<Vector>& Vertices() const { return m_vertices; }
     const std::vector<Vector>& Normals() const { return m_normals; }
     const std::vector<TexCoord>& TexCoords() const { return m_texCoords; } // one per vertex
-    const std::vector<std::shared_ptr<Face>>& Faces() const { return m_faces; }
+    // The faces as objects. Faces added with MeshBuilder::AddFaces are kept packed (their corners
+    // in one array, their looks the visual's: a point marker's eight faces cost no objects) until
+    // something asks for them as objects here, or through GetFace.
+    const std::vector<std::shared_ptr<Face>>& Faces() const
+    {
+        if (!m_packedStart.empty())
+            Unpack();
+        return m_faces;
+    }
+    // Face f (below GetFaceCount()) without making face objects.
+    FaceRecord FaceAt(std::size_t f) const
+    {
+        if (!m_packedStart.empty()) {
+            const std::uint32_t first = m_packedStart[f];
+            return {m_packedCorners.data() + first, m_packedStart[f + 1] - first, m_color, &m_material, &m_texture};
+        }
+        const Face& face = *m_faces[f];
+        return {face.Corners().data(), static_cast<std::uint32_t>(face.Corners().size()), face.GetColor(),
+                &face.GetMaterial(), &face.GetTexture()};
+    }
 
     // Render quality (see Types.h); new visuals start with RENDER_GOURAUD.
     Result SetQuality(Quality quality);
@@ -72,11 +113,17 @@ protected:
     // Takes the face into this visual (it must belong to no other).
     void AdoptFace(const std::shared_ptr<Face>& face);
     void ReleaseFaces();
+    // Packed faces become face objects (the visual's looks, its corners), in the same order.
+    void Unpack() const;
 
     std::vector<Vector> m_vertices;
     std::vector<Vector> m_normals;
     std::vector<TexCoord> m_texCoords;
-    std::vector<std::shared_ptr<Face>> m_faces;
+    mutable std::vector<std::shared_ptr<Face>> m_faces;
+    // Packed faces: face f's corners are m_packedCorners[m_packedStart[f] .. m_packedStart[f + 1]).
+    // m_packedStart is empty while the faces are objects; the two never hold faces at once.
+    mutable std::vector<FaceCorner> m_packedCorners;
+    mutable std::vector<std::uint32_t> m_packedStart;
     Quality m_quality = RENDER_GOURAUD;
     Color m_color = 0xFFFFFFFF;
     std::shared_ptr<Material> m_material;
@@ -84,6 +131,16 @@ protected:
 
 private:
     friend class Face;
+    friend class Frame;
+    // The frames whose visual lists hold this visual (mostly one).
+    bool HeldBy(const Frame* frame) const
+    {
+        return m_holder == frame
+            || (!m_moreHolders.empty() && std::find(m_moreHolders.begin(), m_moreHolders.end(), frame) != m_moreHolders.end());
+    }
+    void AddHolder(const Frame* frame);
+    void ForgetHolder(const Frame* frame);
+    void TellHolders() const; // of a change of geometry or looks
     enum class EditKind : std::uint8_t { Vertex, Appended, Face };
     struct Edit {
         std::uint64_t stamp;
@@ -97,6 +154,8 @@ private:
     // m_edits lists every change after stamp m_editsFrom.
     std::uint64_t m_editsFrom;
     std::vector<Edit> m_edits;
+    const Frame* m_holder = nullptr;
+    std::vector<const Frame*> m_moreHolders;
     mutable std::uint64_t m_boxStamp = 0;
     mutable Box m_box;
 };

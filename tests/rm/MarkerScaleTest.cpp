@@ -1,0 +1,268 @@
+// Frames of many small visuals (point markers): adding and deleting visuals, picking through a
+// frame's spatial index, and drawing them as one batch that is changed in place.
+#include "SceneFixture.h"
+
+#include "platform/rm/GlContext.h"
+#include "platform/rm/Renderer.h"
+
+#include <QImage>
+#include <algorithm>
+#include <string>
+
+using namespace rm;
+
+namespace {
+
+// A point marker as the editor makes one: a small double-sided tetrahedron around p, unlit,
+// with a white emissive material of its own, named by its point.
+std::shared_ptr<MeshBuilder> Marker(Vector p, Color colour, int index)
+{
+    static constexpr float kOffsets[4][3] = {{0.5f, 0.5f, -0.5f}, {-0.5f, 0.5f, -0.5f}, {0, 0, 0.5f}, {0, -0.5f, -0.5f}};
+    static constexpr std::uint32_t kTriangles[8][3] = {{0, 1, 2}, {0, 2, 3}, {0, 3, 1}, {1, 3, 2},
+                                                       {2, 1, 0}, {3, 2, 0}, {1, 3, 0}, {2, 3, 1}};
+    const Vector normals[4] = {{-1, 0, 0}, {0, 1, 0}, {-0.5345225f, 0.8017837f, 0.2672612f}, {-0.5f, 0.8320503f, 0}};
+    Vector vertices[4];
+    for (int i = 0; i < 4; ++i)
+        vertices[i] = {p.x + kOffsets[i][0], p.y + kOffsets[i][1], p.z + kOffsets[i][2]};
+    std::vector<std::uint32_t> faces;
+    for (const auto& t : kTriangles)
+        faces.insert(faces.end(), {3, t[0], t[0], t[1], t[1], t[2], t[2]});
+    faces.push_back(0);
+    auto marker = MeshBuilder::Create();
+    EXPECT_EQ(marker->AddFaces(vertices, normals, faces), OK);
+    auto material = Material::Create(1.0f);
+    material->SetAmbient(1, 1, 1);
+    material->SetEmissive(1, 1, 1);
+    marker->SetMaterial(material);
+    marker->SetColor(colour);
+    marker->SetQuality(RENDER_UNLITFLAT);
+    marker->SetName(std::to_string(index));
+    return marker;
+}
+
+// Markers on a slanted sheet in front of the camera, close enough to overlap on the screen
+// (so that draw order and depth matter) and at many depths.
+std::vector<std::shared_ptr<MeshBuilder>> Sheet(int columns, int rows)
+{
+    std::vector<std::shared_ptr<MeshBuilder>> markers;
+    const Color colours[] = {0xFFFF0000, 0xFF00C000, 0xFF0000FF, 0xFF202020, 0xFFFF00FF};
+    for (int r = 0; r < rows; ++r)
+        for (int c = 0; c < columns; ++c) {
+            const int i = r * columns + c;
+            const Vector p{-30.0f + 60.0f * c / columns, -30.0f + 60.0f * r / rows, 0.3f * float((c * 7 + r * 3) % 11)};
+            markers.push_back(Marker(p, colours[i % 5], i));
+        }
+    return markers;
+}
+
+TEST(FrameVisuals, AddTwiceDeleteInAnyOrderAndTwoHolders)
+{
+    auto frame = Frame::Create();
+    auto other = Frame::Create();
+    std::vector<std::shared_ptr<MeshBuilder>> visuals;
+    for (int i = 0; i < 1000; ++i) {
+        visuals.push_back(MeshBuilder::Create());
+        ASSERT_EQ(frame->AddVisual(visuals.back()), OK);
+    }
+    EXPECT_EQ(frame->AddVisual(visuals[10]), OK); // held already: not added again
+    EXPECT_EQ(frame->GetVisuals().size(), 1000u);
+    ASSERT_EQ(other->AddVisual(visuals[10]), OK); // a second holder
+    EXPECT_EQ(other->GetVisuals().size(), 1u);
+
+    // From the front, from the back and from the middle; the rest keep their order.
+    const auto copy = frame->GetVisuals();
+    for (int i = 0; i < 300; ++i)
+        ASSERT_EQ(frame->DeleteVisual(copy[std::size_t(i)]), OK) << i;
+    for (int i = 999; i >= 900; --i)
+        ASSERT_EQ(frame->DeleteVisual(copy[std::size_t(i)]), OK) << i;
+    ASSERT_EQ(frame->DeleteVisual(copy[500]), OK);
+    EXPECT_EQ(frame->DeleteVisual(copy[500]), ERR_NOTFOUND);
+    EXPECT_EQ(frame->DeleteVisual(visuals[0]), ERR_NOTFOUND);
+    EXPECT_EQ(frame->DeleteVisual(nullptr), ERR_NOTFOUND);
+    const auto& left = frame->GetVisuals();
+    ASSERT_EQ(left.size(), 599u);
+    std::vector<std::shared_ptr<Visual>> want(copy.begin() + 300, copy.begin() + 900);
+    want.erase(want.begin() + 200);
+    EXPECT_TRUE(std::equal(left.begin(), left.end(), want.begin(), want.end()));
+
+    // A deleted visual can come back, at the end; the other holder keeps its own.
+    ASSERT_EQ(frame->AddVisual(visuals[0]), OK);
+    EXPECT_EQ(frame->GetVisuals().back(), visuals[0]);
+    EXPECT_EQ(other->GetVisuals().front(), visuals[10]);
+    ASSERT_EQ(other->DeleteVisual(visuals[10]), OK);
+    EXPECT_EQ(frame->DeleteVisual(visuals[10]), ERR_NOTFOUND); // deleted with the first 300
+
+    // A frame that goes away lets go of its visuals: another frame can hold them once.
+    auto shortLived = Frame::Create();
+    ASSERT_EQ(shortLived->AddVisual(visuals[1]), OK);
+    shortLived.reset();
+    ASSERT_EQ(other->AddVisual(visuals[1]), OK);
+    ASSERT_EQ(other->AddVisual(visuals[1]), OK);
+    EXPECT_EQ(other->GetVisuals().size(), 1u);
+}
+
+// What a ray cast found, comparable between two casts.
+struct Found {
+    const Visual* visual;
+    int face;
+    float distance;
+    friend bool operator==(const Found&, const Found&) = default;
+};
+
+std::vector<Found> Summary(const std::vector<PickHit>& hits)
+{
+    std::vector<Found> out;
+    for (const PickHit& h : hits)
+        out.push_back({h.visual.get(), h.faceIndex, h.distance});
+    return out;
+}
+
+std::ostream& operator<<(std::ostream& os, const Found& f)
+{
+    return os << "(" << f.visual->GetName() << ", face " << f.face << ", at " << f.distance << ")";
+}
+
+// The ray cast of a frame tested visual by visual, as it is without an index: one visual at a
+// time in a frame of its own, the hits then ordered by distance, list order breaking ties.
+std::vector<Found> OneByOne(const Frame& frame, const Vector& origin, const Vector& direction)
+{
+    std::vector<PickHit> all;
+    const Vector at = frame.GetPosition(nullptr);
+    Vector direction0, up;
+    frame.GetOrientation(nullptr, direction0, up);
+    for (const auto& visual : frame.GetVisuals()) {
+        auto probe = Frame::Create(); // placed as the frame is
+        probe->SetPosition(nullptr, at.x, at.y, at.z);
+        probe->SetOrientation(nullptr, direction0.x, direction0.y, direction0.z, up.x, up.y, up.z);
+        probe->AddVisual(visual);
+        std::vector<PickHit> hits;
+        EXPECT_EQ(probe->RayPick(nullptr, origin, direction, hits), OK);
+        all.insert(all.end(), hits.begin(), hits.end());
+    }
+    std::stable_sort(all.begin(), all.end(), [](const PickHit& a, const PickHit& b) { return a.distance < b.distance; });
+    return Summary(all);
+}
+
+TEST(MarkerPicking, TheIndexFindsWhatTestingEveryVisualFinds)
+{
+    auto scene = Frame::Create();
+    auto markers = Frame::Create(scene);
+    markers->SetPosition(nullptr, 1, 2, 3); // the index works in the frame's own coordinates
+    markers->SetOrientation(nullptr, 0.1f, 0, 1, 0, 1, 0);
+    const auto sheet = Sheet(40, 30);
+    for (const auto& m : sheet)
+        markers->AddVisual(m);
+    // A second marker at the very place of marker 0 (a tie on distance) and a large quad.
+    auto twin = Marker({-30, -30, 0}, 0xFF00FFFF, 9999);
+    markers->AddVisual(twin);
+    markers->AddVisual(MakeQuad(50, 5, 0xFFFFFFFF, RENDER_UNLITFLAT));
+
+    struct Ray {
+        Vector origin, direction;
+    };
+    std::vector<Ray> rays;
+    for (int i = 0; i < 60; ++i) { // from a camera 80 in front, across the sheet and past it
+        const float x = -36.0f + 1.2f * float(i), y = -31.0f + 1.05f * float(i % 17) * 3.0f;
+        rays.push_back({{1, 2, -77}, {x, y, 80}});
+    }
+    rays.push_back({{-29 + 1.0f, -28.0f, -77}, {0, 0, 1}}); // straight through marker 0 and its twin
+    rays.push_back({{100, 2, 3}, {-1, 0, 0}});               // along the sheet
+    rays.push_back({{1, 2, 100}, {0.01f, 0.02f, -1}});       // from behind
+    rays.push_back({{1, 2, -77}, {0, 1, 0}});                // misses everything
+
+    const auto check = [&](const char* when) {
+        int hitRays = 0;
+        for (std::size_t r = 0; r < rays.size(); ++r) {
+            std::vector<PickHit> hits;
+            ASSERT_EQ(scene->RayPick(nullptr, rays[r].origin, rays[r].direction, hits), OK);
+            const auto want = OneByOne(*markers, rays[r].origin, rays[r].direction);
+            EXPECT_EQ(Summary(hits), want) << when << ", ray " << r;
+            hitRays += !want.empty() && !want.front().visual->GetName().empty();
+        }
+        EXPECT_GT(hitRays, 5) << when; // the table does hit markers, not only the quad
+    };
+    check("as built");
+
+    // Moved, deleted and added markers are seen at the next pick.
+    sheet[41]->Translate(0, 0, -20);
+    sheet[42]->SetVertex(2, -28, -28, -30);
+    markers->DeleteVisual(sheet[43]);
+    markers->DeleteVisual(sheet[0]);
+    markers->AddVisual(Marker({-27.5f, -28.0f, -1.0f}, 0xFF123456, 10000));
+    markers->AddVisual(sheet[0]); // back, now at the end of the list
+    check("after edits");
+}
+
+// Renders the scene and returns the picture and the draws it took.
+struct Drawn {
+    QImage image;
+    std::uint64_t draws = 0;
+};
+
+struct MarkerBatch : SceneFixture {
+    Drawn Draw()
+    {
+        Drawn d;
+        d.image = RenderOnce();
+        d.draws = GlContext::Existing()->GetRenderer().LastFrameDraws();
+        return d;
+    }
+    // The same markers hung in a new frame: drawn from a buffer built afresh.
+    QImage Afresh(const std::shared_ptr<Frame>& holder)
+    {
+        auto fresh = Frame::Create(scene);
+        const auto visuals = holder->GetVisuals();
+        for (const auto& v : visuals) {
+            holder->DeleteVisual(v);
+            fresh->AddVisual(v);
+        }
+        const QImage image = RenderOnce();
+        for (const auto& v : visuals) {
+            fresh->DeleteVisual(v);
+            holder->AddVisual(v);
+        }
+        scene->DeleteChild(fresh);
+        return image;
+    }
+};
+
+TEST_F(MarkerBatch, OneDrawChangedInPlaceLooksAsBuiltAfresh)
+{
+    auto holder = Frame::Create(scene);
+    auto sheet = Sheet(30, 30);
+    for (const auto& m : sheet)
+        holder->AddVisual(m);
+    Drawn first = Draw();
+    EXPECT_EQ(first.draws, 1u); // all markers, one draw
+    EXPECT_NE(first.image.pixel(175, 175), 0xFFFFFFFFu);
+
+    Renderer& renderer = GlContext::Existing()->GetRenderer();
+    const auto builds = renderer.BufferBuilds(), patches = renderer.BufferPatches();
+    // One moved, one recoloured, one deleted, two added (one where a deleted one was).
+    sheet[100]->Translate(3, 0, -2);
+    sheet[200]->SetColor(0xFFFFFF00);
+    holder->DeleteVisual(sheet[300]);
+    holder->DeleteVisual(sheet[0]);
+    holder->AddVisual(Marker({0.2f, 0.1f, -1}, 0xFF00FFFF, 900));
+    holder->AddVisual(Marker({-30, -30, 0.5f}, 0xFF808000, 901));
+    const Drawn patched = Draw();
+    EXPECT_EQ(renderer.BufferBuilds(), builds + 1);
+    EXPECT_EQ(renderer.BufferPatches(), patches + 1); // written in place
+    EXPECT_EQ(patched.draws, 1u);
+    EXPECT_NE(patched.image, first.image);
+    const QImage fresh = Afresh(holder);
+    ASSERT_EQ(patched.image.size(), fresh.size());
+    int differ = 0;
+    for (int y = 0; y < fresh.height(); ++y)
+        for (int x = 0; x < fresh.width(); ++x)
+            differ += patched.image.pixel(x, y) != fresh.pixel(x, y);
+    EXPECT_EQ(differ, 0);
+
+    // A marker drawn as lines cannot be patched into the triangles: the batch is built again.
+    sheet[5]->SetQuality(RENDER_WIREFRAME);
+    const Drawn lines = Draw();
+    EXPECT_EQ(lines.draws, 2u);
+    EXPECT_EQ(lines.image, Afresh(holder));
+}
+
+} // namespace

@@ -1,5 +1,6 @@
 // The edit history: undo and redo of a one-point step in a 10 000-point model, and of Auto Face
-// between two groups of 5 000 points, each with the frame Undo and Redo render; and the bytes a
+// between two groups of 5 000 points, each followed by the frame that shows it (the time is for
+// the pair: undo + frame + redo + frame); one frame alone for comparison; and the bytes a
 // small step holds (a placed point, a nudge, a Set), as the history counts them. Needs a display:
 // run under xvfb-run.
 #include "edit/EditController.h"
@@ -55,11 +56,22 @@ void BM_UndoRedoOnePointIn10000(benchmark::State& state)
 {
     UndoScene scene(10000);
     (void)scene.editor.PressInView(170, 170, true); // one point: one step
+    // Each of Undo and Redo with the frame that shows it.
     for (auto _ : state) {
         benchmark::DoNotOptimize(scene.editor.Undo());
+        benchmark::DoNotOptimize(scene.view.RenderFrame());
         benchmark::DoNotOptimize(scene.editor.Redo());
+        benchmark::DoNotOptimize(scene.view.RenderFrame());
     }
     state.counters["points"] = double(scene.model.pointCount());
+}
+
+// For comparison: one frame of the same scene, nothing changed.
+void BM_FrameOf10000(benchmark::State& state)
+{
+    UndoScene scene(10000);
+    for (auto _ : state)
+        benchmark::DoNotOptimize(scene.view.RenderFrame());
 }
 
 void BM_UndoRedoAutoFace5000x5000(benchmark::State& state)
@@ -68,7 +80,9 @@ void BM_UndoRedoAutoFace5000x5000(benchmark::State& state)
     const FaceBuildResult faces = scene.editor.AutoFace(0, 1, false);
     for (auto _ : state) {
         benchmark::DoNotOptimize(scene.editor.Undo());
+        benchmark::DoNotOptimize(scene.view.RenderFrame());
         benchmark::DoNotOptimize(scene.editor.Redo());
+        benchmark::DoNotOptimize(scene.view.RenderFrame());
     }
     state.counters["faces"] = double(faces.count);
 }
@@ -105,6 +119,7 @@ void BM_BytesPerSmallStep(benchmark::State& state)
 } // namespace
 
 BENCHMARK(BM_UndoRedoOnePointIn10000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_FrameOf10000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_UndoRedoAutoFace5000x5000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_BytesPerSmallStep)->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond)->Iterations(1);
 

@@ -68,6 +68,29 @@ std::vector<MarkerPlace> CollectMarkers(const CSceneView& view, std::uint32_t po
     return found;
 }
 
+// The markers of points `first` to `points - 1`, found from the back of each frame (new markers
+// are added last, so a short undo reads only the end of a long list).
+std::vector<MarkerPlace> CollectMarkersFrom(const CSceneView& view, std::uint32_t first, std::uint32_t points)
+{
+    std::vector<MarkerPlace> found(points > first ? points - first : 0);
+    std::size_t missing = found.size();
+    for (const auto& frame : { view.SceneRoot(), view.MarkerFrame() }) {
+        if (!frame || missing == 0)
+            continue;
+        const auto& visuals = frame->GetVisuals();
+        for (auto it = visuals.rbegin(); it != visuals.rend() && missing > 0; ++it) {
+            const std::int64_t n = MarkerNumber((*it)->GetName());
+            if (n < std::int64_t(first) || std::uint64_t(n) >= points || found[std::size_t(n - first)].marker)
+                continue;
+            if (auto marker = std::dynamic_pointer_cast<rm::MeshBuilder>(*it)) {
+                found[std::size_t(n - first)] = { std::move(marker), frame };
+                --missing;
+            }
+        }
+    }
+    return found;
+}
+
 // A mesh's geometry, to be put back into the same object (the scene and the history name it).
 struct MeshGeometry {
     std::vector<rm::Vector> vertices;
@@ -436,8 +459,8 @@ void CEditController::RemovePointsFrom(std::uint32_t first)
     if (first >= n)
         return;
     if (view) {
-        for (const MarkerPlace& place : CollectMarkers(*view, n)) {
-            if (place.marker && MarkerNumber(place.marker->GetName()) >= first)
+        for (const MarkerPlace& place : CollectMarkersFrom(*view, first, n)) {
+            if (place.marker)
                 (void)place.frame->DeleteVisual(place.marker); // the frame holds it
         }
         if (const std::shared_ptr<rm::MeshBuilder> mesh = view->FinalMesh();
@@ -488,10 +511,8 @@ HistoryStep CEditController::PlacementStep(std::uint32_t firstPoint, Vector last
     step.bytes = sizeof(PlacementData) + n * (sizeof(Vector) + sizeof(Point2) + sizeof(MarkerPlace));
     step.undo = [this, data] {
         // Keep the markers, so that the redo puts the same ones back.
-        if (const CSceneView* view = View()) {
-            const std::vector<MarkerPlace> all = CollectMarkers(*view, m_model.pointCount());
-            data->markers.assign(all.begin() + std::min<std::size_t>(data->first, all.size()), all.end());
-        }
+        if (const CSceneView* view = View())
+            data->markers = CollectMarkersFrom(*view, data->first, m_model.pointCount());
         RemovePointsFrom(data->first);
         m_model.lastPlaced = data->lastBefore;
     };

@@ -37,7 +37,8 @@ struct FaceScene {
             view.FinalMesh()->AddNormal(1.0f, 1.0f, 0.0f);
             rows[row].push_back(i);
         }
-        model.pointCount = 2 * kGroupPoints;
+        for (const rm::Vector& v : view.FinalMesh()->Vertices())
+            model.placed.push_back({ v.x, v.y, v.z });
         for (const auto& members : rows) {
             const std::vector<Point2> mouse(members.size());
             (void)model.groupStore.appendGroup(members, mouse, CamGridStats{});

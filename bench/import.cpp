@@ -76,7 +76,7 @@ void BM_ImportToFirstFrame(benchmark::State& state)
             return;
         }
         state.SetIterationTime(seconds);
-        state.counters["points"] = double(window.m_model.pointCount);
+        state.counters["points"] = double(window.m_model.pointCount());
     }
 }
 BENCHMARK(BM_ImportToFirstFrame)

@@ -103,7 +103,7 @@ void Pick(benchmark::State& state, bool onMarker)
     // On the last marker, or off the raster (bottom right) where the ray meets only the grid.
     const QPoint at = onMarker && markers > 0 ? PixelOf(markers - 1) : QPoint(343, 343);
     for (auto _ : state) {
-        placement->model.pendingCount = 0;
+        placement->model.clearPending();
         const PickResult picked = PickPoint(placement->target, at.x(), at.y());
         benchmark::DoNotOptimize(picked);
         if (onMarker && markers > 0 && picked.point != markers - 1)

@@ -34,7 +34,7 @@ const SubMenu kMainMenu[] = {
 
 } // namespace
 
-std::unique_ptr<QMenu> LoadCommandMenu(QWidget* parent)
+std::unique_ptr<QMenu> LoadCommandMenu(QWidget* parent, const EditOffer& edit)
 {
     auto menu = std::make_unique<QMenu>(QStringLiteral("&Main"), parent);
     for (const SubMenu& sub : kMainMenu) {
@@ -45,13 +45,25 @@ std::unique_ptr<QMenu> LoadCommandMenu(QWidget* parent)
         QMenu* popup = menu->addMenu(QString::fromLatin1(sub.text));
         for (const Item& item : sub.items)
             popup->addAction(QString::fromLatin1(item.text))->setData(item.command);
+        if (sub.items.begin()->command != ID_FILE_NEW)
+            continue;
+        // The history, right after the file commands: the step's name and the key.
+        QMenu* history = menu->addMenu(QStringLiteral("&Edit"));
+        const auto add = [history](const char* verb, const std::string& step, const char* key, int command) {
+            const QString name = step.empty() ? QString() : QStringLiteral(" ") + QString::fromStdString(step);
+            QAction* action = history->addAction(QLatin1String(verb) + name + QStringLiteral("\t") + QLatin1String(key));
+            action->setData(command);
+            action->setEnabled(!step.empty());
+        };
+        add("&Undo", edit.undo, "Ctrl+Alt+Z", ID_EDIT_UNDO);
+        add("&Redo", edit.redo, "Ctrl+Y", ID_EDIT_REDO);
     }
     return menu;
 }
 
-int TrackCommandMenu(QWidget* owner, const QPoint& globalPos)
+int TrackCommandMenu(QWidget* owner, const QPoint& globalPos, const EditOffer& edit)
 {
-    const std::unique_ptr<QMenu> menu = LoadCommandMenu(owner);
+    const std::unique_ptr<QMenu> menu = LoadCommandMenu(owner, edit);
     // The command comes from the item's own trigger, wherever in the sub-menus it sits.
     int chosen = 0;
     for (QMenu* popup : menu->findChildren<QMenu*>()) {

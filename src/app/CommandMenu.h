@@ -4,6 +4,7 @@
 
 #include <QPoint>
 #include <memory>
+#include <string>
 
 class QMenu;
 class QWidget;
@@ -24,11 +25,21 @@ inline constexpr int ID_SET_GRID = 32787;
 inline constexpr int ID_FRAME_MODEL = 32793;
 inline constexpr int ID_ABOUT = 32790;
 inline constexpr int ID_EXIT = 32774;
+inline constexpr int ID_EDIT_UNDO = 32793;
+inline constexpr int ID_EDIT_REDO = 32794;
 
-// The pop-up of menu 133 with its sub-menus; each item carries its command ID as data.
-std::unique_ptr<QMenu> LoadCommandMenu(QWidget* parent);
+// What the Edit sub-menu offers: the names of the steps Undo and Redo would take ("" for none:
+// the item is disabled).
+struct EditOffer {
+    std::string undo;
+    std::string redo;
+};
+
+// The pop-up of menu 133 with its sub-menus; each item carries its command ID as data. "&Edit"
+// follows "&File": "&Undo <step>" (Ctrl+Alt+Z) and "&Redo <step>" (Ctrl+Y).
+std::unique_ptr<QMenu> LoadCommandMenu(QWidget* parent, const EditOffer& edit = {});
 
 // Shows the menu at `globalPos` and returns the chosen command, or 0 when it was dismissed.
-int TrackCommandMenu(QWidget* owner, const QPoint& globalPos);
+int TrackCommandMenu(QWidget* owner, const QPoint& globalPos, const EditOffer& edit = {});
 
 } // namespace cmd

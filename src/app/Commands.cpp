@@ -67,7 +67,7 @@ void CVelmoraDlg::contextMenuEvent(QContextMenuEvent* event)
     // release would land in the menu).
     m_buttonDown = false;
     m_orbiting = false;
-    const int command = cmd::TrackCommandMenu(this, event->globalPos());
+    const int command = cmd::TrackCommandMenu(this, event->globalPos(), { m_editor.UndoName(), m_editor.RedoName() });
     OnCommand(command);
     // Whether a command was chosen or not, the view shows the present state.
     RenderFrame();
@@ -127,6 +127,12 @@ void CVelmoraDlg::OnCommand(int command)
     case cmd::ID_MATERIALS_EDIT:
         OpenMaterialEditor(*this);
         break;
+    case cmd::ID_EDIT_UNDO:
+        (void)m_editor.Undo(); // the item is enabled only with a step to take back
+        break;
+    case cmd::ID_EDIT_REDO:
+        (void)m_editor.Redo();
+        break;
     default:
         break;
     }
@@ -135,8 +141,8 @@ void CVelmoraDlg::OnCommand(int command)
 void CVelmoraDlg::OnPointSpacing()
 {
     CPointSpaceDlg dialog(this, m_editor);
-    if (dialog.exec() == QDialog::Accepted && m_view)
-        m_view->m_viewSpacing = m_model.pointSpacing;
+    if (dialog.exec() == QDialog::Accepted)
+        m_editor.SetViewSpacing(m_editor.PointSpacing());
 }
 
 void CVelmoraDlg::OnPointColor()
@@ -211,10 +217,7 @@ void CVelmoraDlg::OnSetGrid()
     if (!m_view || !m_view->m_gridFrame)
         return;
     // Everything in the grid frame goes: pictures, old grids, the selection box.
-    const auto visuals = m_view->m_gridFrame->GetVisuals();
-    for (const auto& visual : visuals)
-        // rm result ignored: valid objects; a refused call leaves the scene as it was
-        (void)m_view->m_gridFrame->DeleteVisual(visual);
+    m_editor.ClearGridFrame();
     AddNewGrid();
     RenderFrame();
     repaint();

@@ -172,6 +172,9 @@ bool CVelmoraDlg::SaveFile(const QString& path, int filter)
         TellFailure(this, QStringLiteral("Save"), QStringLiteral("Saving"), path, result);
         return false;
     }
+    // The object file holds the whole model: the history's position now matches a file.
+    if (filter != kSaveTextDirectX && filter != kSaveBinaryDirectX)
+        m_editor.MarkSaved();
     return true;
 }
 

@@ -105,10 +105,11 @@ namespace {
 QString ModelFullText(ModelLimit limit)
 {
     if (limit == ModelLimit::Points)
-        return QStringLiteral("The model is full: no point was added.\n\nA model holds at most 10000 points, and "
-                              "all of them are placed. Save the model, or start a new one, to place more.");
-    return QStringLiteral("No point was added: 10000 points are collected for the next group, the most one "
-                          "group can take.\n\nMake a group of the collected points (Set Group or Set Sel "
+        return QStringLiteral("The model is full: no point was added.\n\nThe model has as many points as "
+                              "their numbers or the memory can hold. Save the model, or start a new one, to place "
+                              "more.");
+    return QStringLiteral("No point was added: the points collected for the next group fill what one group "
+                          "can take.\n\nMake a group of the collected points (Set Group or Set Sel "
                           "Group) to collect more.");
 }
 
@@ -118,4 +119,28 @@ void CStatusReadouts::TellModelFull(ModelLimit limit)
 {
     ui::MessageBox(m_window.data(), ModelFullText(limit), QStringLiteral("Model Full"),
         ui::MB_OK | ui::MB_ICONWARNING);
+}
+
+void CStatusReadouts::RotateModel(MeshPlane plane, float angle, int key)
+{
+    if (m_editor)
+        m_editor->RotatePoints(plane, angle, key);
+}
+
+void CStatusReadouts::ScaleModel(float sx, float sy, float sz, int key)
+{
+    if (m_editor)
+        m_editor->ScalePoints(sx, sy, sz, key);
+}
+
+void CStatusReadouts::UndoStep()
+{
+    if (m_editor)
+        (void)m_editor->Undo(); // nothing to take back is not an error
+}
+
+void CStatusReadouts::RedoStep()
+{
+    if (m_editor)
+        (void)m_editor->Redo(); // nothing to do again is not an error
 }

@@ -23,6 +23,12 @@ public:
     std::optional<float> ShownViewSpacing() const override;
     void ShowViewSpacing(float spacing) override;
     bool ConfirmExit() override;
+    // The model keys go to the edit controller attached (none: they do nothing).
+    void RotateModel(MeshPlane plane, float angle, int key) override;
+    void ScaleModel(float sx, float sy, float sz, int key) override;
+    void UndoStep() override;
+    void RedoStep() override;
+    void AttachEditor(CEditController* editor) { m_editor = editor; }
 
     // IEditStatusSink
     void ShowPointSpacing(float spacing) override;
@@ -33,4 +39,5 @@ public:
 
 private:
     QPointer<QWidget> m_window;
+    CEditController* m_editor = nullptr;
 };

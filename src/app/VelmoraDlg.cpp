@@ -62,6 +62,7 @@ CVelmoraDlg::CVelmoraDlg(QWidget* parent)
     setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint
         | Qt::WindowCloseButtonHint);
     m_editor.SetViewSource([this] { return m_view.get(); });
+    m_statusReadouts.AttachEditor(&m_editor);
     ConnectButtons();
     // The keyboard belongs to the view: the window's buttons take no focus, so no key reaches
     // them (OK stays the template's default button, but Enter is not passed on to it); a click in

@@ -3,6 +3,8 @@
 #include "model/ClipTexture.h"
 #include "view/SceneView.h"
 
+#include <algorithm>
+
 namespace {
 
 constexpr int kMarkerVertices = 4;
@@ -53,7 +55,7 @@ void CEditController::SetEditMode(std::int32_t mode)
 {
     m_model.editMode = mode;
     if (mode == kEditSelect)
-        m_model.pendingCount = 0;
+        m_model.clearPending();
     if (m_status)
         m_status->ShowEditMode(mode);
 }
@@ -65,8 +67,13 @@ CEditController::MouseResult CEditController::PressInView(int x, int y, bool but
         return result;
     PlacementTarget target = Target();
     if (m_model.editMode == kEditDraw) {
+        // A press starts a new trail: the points of one drag make one step.
+        m_trail = m_nextKey++;
+        const std::uint32_t first = m_model.pointCount();
+        const Vector lastBefore = m_model.lastPlaced;
         if (const auto p = GridPointShown(x, y))
             (void)PlacePoint(target, buttonDown, *p, { x, y }); // a refused point changes nothing
+        RecordPlacement(first, lastBefore, m_trail, "Place Points");
     } else if (m_model.editMode == kEditSelect || m_model.editMode == kEditCopyDrag) {
         const PickResult picked = PickPoint(target, x, y);
         if (picked.selected)
@@ -86,7 +93,10 @@ CEditController::MouseResult CEditController::MoveInView(int x, int y, Point2 wo
     const auto p = GridPointShown(x, y);
     if (m_model.editMode == kEditDraw && p && m_pointColour) {
         PlacementTarget target = Target();
+        const std::uint32_t first = m_model.pointCount();
+        const Vector lastBefore = m_model.lastPlaced;
         (void)PlacePoint(target, buttonDown, *p, working); // a refused point changes nothing
+        RecordPlacement(first, lastBefore, m_trail, "Place Points");
         result.toldFull = target.toldFull;
     } else if (m_model.editMode == kEditCopyDrag && buttonDown) {
         if (const auto g = GridPlanePoint(*view, working.x, working.y))
@@ -97,32 +107,41 @@ CEditController::MouseResult CEditController::MoveInView(int x, int y, Point2 wo
 
 bool CEditController::SetSelGroup()
 {
-    if (m_model.pointCount == 0 || m_model.pendingCount == 0)
+    if (m_model.pointCount() == 0 || m_model.pendingCount() == 0)
         return false;
-    return MakeGroup(m_model.pendingCount);
+    const GroupMark mark = MarkGroup();
+    if (!MakeGroup(m_model.pendingCount()))
+        return false;
+    Record(GroupStep(mark, m_model.groupCount - 1, "Set Sel Group"));
+    return true;
 }
 
 bool CEditController::SetGroup(bool lastToFirst)
 {
-    if (m_model.editMode != kEditDraw || m_model.pointCount == 0 || m_model.pendingCount == 0)
+    if (m_model.editMode != kEditDraw || m_model.pointCount() == 0 || m_model.pendingCount() == 0)
         return false;
+    const GroupMark mark = MarkGroup();
     CommitPlacedPoints();
-    return MakeGroup(m_model.pendingCount + (lastToFirst ? 1 : 0));
+    if (!MakeGroup(m_model.pendingCount() + (lastToFirst ? 1 : 0))) {
+        UndoGroup(mark, std::nullopt); // the rows committed go back: all or nothing
+        return false;
+    }
+    Record(GroupStep(mark, m_model.groupCount - 1, "Set Group"));
+    return true;
 }
 
-void CEditController::CommitPlacedPoints()
+void CEditController::CommitPlacedPoints(std::uint32_t upTo)
 {
-    if (!m_pointColour)
-        return;
     CQTZXYZARRAY& store = m_model.pointStore;
     const std::uint32_t committed = static_cast<std::uint32_t>(store.count);
     // Grow only by what the new points lack: growing by the whole point count at every commit
     // would make the arrays grow with the square of the number of commits.
-    if (store.capacity() < m_model.pointCount && !store.growByEmptyEnd(m_model.pointCount - store.capacity()))
+    const std::uint32_t rows = std::min(upTo, m_model.pointCount());
+    if (store.capacity() < rows && !store.growByEmptyEnd(rows - store.capacity()))
         return;
     const std::uint32_t firstRow = committed;
-    for (std::uint32_t i = committed; i < m_model.pointCount; ++i) {
-        const Vector p = m_pointColour->placement(i);
+    for (std::uint32_t i = committed; i < rows; ++i) {
+        const Vector p = m_model.placed[i];
         const std::uint32_t row = static_cast<std::uint32_t>(store.count);
         if (!store.setAt(row, p.x, p.y, p.z))
             break;
@@ -136,7 +155,7 @@ void CEditController::CommitPlacedPoints()
 bool CEditController::MakeGroup(std::uint32_t shownCount)
 {
     const std::uint32_t g = m_model.groupCount;
-    const std::uint32_t k = m_model.pendingCount;
+    const std::uint32_t k = m_model.pendingCount();
 
     const CSceneView* view = View();
     const CamGridStats camera = view ? CameraRecord(*view) : CamGridStats{};
@@ -146,8 +165,9 @@ bool CEditController::MakeGroup(std::uint32_t shownCount)
         m_model.groupStore.truncate(g);
     if (!m_model.groupStore.appendGroup(members, std::span<const Point2>(m_model.pendingMouse.data(), k), camera))
         return false;
+    m_lastGroupShown = shownCount;
     Notify({ ModelChange::Kind::GroupAdded, g, shownCount, 0, members });
-    m_model.pendingCount = 0;
+    m_model.clearPending();
     m_model.groupCount = g + 1;
     return true;
 }
@@ -155,13 +175,14 @@ bool CEditController::MakeGroup(std::uint32_t shownCount)
 void CEditController::Mirror(bool topToBottom)
 {
     m_model.symmetryAxis = topToBottom ? 1 : 0;
-    if (m_model.editMode != kEditDraw || m_model.pointCount == 0 || m_model.pendingCount == 0)
+    if (m_model.editMode != kEditDraw || m_model.pointCount() == 0 || m_model.pendingCount() == 0)
         return;
     CSceneView* view = View();
     if (!view || !m_pointColour)
         return;
     // Only the members there were before the press; the mirrored ones join the same group.
-    const std::uint32_t n = m_model.pendingCount;
+    const std::uint32_t n = m_model.pendingCount();
+    const std::uint32_t first = m_model.pointCount();
     PlacementTarget target = Target();
     for (std::uint32_t j = n; j-- > 0;) {
         Point2 mouse = m_model.pendingMouse[j];
@@ -176,6 +197,8 @@ void CEditController::Mirror(bool topToBottom)
         if (p && AddPoint(target, *p, mouse) == PlaceResult::Full)
             break;
     }
+    // The mirrored points are one step of their own.
+    RecordPlacement(first, m_model.lastPlaced, m_nextKey++, "Mirror Points");
     // A frame that could not be drawn is drawn again by the next pass of the frame loop.
     (void)view->RenderSceneFrame();
 }
@@ -191,25 +214,51 @@ void CEditController::SetPointSpacing(float spacing, std::int32_t sliderPos)
 std::optional<std::uint32_t> CEditController::NudgeSelectedPoint(float dx, float dy, float dz)
 {
     const std::shared_ptr<rm::MeshBuilder> marker = m_model.selectedMarker;
-    if (!marker)
-        return std::nullopt;
-    for (int v = 0; v < kMarkerVertices && v < marker->GetVertexCount(); ++v) {
-        rm::Vector p;
-        if (rm::Failed(marker->GetVertex(v, p)))
-            continue; // cannot happen below the vertex count; nothing to move then
-        (void)marker->SetVertex(v, p.x + dx, p.y + dy, p.z + dz); // v is below the vertex count
-    }
-    const int index = LeadingIndex(marker->GetName());
-    rm::Vector p;
     const CSceneView* view = View();
     const std::shared_ptr<rm::MeshBuilder> finalMesh = view ? view->FinalMesh() : nullptr;
-    if (!finalMesh || rm::Failed(finalMesh->GetVertex(index, p)))
+    if (!marker || !finalMesh)
         return std::nullopt;
-    p = { p.x + dx, p.y + dy, p.z + dz };
-    (void)finalMesh->SetVertex(index, p.x, p.y, p.z); // GetVertex found vertex `index`
-    const auto moved = static_cast<std::uint32_t>(index);
-    Notify({ ModelChange::Kind::PointMoved, moved, 0, 0, {} });
-    return moved;
+    const std::uint32_t index = static_cast<std::uint32_t>(LeadingIndex(marker->GetName()));
+    rm::Vector v;
+    if (rm::Failed(finalMesh->GetVertex(static_cast<int>(index), v)))
+        return std::nullopt;
+    const Vector before{ v.x, v.y, v.z };
+    const Vector after{ v.x + dx, v.y + dy, v.z + dz };
+    MovePoints(std::span(&index, 1), std::span(&after, 1));
+    // Nudges of one point, one after another, are one step.
+    RecordMove({ index }, { before }, kNudgeKeys | index, "Nudge Point");
+    return index;
+}
+
+void CEditController::SelectPoint(std::int32_t index)
+{
+    m_model.selectedPoint = index;
+    if (index >= 0)
+        if (auto marker = MarkerOf(static_cast<std::uint32_t>(index)))
+            m_model.selectedMarker = std::move(marker);
+}
+
+void CEditController::SelectGroup(std::uint32_t index)
+{
+    m_model.selectedGroup = index;
+}
+
+void CEditController::SetViewSpacing(float spacing)
+{
+    if (CSceneView* view = View())
+        view->m_viewSpacing = spacing;
+}
+
+void CEditController::ClearGridFrame()
+{
+    CSceneView* view = View();
+    if (!view || !view->GridFrame())
+        return;
+    const auto visuals = view->GridFrame()->GetVisuals();
+    for (const auto& visual : visuals)
+        (void)view->GridFrame()->DeleteVisual(visual); // one of the frame's visuals
+    // The selection box went with them: no stamp works from it any more.
+    view->m_selectionMesh.reset();
 }
 
 void CEditController::AddObserver(Observer observer)

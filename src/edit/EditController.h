@@ -5,20 +5,24 @@
 //   - everyone who lists the model (the pages), through the model observers, what changed.
 // It opens no dialog: where the user is to be told something (the model is full), it decides
 // that and asks the sink, whose owner (app code) shows the message through the modal seam.
-// A later undo stack hooks in here: every change of the model passes one of these functions.
+// Every change of the model passes one of these functions, and every user change becomes one
+// step of the edit history (edit/History.h), which Undo and Redo walk.
 //
 // Placement and picking (edit/Picking.h) are the controller's helpers for the mouse.
 #pragma once
 
+#include "edit/History.h"
 #include "edit/Picking.h"
 #include "files/FileResult.h"
 #include "model/ModelStore.h"
+#include "view/MeshEdits.h"
 
 #include <cstdint>
 #include <functional>
 #include <memory>
 #include <optional>
 #include <span>
+#include <string>
 #include <vector>
 
 class CClipTexture;
@@ -92,6 +96,11 @@ struct ModelChange {
         FaceChanged,       // face `index` has a new material, colour or texture
         MaterialsReplaced, // the material table was replaced: refresh every material row
         MeshReplaced,      // a new, empty final mesh (Set To Frame): numbering starts over
+        PointsMoved,       // points `index` to `index + count - 1` have new coordinates
+        PointsRemoved,     // points-list rows `index` to `index + count - 1` were taken off the end
+        GroupsReplaced,    // groups were put back in their places: refresh every group row
+        MaterialChoiceChanged, // the front and back choices changed (index edits, swatches)
+        HistoryChanged,    // a step was recorded, undone or redone (the Edit menu, the title)
     };
     Kind kind = Kind::ModelReplaced;
     std::uint32_t index = 0;
@@ -114,8 +123,40 @@ public:
     void SetViewSource(std::function<CSceneView*()> source) { m_viewSource = std::move(source); }
     void AttachPointColour(CClipTexture* colour) { m_pointColour = colour; }
     CSceneView* View() const { return m_viewSource ? m_viewSource() : m_view; }
-    ModelStore& Model() { return m_model; }
     const ModelStore& Model() const { return m_model; }
+
+    // --- selection (not a step of the history) ---
+    // The points page's row or a pick: point `index` and its marker are selected.
+    void SelectPoint(std::int32_t index);
+    // The groups page's row: group `index` is selected (any value not below the count: none).
+    void SelectGroup(std::uint32_t index);
+
+    // --- the history ---
+    bool CanUndo() const { return m_history.CanUndo(); }
+    bool CanRedo() const { return m_history.CanRedo(); }
+    // The names of the steps Undo and Redo would take ("" when none).
+    std::string UndoName() const;
+    std::string RedoName() const;
+    // Takes back the latest step / does the latest undone step again; false when there is none.
+    bool Undo();
+    bool Redo();
+    // The history's position differs from the one MarkSaved recorded.
+    bool IsModified() const { return m_history.IsModified(); }
+    void MarkSaved();
+    // At most `maxSteps` steps holding at most `maxBytes` bytes; the oldest go first.
+    void SetHistoryLimits(std::size_t maxSteps, std::size_t maxBytes) { m_history.SetLimits(maxSteps, maxBytes); }
+    const EditHistory& History() const { return m_history; }
+
+    // --- the keyboard's mesh keys and the grid ---
+    // Turns every point (vertex, marker, stored point) about the centre of their box in the plane
+    // of the two axes; `key` names the key, so that repeated presses of one key make one step.
+    void RotatePoints(MeshPlane plane, float angle, int key);
+    // Scales every point about the world origin.
+    void ScalePoints(float sx, float sy, float sz, int key);
+    // Set Grid: everything in the grid frame goes (pictures, old grids, the selection box).
+    void ClearGridFrame();
+    // The view spacing (0 or below stops drawing).
+    void SetViewSpacing(float spacing);
 
     // --- edit modes (Draw, Select) ---
     // Sets the mode and shows it; Select also empties the pending group.
@@ -151,9 +192,8 @@ public:
     void SetPointSpacing(float spacing, std::int32_t sliderPos);
 
     // --- the nudge panel ---
-    // Moves the selected point's marker and its final-mesh vertex by (dx, dy, dz). The point
-    // store, the placement buffer and the groups keep the old position. Returns the point's index
-    // when the vertex moved (observers are told PointMoved), nothing otherwise.
+    // Moves the selected point by (dx, dy, dz): its stored point, final-mesh vertex and marker.
+    // Returns the point's index when it moved (observers are told PointMoved), nothing otherwise.
     std::optional<std::uint32_t> NudgeSelectedPoint(float dx, float dy, float dz);
 
     // --- the points page, the groups page, the copy panel and the brush creator
@@ -168,8 +208,8 @@ public:
     // marker name, point store, placement buffer, pending group, group members); faces that used
     // it are dropped with their per-face materials, the others kept. Observers hear PointDeleted.
     EditResult DeletePoint(std::uint32_t index);
-    // Moves committed point `index`'s final-mesh vertex and marker to p (the stores keep the old
-    // coordinates, as the nudge does). Observers hear PointMoved.
+    // Moves committed point `index` to p: its stored point, final-mesh vertex and marker.
+    // Observers hear PointMoved.
     EditResult SetPointCoordinates(std::uint32_t index, Vector p);
     // The marker of point `index` (a visual named exactly "index" in the scene root or the
     // marker frame), or none.
@@ -194,7 +234,14 @@ public:
     // positions become points in the marker frame and one new group, which becomes the selected
     // group; the selection mesh is built around them. Returns the number of points made.
     std::uint32_t AddBrush(std::span<const Vector> samples, std::span<const Point2> mouse);
-    // Room for points a stroke or stamp may still add (placement buffer and pending group).
+    // The limits of points and pending members (the 32-bit index by default); tests lower them to
+    // reach "Model Full".
+    void SetPointLimits(std::uint32_t points, std::uint32_t pending)
+    {
+        m_model.pointLimit = points;
+        m_model.pendingLimit = pending;
+    }
+    // Room for points a stroke or stamp may still add (placed points and pending group).
     std::uint32_t PointRoom() const;
 
     // --- faces and materials (FaceEdits.cpp, MaterialEdits.cpp) ---
@@ -205,12 +252,10 @@ public:
     FaceBuildResult AutoFace(std::int32_t group1, std::int32_t group2, bool lastToFirst);
     // Set As Face: the selected group as one polygon (and its reversed back copy when two-sided).
     FaceBuildResult SetAsFace();
-    // Takes the faces of the last run back off the final mesh; returns how many. None when the
-    // run's faces are no longer the last faces of the current final mesh.
+    // The groups page's Undo: takes back the latest step when it is a face-building run; returns
+    // how many faces went.
     std::uint32_t UndoFaces();
-    bool CanUndoFaces() const { return !m_faceUndo.empty(); }
-    // Forgets the last run (the final mesh was rebuilt or replaced).
-    void ForgetFaceUndo() { m_faceUndo.clear(); }
+    bool CanUndoFaces() const;
 
     // The material page: choose row `row` of the material table as the front or back material
     // (back makes building two-sided); false, and nothing changed, for a row that does not exist.
@@ -254,13 +299,73 @@ public:
     using Observer = std::function<void(const ModelChange&)>;
     // Adds an observer; it is called after every change, in the order they were added.
     void AddObserver(Observer observer);
-    void Notify(const ModelChange& change) const;
 
 private:
+    void Notify(const ModelChange& change) const;
+    // --- the history (UndoSteps.cpp) ---
+    // Runs the undo or the redo of the next step with recording off, then renders a frame.
+    bool Replay(bool undo);
+    // Adds a step (nothing while an undo or redo runs); tells HistoryChanged.
+    void Record(HistoryStep step);
+    // The latest step when it carries `key` and may be extended, else null.
+    HistoryStep* Mergeable(std::uint64_t key);
+    void RecordPlacement(std::uint32_t firstPoint, Vector lastPlacedBefore, std::uint64_t mergeKey, const char* name);
+    void RecordMove(std::vector<std::uint32_t> indices, std::vector<Vector> before, std::uint64_t mergeKey,
+                    const char* name);
+    // A step whose undo and redo put whole-model snapshots back (Open, New, import, Delete of a
+    // point ...); `before` was taken before the change.
+    struct Snapshot;
+    std::shared_ptr<Snapshot> TakeSnapshot() const;
+    void RestoreSnapshot(const Snapshot& snapshot);
+    void RecordSnapshotStep(std::shared_ptr<Snapshot> before, const char* name, StepKind kind = StepKind::Other);
+    // Moves points: model, final-mesh vertices and markers; tells PointMoved or PointsMoved.
+    void MovePoints(std::span<const std::uint32_t> indices, std::span<const Vector> to);
+    // Takes points `first` and above off the model and the scene (the undo of a placement).
+    void RemovePointsFrom(std::uint32_t first);
+    std::vector<std::shared_ptr<rm::MeshBuilder>> MarkersByIndex() const;
+    // Set Group and its kin: what a group step takes back (the rows committed from firstRow on,
+    // the pending group before) and the step that redoes group `g` as it was made.
+    struct GroupMark {
+        std::uint32_t firstRow = 0;
+        std::vector<std::uint32_t> pending;
+        std::vector<Point2> pendingMouse;
+    };
+    GroupMark MarkGroup() const;
+    HistoryStep GroupStep(const GroupMark& mark, std::uint32_t g, const char* name);
+    void UndoGroup(const GroupMark& mark, std::optional<std::uint32_t> g);
+    HistoryStep PlacementStep(std::uint32_t firstPoint, Vector lastPlacedBefore, const char* name);
+    // Both steps as one: undone last first.
+    static HistoryStep Joined(HistoryStep first, HistoryStep second, const char* name);
+    // Face building's step: the faces from `firstFace` on were added; normals and texture
+    // coordinates before the run are given.
+    struct MeshLooks;
+    void RecordFaceRun(std::uint32_t firstFace, std::shared_ptr<MeshLooks> before);
+    std::shared_ptr<MeshLooks> LooksOfMesh() const;
+    struct FaceLooksBefore {
+        std::shared_ptr<rm::Material> material;
+        std::uint32_t colour = 0;
+        std::shared_ptr<rm::Texture> texture;
+    };
+    void RecordFaceMaterial(std::uint32_t face, std::uint32_t entryBefore, const std::shared_ptr<rm::Face>& target,
+                            const FaceLooksBefore& before);
+    // The front and back choices as the history keeps them.
+    using MaterialChoiceHandle = std::shared_ptr<void>;
+    MaterialChoiceHandle CurrentChoice() const;
+    // A change of the choices, and with `tableBefore` of the material table too.
+    void RecordMaterialChange(const char* name, std::shared_ptr<std::vector<MaterialRecord>> tableBefore,
+                              const MaterialChoiceHandle& choiceBefore);
+    static constexpr std::uint64_t kNudgeKeys = std::uint64_t{ 1 } << 40;
+    static constexpr std::uint64_t kMeshKeys = std::uint64_t{ 2 } << 40;
+    std::uint32_t m_lastGroupShown = 0;
+    std::uint64_t m_trail = 0;      // the drag trail a placement belongs to
+    std::uint64_t m_nextKey = 1;    // merge keys handed out
+    bool m_replaying = false;       // an undo or redo is running: nothing is recorded
+    EditHistory m_history;
+
     PlacementTarget Target();
     std::optional<Vector> GridPointShown(int x, int y);
-    // Copies the placement buffer's uncommitted points into the point store.
-    void CommitPlacedPoints();
+    // Copies the placed, uncommitted points into the point store, up to `upTo` rows in all.
+    void CommitPlacedPoints(std::uint32_t upTo = ModelStore::kMaxPoints);
     // Makes a group of the pending members; its row shows `shownCount` members. False, and
     // nothing changed, when the group store could not take it.
     bool MakeGroup(std::uint32_t shownCount);
@@ -282,8 +387,6 @@ private:
 
     ModelStore& m_model;
     IEditStatusSink* m_status = nullptr;
-    // The faces of the last Auto Face or Set As Face, in the order made.
-    std::vector<std::shared_ptr<rm::Face>> m_faceUndo;
     CSceneView* m_view = nullptr;
     std::function<CSceneView*()> m_viewSource;
     CClipTexture* m_pointColour = nullptr;

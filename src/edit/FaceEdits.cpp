@@ -1,6 +1,6 @@
-// Face building: Auto Face, Set As Face and Undo. A run is first planned as lists of point
-// indices, checked against the final mesh, and only then made, so a refused run changes nothing
-// and leaves the previous run undoable.
+// Face building: Auto Face and Set As Face. A run is first planned as lists of point indices,
+// checked against the final mesh, and only then made, so a refused run changes nothing and
+// records no step; a run made is one step of the history (UndoSteps.cpp).
 #include "edit/EditController.h"
 
 #include "platform/rm/Face.h"
@@ -157,7 +157,7 @@ FaceBuildResult CEditController::BuildRun(FaceRun& run)
     if (!m_model.faceMaterials.growByEmptyEnd(count))
         return { FaceBuildStatus::NoFaceMade }; // the array told the user it is out of memory
 
-    m_faceUndo.clear();
+    const std::shared_ptr<MeshLooks> before = LooksOfMesh();
     // Corners name the normal of their point's index. Regenerated normals are numbered per corner,
     // so there may be fewer than points: the missing ones are added as placement adds them.
     while (mesh.GetNormalCount() < mesh.GetVertexCount())
@@ -172,7 +172,6 @@ FaceBuildResult CEditController::BuildRun(FaceRun& run)
         for (const std::uint32_t p : planned.points)
             (void)face->AddVertexAndNormalIndexed(p, p); // checked by CanStand
         (void)mesh.AddFace(face); // a new face whose corners all exist
-        m_faceUndo.push_back(face);
         const SideLooks& looks = planned.back ? back : front;
         m_model.faceMaterials[firstEntry + k] = std::uint32_t(looks.index);
         if (m_model.sidedness == kTwoSided)
@@ -190,32 +189,7 @@ FaceBuildResult CEditController::BuildRun(FaceRun& run)
     // The group choices are used once.
     m_model.selectedGroup = ModelStore::kNoGroup;
     Notify({ ModelChange::Kind::FacesAdded, firstFace, count, 0, {} });
+    RecordFaceRun(firstFace, before);
     (void)view->RenderSceneFrame(); // a failed frame shows the old picture until the next one
     return { FaceBuildStatus::Built, firstFace, count };
-}
-
-std::uint32_t CEditController::UndoFaces()
-{
-    std::vector<std::shared_ptr<rm::Face>> faces = std::move(m_faceUndo);
-    m_faceUndo.clear();
-    CSceneView* view = View();
-    if (faces.empty() || !view || !view->FinalMesh())
-        return 0;
-    rm::MeshBuilder& mesh = *view->FinalMesh();
-    const auto total = static_cast<std::uint32_t>(mesh.GetFaceCount());
-    const auto count = static_cast<std::uint32_t>(faces.size());
-    // The run's faces must still be the last faces of this mesh, in step with the per-face list.
-    if (count > total || m_model.faceMaterials.count() != total)
-        return 0;
-    const std::uint32_t first = total - count;
-    for (std::uint32_t k = 0; k < count; ++k) {
-        if (mesh.GetFace(int(first + k)) != faces[k])
-            return 0;
-    }
-    for (auto it = faces.rbegin(); it != faces.rend(); ++it)
-        (void)mesh.DeleteFace(*it); // each is in the mesh (checked above)
-    m_model.faceMaterials.truncate(first);
-    Notify({ ModelChange::Kind::FacesRemoved, first, count, 0, {} });
-    (void)view->RenderSceneFrame(); // a failed frame shows the old picture until the next one
-    return count;
 }

@@ -72,7 +72,7 @@ FileResult NoScene()
 
 void CEditController::DropNumbering(CSceneView& view)
 {
-    m_model.pendingCount = 0;
+    m_model.clearPending();
     m_model.groupCount = 0;
     m_model.selectedGroup = ModelStore::kNoGroup;
     m_model.selectedPoint = 0;
@@ -88,7 +88,7 @@ void CEditController::DropNumbering(CSceneView& view)
 
 void CEditController::ClearPointsAndGroups()
 {
-    m_model.pointCount = 0;
+    m_model.placed.clear();
     m_model.pointStore.init();
     m_model.groupStore.clear();
     m_model.faceMaterials.init();
@@ -96,13 +96,14 @@ void CEditController::ClearPointsAndGroups()
 }
 
 // The new final mesh is in the scene under its name; the points are its vertices, each with its
-// marker in the marker frame and its placement-buffer entry; the groups are the group store's.
+// marker in the marker frame and its placed position; the groups are the group store's.
 void CEditController::AdoptFinalMesh(CSceneView& view, const std::shared_ptr<rm::MeshBuilder>& mesh)
 {
     mesh->SetName(kFinalMeshName);
     view.SetFinalMesh(mesh);
     const int vertices = mesh->GetVertexCount();
-    m_model.pointCount = static_cast<std::uint32_t>(vertices);
+    m_model.placed.clear();
+    m_model.placed.reserve(static_cast<std::size_t>(vertices));
     m_model.groupCount = m_model.groupStore.nPointLists();
     const std::uint8_t red = m_pointColour ? m_pointColour->red : 0;
     const std::uint8_t green = m_pointColour ? m_pointColour->green : 0;
@@ -110,8 +111,7 @@ void CEditController::AdoptFinalMesh(CSceneView& view, const std::shared_ptr<rm:
     for (int i = 0; i < vertices; ++i) {
         rm::Vector p{};
         (void)mesh->GetVertex(i, p); // i is below the vertex count
-        if (m_pointColour)
-            (void)m_pointColour->storePlacement(static_cast<std::uint32_t>(i), { p.x, p.y, p.z }); // beyond it: full
+        m_model.placed.push_back({ p.x, p.y, p.z });
         auto marker = CreatePointMarker({ p.x, p.y, p.z }, red, green, blue);
         if (!marker)
             continue;
@@ -127,6 +127,7 @@ FileResult CEditController::ReplaceModel(const ObjectFileImage& image)
     if (!SceneReady(view))
         return NoScene();
     FileResult result;
+    std::shared_ptr<Snapshot> before = TakeSnapshot();
     // The stores are replaced only when the whole new model could be made.
     const std::shared_ptr<rm::MeshBuilder> mesh = PutObjectFileIntoModel(image, StoresOf(m_model), &result);
     if (!mesh)
@@ -136,6 +137,7 @@ FileResult CEditController::ReplaceModel(const ObjectFileImage& image)
     (void)view->SceneRoot()->AddVisual(mesh);
     AdoptFinalMesh(*view, mesh);
     Notify({ ModelChange::Kind::ModelReplaced });
+    RecordSnapshotStep(std::move(before), "Open");
     return FileResult::Success();
 }
 
@@ -145,23 +147,28 @@ FileResult CEditController::ImportX(const XImportImage& image)
     if (!SceneReady(view))
         return NoScene();
     const bool fills = image.FillsModel();
+    std::shared_ptr<Snapshot> before = TakeSnapshot();
     // The stores first: when they cannot take the mesh, the scene is not touched either.
     if (fills) {
         if (FileResult r = PutImportedMeshIntoStores(image.meshes.front().mesh, StoresOf(m_model)); !r)
             return r;
     }
     const auto meshes = AddImportToScene(image, view->m_sceneGroup, LoadTextureFile);
-    if (!fills || meshes.empty() || !meshes.front())
+    if (!fills || meshes.empty() || !meshes.front()) {
+        RecordSnapshotStep(std::move(before), "Import");
         return FileResult::Success(); // frames only join the scene; the model stays as it was
+    }
     DropNumbering(*view);
     TakeOutOfScene(*view, view->FinalMesh());
     AdoptFinalMesh(*view, meshes.front());
     Notify({ ModelChange::Kind::ModelReplaced });
+    RecordSnapshotStep(std::move(before), "Import");
     return FileResult::Success();
 }
 
 void CEditController::ResetModel()
 {
+    std::shared_ptr<Snapshot> before = TakeSnapshot();
     ClearPointsAndGroups();
     m_model.materials.clear();
     m_model.setDialogStartValues();
@@ -192,6 +199,8 @@ void CEditController::ResetModel()
         m_status->ShowPointSpacing(m_model.pointSpacing);
     }
     Notify({ ModelChange::Kind::ModelReplaced });
+    Notify({ ModelChange::Kind::MaterialChoiceChanged });
+    RecordSnapshotStep(std::move(before), "New");
 }
 
 bool CEditController::SetToFrame()
@@ -205,6 +214,7 @@ bool CEditController::SetToFrame()
     if (!frame || !next)
         return false;
     CSceneView::SetRetainedMode(rm);
+    std::shared_ptr<Snapshot> before = TakeSnapshot();
     // The finished mesh is drawn once, from its own frame.
     const std::shared_ptr<rm::MeshBuilder> finished = view->FinalMesh();
     TakeOutOfScene(*view, finished);
@@ -217,5 +227,6 @@ bool CEditController::SetToFrame()
     ClearPointsAndGroups();
     AdoptFinalMesh(*view, next);
     Notify({ ModelChange::Kind::MeshReplaced });
+    RecordSnapshotStep(std::move(before), "Set To Frame");
     return true;
 }

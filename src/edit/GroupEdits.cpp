@@ -39,13 +39,34 @@ rm::Vector ToRm(Vector v) { return { v.x, v.y, v.z }; }
 
 CEditController::EditResult CEditController::DeleteGroup(std::uint32_t index)
 {
-    if (index >= m_model.groupCount || index >= m_model.groupStore.nPointLists())
+    if (index >= m_model.groupCount || index >= m_model.groupStore.nPointLists()
+        || index >= m_model.groupStore.nMouseLists() || index >= m_model.groupStore.nCameras())
         return EditResult::NotListed;
+    // The records go with the step, to be put back in their place by the undo.
+    struct Removed {
+        CQTZULONGARRAY points;
+        CQTZMOUSEARRAY mouse;
+        CamGridStats camera;
+    };
+    auto removed = std::make_shared<Removed>(Removed{ m_model.groupStore.pointList(index),
+        m_model.groupStore.mouseList(index), m_model.groupStore.camera(index) });
     if (!m_model.groupStore.removeGroup(index))
         return EditResult::Failed;
     --m_model.groupCount;
     m_model.selectedGroup = ModelStore::kNoGroup;
     Notify({ ModelChange::Kind::GroupDeleted, index, 0, 0, {} });
+
+    HistoryStep step;
+    step.name = "Delete Group";
+    step.bytes = sizeof(Removed) + removed->points.bytes() + removed->mouse.bytes();
+    step.undo = [this, index, removed] {
+        if (!m_model.groupStore.insertGroup(index, removed->points, removed->mouse, removed->camera))
+            return; // out of memory: told by the store
+        ++m_model.groupCount;
+        Notify({ ModelChange::Kind::GroupsReplaced });
+    };
+    step.redo = [this, index] { (void)DeleteGroup(index); };
+    Record(std::move(step));
     return EditResult::Done;
 }
 
@@ -151,8 +172,8 @@ void CEditController::RemoveSelectionMesh()
 
 std::uint32_t CEditController::PointRoom() const
 {
-    const std::uint32_t points = m_model.pointCount < ModelStore::kMaxPoints ? ModelStore::kMaxPoints - m_model.pointCount : 0;
-    const std::uint32_t pending = m_model.pendingCount < ModelStore::kMaxPending ? ModelStore::kMaxPending - m_model.pendingCount : 0;
+    const std::uint32_t points = m_model.pointCount() < m_model.pointLimit ? m_model.pointLimit - m_model.pointCount() : 0;
+    const std::uint32_t pending = m_model.pendingCount() < m_model.pendingLimit ? m_model.pendingLimit - m_model.pendingCount() : 0;
     return std::min(points, pending);
 }
 
@@ -172,21 +193,24 @@ PlaceResult CEditController::PlaceInMarkerFrame(PlacementTarget& target, Vector 
 
 bool CEditController::CommitAndGroupFrom(std::uint32_t firstPending)
 {
-    if (firstPending >= m_model.pendingCount)
+    if (firstPending >= m_model.pendingCount())
         return false;
     // Park the members pending before, make the group of the new ones, then put them back.
     const std::vector<std::uint32_t> earlier(m_model.pendingPoints.begin(), m_model.pendingPoints.begin() + firstPending);
     const std::vector<Point2> earlierMouse(m_model.pendingMouse.begin(), m_model.pendingMouse.begin() + firstPending);
-    const std::uint32_t k = m_model.pendingCount - firstPending;
-    std::copy_n(m_model.pendingPoints.begin() + firstPending, k, m_model.pendingPoints.begin());
-    std::copy_n(m_model.pendingMouse.begin() + firstPending, k, m_model.pendingMouse.begin());
-    m_model.pendingCount = k;
+    const std::uint32_t k = m_model.pendingCount() - firstPending;
+    m_model.pendingPoints.erase(m_model.pendingPoints.begin(), m_model.pendingPoints.begin() + firstPending);
+    m_model.pendingMouse.erase(m_model.pendingMouse.begin(), m_model.pendingMouse.begin() + firstPending);
     CommitPlacedPoints();
     const bool made = MakeGroup(k);
-    std::copy(earlier.begin(), earlier.end(), m_model.pendingPoints.begin());
-    std::copy(earlierMouse.begin(), earlierMouse.end(), m_model.pendingMouse.begin());
-    m_model.pendingCount = firstPending;
-    return made;
+    if (!made) {
+        m_model.pendingPoints.insert(m_model.pendingPoints.begin(), earlier.begin(), earlier.end());
+        m_model.pendingMouse.insert(m_model.pendingMouse.begin(), earlierMouse.begin(), earlierMouse.end());
+        return false;
+    }
+    m_model.pendingPoints = earlier;
+    m_model.pendingMouse = earlierMouse;
+    return true;
 }
 
 std::uint32_t CEditController::StampCopy()
@@ -198,7 +222,9 @@ std::uint32_t CEditController::StampCopy()
     const CQTZMOUSEARRAY& mouse = m_model.groupStore.mouseList(m_model.selectedGroup);
     const int boxVertices = view->m_selectionMesh->GetVertexCount();
     const std::uint32_t k = mouse.count() > 0 ? mouse.count() - 1 : 0;
-    const std::uint32_t firstPending = m_model.pendingCount;
+    const std::uint32_t firstPending = m_model.pendingCount();
+    const std::uint32_t firstPoint = m_model.pointCount();
+    const Vector lastBefore = m_model.lastPlaced;
     PlacementTarget target = Target();
     std::uint32_t stamped = 0;
     for (std::uint32_t j = 0; j < k && kFirstPointVertex + int(j) < boxVertices; ++j) {
@@ -210,8 +236,15 @@ std::uint32_t CEditController::StampCopy()
         ++stamped;
     }
     (void)view->RenderSceneFrame(); // a frame not drawn now is drawn by the frame loop
-    if (stamped > 0)
-        (void)CommitAndGroupFrom(firstPending); // a full group store keeps the points pending
+    if (stamped > 0) {
+        HistoryStep placement = PlacementStep(firstPoint, lastBefore, "Stamp Copy");
+        const GroupMark mark = MarkGroup();
+        // A full group store keeps the points pending.
+        if (CommitAndGroupFrom(firstPending))
+            Record(Joined(std::move(placement), GroupStep(mark, m_model.groupCount - 1, "Stamp Copy"), "Stamp Copy"));
+        else
+            Record(std::move(placement));
+    }
     return stamped;
 }
 
@@ -226,9 +259,13 @@ std::uint32_t CEditController::AddBrush(std::span<const Vector> samples, std::sp
         const rm::Vector g = view->GridFrame()->InverseTransform(ToRm(s));
         local.push_back({ g.x, g.y, g.z });
     }
+    const std::shared_ptr<rm::MeshBuilder> boxBefore = view->m_selectionMesh;
     if (BuildSelectionMesh(local) != EditResult::Done)
         return 0;
-    const std::uint32_t firstPending = m_model.pendingCount;
+    const std::shared_ptr<rm::MeshBuilder> boxAfter = view->m_selectionMesh;
+    const std::uint32_t firstPending = m_model.pendingCount();
+    const std::uint32_t firstPoint = m_model.pointCount();
+    const Vector lastBefore = m_model.lastPlaced;
     PlacementTarget target = Target();
     std::uint32_t made = 0;
     for (std::uint32_t j = 0; j < samples.size(); ++j) {
@@ -240,7 +277,30 @@ std::uint32_t CEditController::AddBrush(std::span<const Vector> samples, std::sp
         ++made;
     }
     (void)view->RenderSceneFrame(); // a frame not drawn now is drawn by the frame loop
-    if (made > 0 && CommitAndGroupFrom(firstPending))
+    // The box is part of the step: it goes and comes back with the brush's points.
+    HistoryStep box;
+    box.bytes = sizeof(box);
+    const auto putBox = [this](const std::shared_ptr<rm::MeshBuilder>& mesh) {
+        CSceneView* v = View();
+        if (!v || !v->GridFrame() || v->m_selectionMesh == mesh)
+            return;
+        if (v->m_selectionMesh)
+            (void)v->GridFrame()->DeleteVisual(v->m_selectionMesh); // absent: nothing to take out
+        if (mesh)
+            (void)v->GridFrame()->AddVisual(mesh);
+        v->m_selectionMesh = mesh;
+    };
+    box.undo = [putBox, boxBefore] { putBox(boxBefore); };
+    box.redo = [putBox, boxAfter] { putBox(boxAfter); };
+    if (made == 0)
+        return 0; // no point made: nothing recorded (the box is a selection)
+    HistoryStep placement = Joined(std::move(box), PlacementStep(firstPoint, lastBefore, "Brush"), "Brush");
+    const GroupMark mark = MarkGroup();
+    if (CommitAndGroupFrom(firstPending)) {
         m_model.selectedGroup = m_model.groupCount - 1;
+        Record(Joined(std::move(placement), GroupStep(mark, m_model.groupCount - 1, "Brush"), "Brush"));
+    } else {
+        Record(std::move(placement));
+    }
     return made;
 }

@@ -64,11 +64,13 @@ bool CEditController::ChooseFrontMaterial(std::int32_t row)
 {
     if (row < 0 || std::size_t(row) >= m_model.materials.size())
         return false;
+    const MaterialChoiceHandle before = CurrentChoice();
     const MaterialRecord& record = m_model.materials[std::size_t(row)];
     m_model.frontColour = RecordColour(record);
     m_model.frontMaterialIndex = row;
     m_model.sidedness = kOneSided;
     m_model.frontTextureName = TextureOf(record);
+    RecordMaterialChange("Choose Front Material", nullptr, before);
     return true;
 }
 
@@ -76,18 +78,22 @@ bool CEditController::ChooseBackMaterial(std::int32_t row)
 {
     if (row < 0 || std::size_t(row) >= m_model.materials.size())
         return false;
+    const MaterialChoiceHandle before = CurrentChoice();
     const MaterialRecord& record = m_model.materials[std::size_t(row)];
     m_model.backColour = RecordColour(record);
     m_model.backMaterialIndex = row;
     m_model.sidedness = kTwoSided;
     m_model.backTextureName = TextureOf(record);
+    RecordMaterialChange("Choose Back Material", nullptr, before);
     return true;
 }
 
 void CEditController::ClearBackMaterial()
 {
+    const MaterialChoiceHandle before = CurrentChoice();
     m_model.backMaterialIndex = -1;
     m_model.sidedness = kOneSided;
+    RecordMaterialChange("Clear Back Material", nullptr, before);
 }
 
 FaceBuildStatus CEditController::SetFaceMaterial(std::uint32_t face, bool back)
@@ -103,16 +109,22 @@ FaceBuildStatus CEditController::SetFaceMaterial(std::uint32_t face, bool back)
     if (!target)
         return FaceBuildStatus::NoFaceMade;
     const SideLooks looks = LooksOf(back);
+    const FaceLooksBefore before{ target->GetMaterial(), target->GetColor(), target->GetTexture() };
+    const std::uint32_t entryBefore = m_model.faceMaterials[face];
     GiveLooks(*target, looks);
     // The per-face entry follows, so the choice survives Save and Open.
     m_model.faceMaterials[face] = std::uint32_t(looks.index);
     Notify({ ModelChange::Kind::FaceChanged, face, 1, 0, {} });
+    RecordFaceMaterial(face, entryBefore, target, before);
     (void)view->RenderSceneFrame(); // a failed frame shows the old picture until the next one
     return FaceBuildStatus::Built;
 }
 
 void CEditController::ReplaceMaterials(std::vector<MaterialRecord> materials)
 {
+    auto tableBefore = std::make_shared<std::vector<MaterialRecord>>(std::move(m_model.materials));
+    const MaterialChoiceHandle before = CurrentChoice();
     m_model.materials = std::move(materials);
     Notify({ ModelChange::Kind::MaterialsReplaced, 0, std::uint32_t(m_model.materials.size()), 0, {} });
+    RecordMaterialChange("Edit Materials", std::move(tableBefore), before);
 }

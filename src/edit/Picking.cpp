@@ -56,7 +56,7 @@ void ReportModelFull(PlacementTarget& target)
         return;
     target.toldFull = true;
     if (target.status)
-        target.status->TellModelFull(target.model.pointCount >= ModelStore::kMaxPoints ? ModelLimit::Points
+        target.status->TellModelFull(target.model.pointCount() >= target.model.pointLimit ? ModelLimit::Points
                                                                                        : ModelLimit::Group);
 }
 
@@ -168,14 +168,18 @@ PlaceResult AddPoint(PlacementTarget& target, Vector p, Point2 mouse)
     auto marker = CreatePointMarker(p, colour.red, colour.green, colour.blue);
     if (!marker)
         return PlaceResult::Ignored;
-    const std::uint32_t index = model.pointCount;
+    const std::uint32_t index = model.pointCount();
+    // The model first: without memory for one more point nothing else changes either.
+    if (!model.recordPlacedPoint(p, mouse)) {
+        ReportModelFull(target);
+        return PlaceResult::Full;
+    }
     // rm result ignored: valid marker and scene; a refused call leaves the marker as it was
     (void)view.m_scene->AddVisual(marker);
     (void)marker->SetQuality(rm::RENDER_UNLITFLAT);
     view.m_finalMesh->AddVertex(p.x, p.y, p.z);
     view.m_finalMesh->AddNormal(1.0f, 1.0f, 0.0f);
     marker->SetName(std::to_string(index));
-    model.recordPlacedPoint(target.pointColour, p, mouse);
     return PlaceResult::Placed;
 }
 

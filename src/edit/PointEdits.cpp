@@ -145,11 +145,13 @@ std::shared_ptr<rm::MeshBuilder> CEditController::MarkerOf(std::uint32_t index) 
 CEditController::EditResult CEditController::DeletePoint(std::uint32_t s)
 {
     CSceneView* view = View();
-    if (!view || !view->FinalMesh() || !m_pointColour)
+    if (!view || !view->FinalMesh())
         return EditResult::NoScene;
     CQTZXYZARRAY& store = m_model.pointStore;
-    if (store.count <= 0 || s >= static_cast<std::uint32_t>(store.count) || s >= m_model.pointCount)
+    if (store.count <= 0 || s >= static_cast<std::uint32_t>(store.count) || s >= m_model.pointCount())
         return EditResult::NotListed;
+    // The whole model before: every later point is renumbered, the faces rebuilt.
+    std::shared_ptr<Snapshot> before = m_replaying ? nullptr : TakeSnapshot();
 
     // The new final mesh first: a refusal leaves the model as it was.
     const std::shared_ptr<rm::MeshBuilder> old = view->FinalMesh();
@@ -173,20 +175,18 @@ CEditController::EditResult CEditController::DeletePoint(std::uint32_t s)
     (void)store.y.removeAt(s);
     (void)store.z.removeAt(s);
     --store.count;
-    // The placement buffer, indexed by point, closes the gap too (placed, uncommitted points).
-    for (std::uint32_t i = s; i + 1 < m_model.pointCount; ++i)
-        (void)m_pointColour->storePlacement(i, m_pointColour->placement(i + 1)); // i is below the capacity
-    --m_model.pointCount;
+    // The placed points, indexed by point, close the gap too (placed, uncommitted points).
+    m_model.placed.erase(m_model.placed.begin() + s);
 
     std::uint32_t kept = 0;
-    for (std::uint32_t k = 0; k < m_model.pendingCount; ++k) {
+    for (std::uint32_t k = 0; k < m_model.pendingCount(); ++k) {
         if (m_model.pendingPoints[k] == s)
             continue;
         m_model.pendingPoints[kept] = Lowered(m_model.pendingPoints[k], s);
         m_model.pendingMouse[kept] = m_model.pendingMouse[k];
         ++kept;
     }
-    m_model.pendingCount = kept;
+    m_model.truncatePending(kept);
 
     CQTZGROUPSTORE& groups = m_model.groupStore;
     for (std::uint32_t g = 0; g < groups.nPointLists() && g < groups.nMouseLists(); ++g)
@@ -200,9 +200,8 @@ CEditController::EditResult CEditController::DeletePoint(std::uint32_t s)
     }
     m_model.selectedPoint = -1;
     m_model.selectedMarker.reset();
-    // The faces were rebuilt: the last face-building run no longer names them.
-    ForgetFaceUndo();
     Notify({ ModelChange::Kind::PointDeleted, s, 0, 0, {} });
+    RecordSnapshotStep(std::move(before), "Delete Point");
     return EditResult::Done;
 }
 
@@ -213,15 +212,10 @@ CEditController::EditResult CEditController::SetPointCoordinates(std::uint32_t i
         return EditResult::NoScene;
     if (m_model.pointStore.count <= 0 || index >= static_cast<std::uint32_t>(m_model.pointStore.count))
         return EditResult::NotListed;
-    if (rm::Failed(view->FinalMesh()->SetVertex(static_cast<int>(index), p.x, p.y, p.z)))
+    rm::Vector v;
+    if (rm::Failed(view->FinalMesh()->GetVertex(static_cast<int>(index), v)))
         return EditResult::Failed;
-    // The marker shape around P (see CreatePointMarker).
-    if (const auto marker = MarkerOf(index); marker && marker->GetVertexCount() >= 4) {
-        (void)marker->SetVertex(0, p.x + 0.5f, p.y + 0.5f, p.z - 0.5f); // four vertices checked
-        (void)marker->SetVertex(1, p.x - 0.5f, p.y + 0.5f, p.z - 0.5f);
-        (void)marker->SetVertex(2, p.x, p.y, p.z + 0.5f);
-        (void)marker->SetVertex(3, p.x, p.y - 0.5f, p.z - 0.5f);
-    }
-    Notify({ ModelChange::Kind::PointMoved, index, 0, 0, {} });
+    MovePoints(std::span(&index, 1), std::span(&p, 1));
+    RecordMove({ index }, { Vector{ v.x, v.y, v.z } }, 0, "Set Point");
     return EditResult::Done;
 }

@@ -96,16 +96,6 @@ void CClipTexture::recolour(std::uint8_t r, std::uint8_t g, std::uint8_t b)
     PaintSwatch(m_swatch, m_bitsPerPixel, r, g, b);
 }
 
-bool CClipTexture::storePlacement(std::uint32_t index, Vector p)
-{
-    if (index >= kPlacementCapacity)
-        return false;
-    x[index] = p.x;
-    y[index] = p.y;
-    z[index] = p.z;
-    return true;
-}
-
 CClipTexture* PointColourObject()
 {
     return g_pointColourObject;

@@ -1,6 +1,4 @@
-// The point-colour object: the colour of new point markers, the point swatch it paints, and the
-// placement buffer in which placed points keep their coordinates until they are committed to the
-// point store. One instance lives for the whole run (see PointColourObject); the material page
+// The point-colour object: the colour of new point markers and the point swatch it paints. One instance lives for the whole run (see PointColourObject); the material page
 // makes further ones for its front and back swatches.
 #pragma once
 
@@ -27,19 +25,12 @@ int SwatchDepth(const QLabel* control);
 
 class CClipTexture {
 public:
-    static constexpr std::uint32_t kPlacementCapacity = 10000;
-
     // Pure blue until a colour is chosen.
     std::uint8_t red = 0;
     std::uint8_t green = 0;
     std::uint8_t blue = 255;
     // Fourth byte of 32-bit pixels; the display ignores it.
     std::uint8_t fourth = 0xFF;
-
-    // Placement buffer, indexed by point index.
-    std::array<float, kPlacementCapacity> x{};
-    std::array<float, kPlacementCapacity> y{};
-    std::array<float, kPlacementCapacity> z{};
 
     // Makes `control` this object's swatch and paints it pure blue.
     void attachSwatch(QLabel* control, int bitsPerPixel);
@@ -49,10 +40,6 @@ public:
     // Takes the colour and repaints the swatch (if one is attached).
     void recolour(std::uint8_t r, std::uint8_t g, std::uint8_t b);
     QLabel* swatch() const;
-
-    // False, and nothing written, for an index the buffer does not have.
-    bool storePlacement(std::uint32_t index, Vector p);
-    Vector placement(std::uint32_t index) const { return {x[index], y[index], z[index]}; }
 
 private:
     QPointer<QLabel> m_swatch;

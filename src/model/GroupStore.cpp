@@ -95,3 +95,22 @@ void CQTZGROUPSTORE::truncate(std::uint32_t n)
     m_mouseLists.truncate(n);
     m_cameras.truncate(n);
 }
+
+bool CQTZGROUPSTORE::insertGroup(std::uint32_t g, const CQTZULONGARRAY& points, const CQTZMOUSEARRAY& mouse,
+                                 const CamGridStats& camera)
+{
+    if (g > nPointLists() || g > nMouseLists() || g > nCameras())
+        return false;
+    if (!m_pointLists.insertAt(g, points))
+        return false;
+    if (!m_mouseLists.insertAt(g, mouse)) {
+        (void)m_pointLists.removeAt(g);
+        return false;
+    }
+    if (!m_cameras.insertAt(g, camera)) {
+        (void)m_pointLists.removeAt(g);
+        (void)m_mouseLists.removeAt(g);
+        return false;
+    }
+    return true;
+}

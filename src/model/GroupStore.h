@@ -49,6 +49,8 @@ public:
     // Makes a group of k members: point list and mouse list of k + 1 entries (the last stays 0),
     // then appends them with the camera record. All three records or none are added.
     bool appendGroup(std::span<const std::uint32_t> points, std::span<const Point2> mouse, const CamGridStats& camera);
+    // Puts the three records of a group back at position g (at most the count); all or none.
+    bool insertGroup(std::uint32_t g, const CQTZULONGARRAY& points, const CQTZMOUSEARRAY& mouse, const CamGridStats& camera);
     // Removes all three records of group g.
     bool removeGroup(std::uint32_t g);
     // Keeps the first n records of each block.

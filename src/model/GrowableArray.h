@@ -1,8 +1,8 @@
-// The growable arrays of the model: a header (dwEmptyEnd, count) owning one heap block of exactly
-// `count` elements. Every change of size allocates the new exact-size block, zero-fills it, moves
-// the surviving elements over and frees the old one: there is no spare capacity by design, so
-// `count` is always the block's size. Allocation failures show the out-of-memory message box and
-// leave the array as it was (allocate leaves it empty); nothing is thrown.
+// The growable arrays of the model: a header (dwEmptyEnd, count) over a std::vector of `count`
+// elements. Growing keeps the vector's spare room (appends cost amortised constant time); the
+// count is always the vector's size, so there are no slots beyond it. Arrays copy as values (the
+// edit history keeps copies of whole stores). Allocation failures show the out-of-memory message
+// box and leave the array as it was (allocate leaves it empty); nothing is thrown.
 #pragma once
 
 #include <cstddef>
@@ -12,6 +12,7 @@
 #include <new>
 #include <span>
 #include <utility>
+#include <vector>
 
 namespace qtz {
 
@@ -45,48 +46,55 @@ public:
     {
         if (this != &other) {
             m_items = std::move(other.m_items);
-            m_count = std::exchange(other.m_count, 0);
+            other.m_items.clear();
             m_emptyEnd = std::exchange(other.m_emptyEnd, 0);
         }
         return *this;
     }
-    Array(const Array&) = delete;
-    Array& operator=(const Array&) = delete;
+    Array(const Array&) = default;
+    Array& operator=(const Array&) = default;
+    bool operator==(const Array& other) const { return m_items == other.m_items; }
 
-    std::uint32_t count() const { return m_count; }
+    std::uint32_t count() const { return static_cast<std::uint32_t>(m_items.size()); }
     // Index of the first slot added by the latest growByEmptyEnd (the count before it).
     std::uint32_t dwEmptyEnd() const { return m_emptyEnd; }
-    bool empty() const { return m_count == 0; }
+    bool empty() const { return m_items.empty(); }
 
     // Elements 0 to count - 1; indices are the caller's to keep in range.
     T& operator[](std::uint32_t index) { return m_items[index]; }
     const T& operator[](std::uint32_t index) const { return m_items[index]; }
-    T* items() { return m_items.get(); }
-    const T* items() const { return m_items.get(); }
-    std::span<T> elements() { return {m_items.get(), m_count}; }
-    std::span<const T> elements() const { return {m_items.get(), m_count}; }
+    T* items() { return m_items.empty() ? nullptr : m_items.data(); }
+    const T* items() const { return m_items.empty() ? nullptr : m_items.data(); }
+    std::span<T> elements() { return {m_items.data(), m_items.size()}; }
+    std::span<const T> elements() const { return {m_items.data(), m_items.size()}; }
+    // Bytes the elements take (for the edit history's memory bound).
+    std::size_t bytes() const { return m_items.capacity() * sizeof(T); }
 
     // Empty header; init, reset and release differ only in what the old design freed by hand.
     void init() { clear(); }
     void reset() { clear(); }
     void release() { clear(); }
 
-    // A new block of n zeroed elements; empty after a failure.
+    // n zeroed elements; empty after a failure.
     bool allocate(std::uint32_t n)
     {
         clear();
-        Block block = NewBlock(n, kOutOfMemoryText);
-        if (!block)
+        if (!Allowed(n, kOutOfMemoryText))
             return false;
-        m_items = std::move(block);
-        m_count = n;
+        try {
+            m_items.assign(n, T{});
+        } catch (const std::bad_alloc&) {
+            m_items.clear();
+            ReportOutOfMemory(kOutOfMemoryText);
+            return false;
+        }
         return true;
     }
 
     // Writes only below count - 1: the last slot (a group list's terminator) is never written.
     bool setAt(std::uint32_t index, T value)
     {
-        if (m_count == 0 || index >= m_count - 1)
+        if (m_items.empty() || index >= m_items.size() - 1)
             return false;
         m_items[index] = std::move(value);
         return true;
@@ -97,14 +105,14 @@ public:
     {
         if (!resize(1, kOutOfMemoryText))
             return false;
-        m_items[m_count - 1] = std::move(value);
+        m_items.back() = std::move(value);
         return true;
     }
 
     // Appends n zeroed elements; dwEmptyEnd becomes the old count.
     bool growByEmptyEnd(std::uint32_t n)
     {
-        const std::uint32_t old = m_count;
+        const std::uint32_t old = count();
         if (!resize(n, Texts::growByEmptyEnd))
             return false;
         m_emptyEnd = old;
@@ -114,66 +122,70 @@ public:
     // Removes one element; the ones after it move down. An index beyond the array does nothing.
     bool removeAt(std::uint32_t index)
     {
-        if (index >= m_count)
+        if (index >= m_items.size())
             return false;
-        Block block = NewBlock(m_count - 1, kOutOfMemoryText);
-        if (!block)
+        if (!AllocationAllowed()) {
+            ReportOutOfMemory(kOutOfMemoryText);
             return false;
-        for (std::uint32_t i = 0; i < index; ++i)
-            block[i] = std::move(m_items[i]);
-        for (std::uint32_t i = index + 1; i < m_count; ++i)
-            block[i - 1] = std::move(m_items[i]);
-        m_items = std::move(block);
-        --m_count;
+        }
+        m_items.erase(m_items.begin() + index);
+        return true;
+    }
+
+    // Puts `value` in at `index` (at most count); the ones from it on move up.
+    bool insertAt(std::uint32_t index, T value)
+    {
+        if (index > m_items.size() || !Allowed(std::uint64_t{count()} + 1, kOutOfMemoryText))
+            return false;
+        try {
+            m_items.insert(m_items.begin() + index, std::move(value));
+        } catch (const std::bad_alloc&) {
+            ReportOutOfMemory(kOutOfMemoryText);
+            return false;
+        }
         return true;
     }
 
     // Lowers count (never raises it); the brush builder hides a group list's reserved slot this way.
     void truncate(std::uint32_t n)
     {
-        if (n < m_count)
-            m_count = n;
+        if (n < m_items.size())
+            m_items.resize(n);
     }
 
 private:
-    using Block = std::unique_ptr<T[]>;
-
     void clear()
     {
-        m_items.reset();
-        m_count = 0;
+        m_items.clear();
+        m_items.shrink_to_fit();
         m_emptyEnd = 0;
     }
 
-    static Block NewBlock(std::uint64_t n, const char* failureText)
+    // Room for n elements in all: refused above 32-bit counts, the block limit or an injected failure.
+    static bool Allowed(std::uint64_t n, const char* failureText)
     {
-        Block block;
-        if (n <= kMaxBlockBytes / sizeof(T) && AllocationAllowed())
-            block.reset(new (std::nothrow) T[static_cast<std::size_t>(n)]()); // value-initialised: zeros
-        if (!block)
+        if (n > std::numeric_limits<std::uint32_t>::max() || n > kMaxBlockBytes / sizeof(T) || !AllocationAllowed()) {
             ReportOutOfMemory(failureText);
-        return block;
+            return false;
+        }
+        return true;
     }
 
     bool resize(std::uint32_t added, const char* failureText)
     {
-        const std::uint64_t size = std::uint64_t{m_count} + added;
-        if (size > std::numeric_limits<std::uint32_t>::max()) {
+        const std::uint64_t size = std::uint64_t{count()} + added;
+        if (!Allowed(size, failureText))
+            return false;
+        try {
+            m_items.resize(static_cast<std::size_t>(size));
+        } catch (const std::bad_alloc&) {
             ReportOutOfMemory(failureText);
             return false;
         }
-        Block block = NewBlock(size, failureText);
-        if (!block)
-            return false;
-        for (std::uint32_t i = 0; i < m_count; ++i)
-            block[i] = std::move(m_items[i]);
-        m_items = std::move(block);
-        m_count = static_cast<std::uint32_t>(size);
         return true;
     }
 
-    Block m_items;
-    std::uint32_t m_count = 0;
+    std::vector<T> m_items;
     std::uint32_t m_emptyEnd = 0;
 };
 

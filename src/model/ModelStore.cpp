@@ -3,6 +3,7 @@
 #include "model/ClipTexture.h"
 #include "model/StartValues.h"
 
+#include <new>
 #include <utility>
 
 ModelStore::ModelStore()
@@ -15,8 +16,8 @@ ModelStore::ModelStore()
 
 void ModelStore::setDialogStartValues()
 {
-    pointCount = 0;
-    pendingCount = 0;
+    placed.clear();
+    clearPending();
     groupCount = 0;
     pointSpacing = start::kPointSpacing;
     spacingSliderPos = start::kSpacingSliderPos;
@@ -26,24 +27,56 @@ void ModelStore::setDialogStartValues()
     frontMaterialIndex = -1;
 }
 
+void ModelStore::clearPending()
+{
+    pendingPoints.clear();
+    pendingMouse.clear();
+}
+
+void ModelStore::truncatePending(std::uint32_t n)
+{
+    if (n < pendingCount()) {
+        pendingPoints.resize(n);
+        pendingMouse.resize(n);
+    }
+}
+
+void ModelStore::movePoint(std::uint32_t index, Vector p)
+{
+    if (index < placed.size())
+        placed[index] = p;
+    if (pointStore.count > 0 && index < static_cast<std::uint32_t>(pointStore.count))
+        (void)pointStore.setAt(index, p.x, p.y, p.z); // a committed row exists
+}
+
 bool ModelStore::appendPending(std::uint32_t pointIndex, Point2 mouse)
 {
     if (pendingFull())
         return false;
-    pendingPoints[pendingCount] = pointIndex;
-    pendingMouse[pendingCount] = mouse;
-    ++pendingCount;
+    try {
+        pendingPoints.push_back(pointIndex);
+        pendingMouse.push_back(mouse);
+    } catch (const std::bad_alloc&) {
+        truncatePending(static_cast<std::uint32_t>(pendingMouse.size()));
+        return false;
+    }
     m_fullReported = false;
     return true;
 }
 
-bool ModelStore::recordPlacedPoint(CClipTexture& placement, Vector p, Point2 mouse)
+bool ModelStore::recordPlacedPoint(Vector p, Point2 mouse)
 {
     if (!canPlacePoint())
         return false;
-    placement.storePlacement(pointCount, p);
-    appendPending(pointCount, mouse);
-    ++pointCount;
+    try {
+        placed.push_back(p);
+    } catch (const std::bad_alloc&) {
+        return false;
+    }
+    if (!appendPending(pointCount() - 1, mouse)) {
+        placed.pop_back();
+        return false;
+    }
     return true;
 }
 

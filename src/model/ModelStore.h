@@ -1,6 +1,7 @@
-// The model members of the main window: counts, the pending group, the point and group stores,
-// the material table and the choices of the material page. Pages and dialogs reach them through
-// the main window and edit them in place.
+// The model of the main window as one value: the placed points, the pending group, the point and
+// group stores, the material table, the per-face materials and the choices of the material page.
+// Every container grows as needed. The edit controller is its only writer; pages and dialogs read
+// it through CEditController::Model(). It copies as a value (the edit history keeps copies).
 #pragma once
 
 #include "geometry/Geometry.h"
@@ -38,17 +39,18 @@ struct ColourF {
 };
 
 struct ModelStore {
-    // The pending group, the placement buffer and the point indices that reach it share this limit.
-    static constexpr std::uint32_t kMaxPending = 10000;
-    static constexpr std::uint32_t kMaxPoints = CClipTexture::kPlacementCapacity;
+    // Point indices are 32-bit and the final mesh numbers its vertices with an int: the one limit
+    // on the number of points and pending members (besides memory).
+    static constexpr std::uint32_t kMaxPoints = static_cast<std::uint32_t>(std::numeric_limits<std::int32_t>::max());
+    static constexpr std::uint32_t kMaxPending = kMaxPoints;
     static constexpr std::uint32_t kNoGroup = std::numeric_limits<std::uint32_t>::max();
 
-    // Points placed since start-up or the last Open: the index the next point gets.
-    std::uint32_t pointCount = 0;
+    // Points placed since start-up or the last Open: point i is placed[i] (vertex i of the final
+    // mesh, at the same place); pointCount() is the index the next point gets.
+    std::vector<Vector> placed;
     // The pending group: point indices and the view positions they were placed or picked at.
-    std::array<std::uint32_t, kMaxPending> pendingPoints{};
-    std::array<Point2, kMaxPending> pendingMouse{};
-    std::uint32_t pendingCount = 0;
+    std::vector<std::uint32_t> pendingPoints;
+    std::vector<Point2> pendingMouse;
     std::uint32_t groupCount = 0;
     // Minimum per-axis step between dragged points.
     float pointSpacing = start::kPointSpacing;
@@ -81,22 +83,33 @@ struct ModelStore {
     std::uint8_t symmetryAxis = 0;
 
     ModelStore();
-    ModelStore(const ModelStore&) = delete;
-    ModelStore& operator=(const ModelStore&) = delete;
+
+    std::uint32_t pointCount() const { return static_cast<std::uint32_t>(placed.size()); }
+    std::uint32_t pendingCount() const { return static_cast<std::uint32_t>(pendingPoints.size()); }
+    void clearPending();
+    // Keeps the first n pending members.
+    void truncatePending(std::uint32_t n);
+    // The committed point rows (the points list) hold exactly the first pointStore.count points.
+    Vector point(std::uint32_t index) const { return placed[index]; }
+    // Moves point `index` (placement and, when committed, its stored row).
+    void movePoint(std::uint32_t index, Vector p);
 
     // The values dialog initialisation gives (the stores are left as they are).
     void setDialogStartValues();
 
     bool hasSelectedGroup() const { return selectedGroup < groupCount; }
-    bool pendingFull() const { return pendingCount >= kMaxPending; }
-    // True while a new point has room in the placement buffer and the pending group.
-    bool canPlacePoint() const { return pointCount < kMaxPoints && !pendingFull(); }
+    bool pendingFull() const { return pendingCount() >= pendingLimit; }
+    // True while a new point has an index and the pending group room for it.
+    bool canPlacePoint() const { return pointCount() < pointLimit && !pendingFull(); }
 
     // Adds a member to the pending group; false, and nothing written, when it is full.
     bool appendPending(std::uint32_t pointIndex, Point2 mouse);
-    // Records an accepted point: placement buffer entry at pointCount, pending member at `mouse`,
-    // both counts raised. False, and nothing changed, when there is no room (see canPlacePoint).
-    bool recordPlacedPoint(CClipTexture& placement, Vector p, Point2 mouse);
+    // Records an accepted point: point pointCount() at p, pending member at `mouse`. False, and
+    // nothing changed, when there is no room (see canPlacePoint) or no memory.
+    bool recordPlacedPoint(Vector p, Point2 mouse);
+    // The limits a point or pending member runs into: the index limit; tests lower them.
+    std::uint32_t pointLimit = kMaxPoints;
+    std::uint32_t pendingLimit = kMaxPending;
     // True on the first refusal after the last successful addition, so the user is told only
     // once that the model is full.
     bool firstFullRefusal();

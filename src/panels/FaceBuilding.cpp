@@ -94,7 +94,6 @@ void CFaceBuilding::OnAutoFace()
         ShowFaceBuildMessage(m_page, result.status);
         return;
     }
-    EnableUndo(true);
     // The group choices are used once.
     m_page->m_group1 = -1;
     m_page->m_group2 = -1;
@@ -115,25 +114,21 @@ void CFaceBuilding::OnSetAsFace()
     }
     if (auto* host = qobject_cast<CFacePtGrpDlg*>(m_page->parentWidget()); host && host->m_faces)
         host->m_faces->ShowPolygonRows(result.firstFace, result.count);
-    EnableUndo(true);
 }
 
 void CFaceBuilding::OnUndo()
 {
     if (CEditController* editor = m_page->Editor())
-        (void)editor->UndoFaces(); // nothing to take back is not an error
-    EnableUndo(false);
+        (void)editor->UndoFaces(); // the latest step is no face run: nothing to take back
 }
 
 void CFaceBuilding::OnModelChanged(const ModelChange& change)
 {
-    using Kind = ModelChange::Kind;
-    if (change.kind != Kind::PointDeleted && change.kind != Kind::ModelReplaced && change.kind != Kind::MeshReplaced)
+    // The button takes back the latest step of the history, and only a face-building run.
+    if (change.kind != ModelChange::Kind::HistoryChanged)
         return;
-    // The final mesh was rebuilt or replaced: the last run cannot be taken back any more.
-    if (CEditController* editor = m_page->Editor())
-        editor->ForgetFaceUndo();
-    EnableUndo(false);
+    const CEditController* editor = m_page->Editor();
+    EnableUndo(editor && editor->CanUndoFaces());
 }
 
 void CFaceBuilding::EnableUndo(bool enable)

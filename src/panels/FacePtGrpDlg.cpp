@@ -52,6 +52,8 @@ QString Coordinate(float value)
 
 namespace {
 
+void RefillGroups(const ModelStore& model, QTreeWidget* groups);
+
 // Open, New and Set To Frame: the points and groups lists show the stores afresh.
 void RefillPointsAndGroups(const ModelStore& model, QTreeWidget* points, QTreeWidget* groups)
 {
@@ -63,6 +65,11 @@ void RefillPointsAndGroups(const ModelStore& model, QTreeWidget* points, QTreeWi
         ui::SetItemText(points, row, 2, Coordinate(store.y[std::uint32_t(row)]));
         ui::SetItemText(points, row, 3, Coordinate(store.z[std::uint32_t(row)]));
     }
+    RefillGroups(model, groups);
+}
+
+void RefillGroups(const ModelStore& model, QTreeWidget* groups)
+{
     ui::DeleteAllItems(groups);
     const std::vector<ObjectFileGroup> members = GroupsOf(model.groupStore);
     for (std::size_t g = 0; g < members.size() && g < model.groupCount; ++g) {
@@ -95,6 +102,30 @@ void CFacePtGrpDlg::OnModelChanged(const ModelChange& change)
             ui::SetItemText(list, row, 1, Coordinate(store.x[row]));
             ui::SetItemText(list, row, 2, Coordinate(store.y[row]));
             ui::SetItemText(list, row, 3, Coordinate(store.z[row]));
+        }
+        return;
+    }
+    if (change.kind == ModelChange::Kind::GroupsReplaced) {
+        RefillGroups(m_editor->Model(), m_groups->m_list);
+        return;
+    }
+    if (change.kind == ModelChange::Kind::PointsRemoved) {
+        QTreeWidget* list = m_points->m_list;
+        for (std::uint32_t k = change.count; k > 0; --k)
+            (void)ui::DeleteItem(list, int(change.index + k - 1)); // rows of the points taken back
+        return;
+    }
+    if (change.kind == ModelChange::Kind::PointsMoved) {
+        const CQTZXYZARRAY& store = m_editor->Model().pointStore;
+        QTreeWidget* list = m_points->m_list;
+        const int rows = ui::ItemCount(list);
+        for (std::uint32_t k = 0; k < change.count; ++k) {
+            const int row = int(change.index + k);
+            if (row >= rows || row >= store.count)
+                break;
+            ui::SetItemText(list, row, 1, Coordinate(store.x[std::uint32_t(row)]));
+            ui::SetItemText(list, row, 2, Coordinate(store.y[std::uint32_t(row)]));
+            ui::SetItemText(list, row, 3, Coordinate(store.z[std::uint32_t(row)]));
         }
         return;
     }

@@ -51,8 +51,8 @@ void CGroupCtrl::OnListSelect()
     CSceneView* view = editor ? editor->View() : nullptr;
     if (!view || r < 0 || std::uint32_t(r) >= editor->Model().groupStore.nCameras())
         return;
-    ModelStore& model = editor->Model();
-    model.selectedGroup = static_cast<std::uint32_t>(r);
+    editor->SelectGroup(static_cast<std::uint32_t>(r));
+    const ModelStore& model = editor->Model();
     // Back to where the camera was when the group was made.
     const CamGridStats& at = model.groupStore.camera(std::uint32_t(r));
     if (view->Camera()) {
@@ -107,7 +107,7 @@ void CGroupCtrl::OnCopyOrMove(bool copy)
             QStringLiteral("Failed to Select Group"));
         return;
     }
-    editor->Model().selectedGroup = static_cast<std::uint32_t>(r);
+    editor->SelectGroup(static_cast<std::uint32_t>(r));
     // A group none of whose points can be read gets no box (and no panel).
     const std::vector<Vector> points = editor->GroupPointsInGrid(static_cast<std::uint32_t>(r));
     if (editor->BuildSelectionMesh(points) != CEditController::EditResult::Done)

@@ -1,5 +1,7 @@
 #include "panels/MaterialCtrl.h"
 
+#include <algorithm>
+
 #include "edit/EditController.h"
 #include "model/ClipTexture.h"
 #include "panels/ControlIds.h"
@@ -48,6 +50,24 @@ void CMaterialCtrl::OnModelChanged(const ModelChange& change)
 {
     if (change.kind == ModelChange::Kind::MaterialsReplaced || change.kind == ModelChange::Kind::ModelReplaced)
         RefreshRows();
+    if (change.kind == ModelChange::Kind::MaterialChoiceChanged)
+        ShowChoices();
+}
+
+void CMaterialCtrl::ShowChoices()
+{
+    const CEditController* editor = Editor();
+    if (!editor)
+        return;
+    const ModelStore& model = editor->Model();
+    const auto byte = [](float v) { return std::uint8_t(std::clamp(v, 0.0f, 1.0f) * 255.0f + 0.5f); };
+    for (const bool back : { false, true }) {
+        const std::int32_t index = back ? model.backMaterialIndex : model.frontMaterialIndex;
+        (void)ui::SetControlText(this, back ? kBackIndexEdit : kFrontIndexEdit,
+            index < 0 ? QString() : QString::number(index)); // on this page
+        const ColourF& colour = back ? model.backColour : model.frontColour;
+        Swatch(back).recolour(byte(colour.r), byte(colour.g), byte(colour.b));
+    }
 }
 
 void CMaterialCtrl::RefreshRows()

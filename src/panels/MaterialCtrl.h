@@ -24,6 +24,8 @@ public:
 private:
     void OnModelChanged(const ModelChange& change);
     void OnChoose(bool back);
+    // The front and back choices as the model has them (after an undo or a redo).
+    void ShowChoices();
     void OnClearBack();
     // One swatch object per side, made on first use and recoloured on each choice.
     CClipTexture& Swatch(bool back);

@@ -45,10 +45,8 @@ void CPointCtrl::OnListSelect()
     m_selected = rows > 0 ? ui::FirstSelectedRow(m_list) : -1;
     if (!editor || m_selected < 0)
         return;
-    ModelStore& model = editor->Model();
-    model.selectedPoint = m_selected;
+    editor->SelectPoint(m_selected);
     if (const auto marker = editor->MarkerOf(static_cast<std::uint32_t>(m_selected))) {
-        model.selectedMarker = marker;
         if (CSceneView* view = editor->View())
             FlashMarkers(*view, { marker }, true);
     }
@@ -82,6 +80,12 @@ void CPointCtrl::OnDelete()
 
 void CPointCtrl::OnModelChanged(const ModelChange& change)
 {
+    if (change.kind == ModelChange::Kind::ModelReplaced || change.kind == ModelChange::Kind::PointsRemoved) {
+        // The rows were refilled or shortened: the row chosen may be gone.
+        if (m_selected >= ui::ItemCount(m_list))
+            m_selected = -1;
+        return;
+    }
     if (change.kind != ModelChange::Kind::PointDeleted)
         return;
     const QSignalBlocker quiet(m_list); // the rows change; no row is chosen by it

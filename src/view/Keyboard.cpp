@@ -92,9 +92,13 @@ bool ScaleKey(int vk, float& sx, float& sy, float& sz)
     }
 }
 
-// The Ctrl-only commands: flights, turns and mesh rotations.
-void CtrlOnlyCommand(CSceneView& host, int vk)
+// The Ctrl-only commands: flights, turns, mesh rotations and Redo.
+void CtrlOnlyCommand(CSceneView& host, int vk, IKeyboardSink* sink)
 {
+    const auto rotate = [sink, vk](MeshPlane plane, float angle) {
+        if (sink)
+            sink->RotateModel(plane, angle, vk);
+    };
     const FramePtr& camera = host.m_camera;
     const float s = host.m_cameraSpeed, theta = host.m_rotationStep;
     switch (vk) {
@@ -110,12 +114,16 @@ void CtrlOnlyCommand(CSceneView& host, int vk)
     case 'K': FlyVertical(camera, s); break;
     case 'J': FlySideways(camera, s); break;
     case 'U': FlySideways(camera, -s); break;
-    case 'Q': RotateFinalMesh(&host, MeshPlane::YZ, theta); break;
-    case 'W': RotateFinalMesh(&host, MeshPlane::YZ, -theta); break;
-    case 'A': RotateFinalMesh(&host, MeshPlane::XZ, theta); break;
-    case 'S': RotateFinalMesh(&host, MeshPlane::XZ, -theta); break;
-    case 'X': RotateFinalMesh(&host, MeshPlane::XY, theta); break;
-    case 'Z': RotateFinalMesh(&host, MeshPlane::XY, -theta); break;
+    case 'Q': rotate(MeshPlane::YZ, theta); break;
+    case 'W': rotate(MeshPlane::YZ, -theta); break;
+    case 'A': rotate(MeshPlane::XZ, theta); break;
+    case 'S': rotate(MeshPlane::XZ, -theta); break;
+    case 'X': rotate(MeshPlane::XY, theta); break;
+    case 'Z': rotate(MeshPlane::XY, -theta); break;
+    case 'Y':
+        if (sink)
+            sink->RedoStep();
+        break;
     default: break;
     }
 }
@@ -229,11 +237,16 @@ void HandleKeyDown(CSceneView* host, int vk, IKeyboardSink* sink)
         if (flags.alt == 1)
             AskToExit(host, sink);
     } else if (ScaleKey(vk, sx, sy, sz) && ctrlShift) {
-        ScaleFinalMesh(host, sx, sy, sz);
+        if (sink)
+            sink->ScaleModel(sx, sy, sz, vk);
+    } else if (vk == 'Z' && ctrl && flags.alt == 1) {
+        // Ctrl+Alt+Z: Undo (Ctrl+Z alone turns the mesh).
+        if (sink)
+            sink->UndoStep();
     } else {
         // The two sets of keys do not overlap.
         if (ctrlOnly)
-            CtrlOnlyCommand(*host, vk);
+            CtrlOnlyCommand(*host, vk, sink);
         if (ctrl)
             CtrlCommand(*host, vk, sink);
     }

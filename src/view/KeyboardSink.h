@@ -5,6 +5,7 @@
 #pragma once
 
 #include "platform/rm/Types.h"
+#include "view/MeshEdits.h"
 
 #include <optional>
 
@@ -29,4 +30,10 @@ public:
     virtual void ShowViewSpacing(float spacing) = 0;
     // Asks whether to end the program; true to end it.
     virtual bool ConfirmExit() = 0;
+    // The model keys: they change the model, so the window hands them to its edit controller.
+    // `key` is the key pressed (repeated presses of one key make one step of the history).
+    virtual void RotateModel(MeshPlane plane, float angle, int key) { (void)plane, (void)angle, (void)key; }
+    virtual void ScaleModel(float sx, float sy, float sz, int key) { (void)sx, (void)sy, (void)sz, (void)key; }
+    virtual void UndoStep() {}
+    virtual void RedoStep() {}
 };

@@ -1,11 +1,6 @@
-// Keyboard edits of the final mesh: turning it about its bounding box's centre in one of the
-// three axis planes, and scaling it about the world origin. Faces, normals, point markers and the
-// model's stored points do not follow.
+// The planes of the keyboard's rotate keys: the final mesh's points turn about their box's centre
+// in one of the three axis planes. The edit controller does the turning (and the scaling), so the
+// points, their markers and the final mesh move together.
 #pragma once
 
-class CSceneView;
-
 enum class MeshPlane { YZ, XZ, XY };
-
-void RotateFinalMesh(CSceneView* host, MeshPlane plane, float angle);
-void ScaleFinalMesh(CSceneView* host, float sx, float sy, float sz);

@@ -37,6 +37,7 @@ TEST(CommandMenu, HoldsTheEntriesOfMenu133InOrder)
     }
     const std::vector<std::string> expected{
         "&File: _New=32775 &Open ...=32772 &Save ...=32773",
+        "&Edit: &Undo\tCtrl+Alt+Z=32793 &Redo\tCtrl+Y=32794",
         "-",
         "Frames: Set To Frame=32791 Frame the Model=32793",
         "&Controls: Point Spacing...=32776 Point Color...=32781 Brushes=32792",
@@ -104,7 +105,7 @@ TEST(CommandMenu, DismissingItChangesNothing)
     EXPECT_TRUE(opened);
     EXPECT_TRUE(stillOpen);
     EXPECT_GT(framesAfter, framesBefore); // the view was rendered after the menu
-    EXPECT_EQ(window.m_model.pointCount, 0u);
+    EXPECT_EQ(window.m_model.pointCount(), 0u);
 }
 
 TEST(CommandMenu, NewEmptiesTheModelAndKeepsTheWindow)
@@ -112,15 +113,59 @@ TEST(CommandMenu, NewEmptiesTheModelAndKeepsTheWindow)
     CVelmoraDlg window;
     bool stillOpen = false;
     RunWithScene(window, [&] {
-        ASSERT_TRUE(window.m_model.recordPlacedPoint(*window.m_pointColour, Vector{ 1, 2, 3 }, Point2{ 5, 5 }));
+        ASSERT_TRUE(window.m_model.recordPlacedPoint(Vector{ 1, 2, 3 }, Point2{ 5, 5 }));
         window.m_view->FinalMesh()->AddVertex(1, 2, 3);
         window.OnCommand(cmd::ID_FILE_NEW);
         stillOpen = window.isVisible() && window.DestroyStepRuns() == 0;
         window.accept();
     });
     EXPECT_TRUE(stillOpen);
-    EXPECT_EQ(window.m_model.pointCount, 0u);
-    EXPECT_EQ(window.m_model.pendingCount, 0u);
+    EXPECT_EQ(window.m_model.pointCount(), 0u);
+    EXPECT_EQ(window.m_model.pendingCount(), 0u);
+}
+
+// The history in the real window: Ctrl+Alt+Z and Ctrl+Y, and the Edit sub-menu with the step's
+// name, enabled only when there is a step to take back or do again.
+TEST(CommandMenu, UndoAndRedoThroughTheKeysAndTheEditMenu)
+{
+    CVelmoraDlg window;
+    std::vector<std::string> offered;
+    RunWithScene(window, [&] {
+        window.activateWindow();
+        const auto menuTexts = [&] {
+            const auto menu = cmd::LoadCommandMenu(nullptr, { window.Editor().UndoName(), window.Editor().RedoName() });
+            std::string line;
+            for (int command : { cmd::ID_EDIT_UNDO, cmd::ID_EDIT_REDO }) {
+                const QAction* action = FindCommand(menu.get(), command);
+                line += action->text().toStdString() + (action->isEnabled() ? " on; " : " off; ");
+            }
+            offered.push_back(line);
+        };
+        menuTexts();
+        QTest::mouseClick(window.windowHandle(), Qt::LeftButton, {}, QPoint(80, 80));
+        QTest::mouseClick(window.windowHandle(), Qt::LeftButton, {}, QPoint(200, 120));
+        EXPECT_EQ(window.m_model.pointCount(), 2u);
+        menuTexts();
+        QTest::keyClick(window.windowHandle(), Qt::Key_Z, Qt::ControlModifier | Qt::AltModifier);
+        EXPECT_EQ(window.m_model.pointCount(), 1u) << "Ctrl+Alt+Z takes the last click back";
+        EXPECT_EQ(window.m_view->FinalMesh()->GetVertexCount(), 1);
+        menuTexts();
+        QTest::keyClick(window.windowHandle(), Qt::Key_Y, Qt::ControlModifier);
+        EXPECT_EQ(window.m_model.pointCount(), 2u) << "Ctrl+Y does it again";
+        bool opened = false;
+        ChooseFromMenu(window, QPoint(120, 150), cmd::ID_EDIT_UNDO, &opened);
+        EXPECT_TRUE(opened);
+        EXPECT_EQ(window.m_model.pointCount(), 1u) << "the menu's Undo";
+        ChooseFromMenu(window, QPoint(120, 150), cmd::ID_EDIT_REDO, &opened);
+        EXPECT_EQ(window.m_model.pointCount(), 2u) << "the menu's Redo";
+        window.accept();
+    });
+    const std::vector<std::string> expected{
+        "&Undo\tCtrl+Alt+Z off; &Redo\tCtrl+Y off; ",
+        "&Undo Place Points\tCtrl+Alt+Z on; &Redo\tCtrl+Y off; ",
+        "&Undo Place Points\tCtrl+Alt+Z on; &Redo Place Points\tCtrl+Y on; ",
+    };
+    EXPECT_EQ(offered, expected);
 }
 
 TEST(CommandMenu, AboutOpensTheAboutBox)

@@ -34,8 +34,8 @@ void Click(CVelmoraDlg& window, int id)
 void Place(CVelmoraDlg& window, int n)
 {
     for (int i = 0; i < n; ++i) {
-        const float base = float(window.m_model.pointCount);
-        ASSERT_TRUE(window.m_model.recordPlacedPoint(*window.m_pointColour, Vector{ base, base * 2, -base },
+        const float base = float(window.m_model.pointCount());
+        ASSERT_TRUE(window.m_model.recordPlacedPoint(Vector{ base, base * 2, -base },
             Point2{ 10 + i, 20 + i }));
     }
 }
@@ -57,10 +57,10 @@ TEST(SetGroup, CommitsThePlacedPointsAndListsThemAndTheGroup)
         QTreeWidget* groups = window.m_panels->m_groups->m_list;
         Place(window, 5);
         Click(window, 1065);
-        EXPECT_EQ(model.pointCount, 5u);
+        EXPECT_EQ(model.pointCount(), 5u);
         EXPECT_EQ(model.pointStore.count, 5);
         EXPECT_EQ(model.groupCount, 1u);
-        EXPECT_EQ(model.pendingCount, 0u);
+        EXPECT_EQ(model.pendingCount(), 0u);
         EXPECT_EQ(Column(points, 0), (std::vector<QString>{ "0", "1", "2", "3", "4" }));
         EXPECT_EQ(ui::ItemText(points, 3, 1), QStringLiteral("3.000000"));
         EXPECT_EQ(ui::ItemText(points, 3, 2), QStringLiteral("6.000000"));
@@ -135,14 +135,14 @@ TEST(EditModes, SelectAndDrawSwitchModeLabelAndSetSelGroup)
         EXPECT_EQ(window.m_model.editMode, kEditSelect);
         EXPECT_EQ(ui::ControlText(&window, 1058), QStringLiteral("Mode - Sel"));
         EXPECT_TRUE(ui::FindControl(&window, 1061)->isEnabled());
-        EXPECT_EQ(window.m_model.pendingCount, 0u); // Select empties the pending group
+        EXPECT_EQ(window.m_model.pendingCount(), 0u); // Select empties the pending group
 
         // Set Group does nothing in select mode; Set Sel Group nothing without members.
         window.m_model.appendPending(1, Point2{ 5, 6 });
         Click(window, 1065);
         EXPECT_EQ(window.m_model.groupCount, 0u);
         EXPECT_EQ(window.m_model.pointStore.count, 0);
-        window.m_model.pendingCount = 0;
+        window.Editor().SetEditMode(kEditSelect); // empties the pending group
         Click(window, 1061);
         EXPECT_EQ(window.m_model.groupCount, 0u);
 
@@ -151,7 +151,7 @@ TEST(EditModes, SelectAndDrawSwitchModeLabelAndSetSelGroup)
         window.m_model.appendPending(0, Point2{ 7, 8 });
         Click(window, 1061);
         EXPECT_EQ(window.m_model.groupCount, 1u);
-        EXPECT_EQ(window.m_model.pendingCount, 0u);
+        EXPECT_EQ(window.m_model.pendingCount(), 0u);
         EXPECT_EQ(window.m_model.pointStore.count, 0);
         const QTreeWidget* groups = window.m_panels->m_groups->m_list;
         EXPECT_EQ(ui::ItemText(groups, 0, 1), QStringLiteral("2"));
@@ -263,8 +263,8 @@ TEST(Symmetry, SymXMirrorsThePendingMembersTopToBottomFromTheLast)
         Click(window, 1096);
         const ModelStore& model = window.m_model;
         EXPECT_EQ(model.symmetryAxis, 1);
-        ASSERT_EQ(model.pendingCount, 4u);
-        EXPECT_EQ(model.pointCount, 4u);
+        ASSERT_EQ(model.pendingCount(), 4u);
+        EXPECT_EQ(model.pointCount(), 4u);
         // Mirrored from the last member back to the first; y = 173 maps to itself.
         EXPECT_EQ(model.pendingMouse[2].x, 200);
         EXPECT_EQ(model.pendingMouse[2].y, 173);
@@ -273,7 +273,7 @@ TEST(Symmetry, SymXMirrorsThePendingMembersTopToBottomFromTheLast)
         EXPECT_EQ(model.pendingPoints[3], 3u);
         const auto expected = GridPlanePoint(*window.m_view, 100, 246);
         ASSERT_TRUE(expected.has_value());
-        const Vector placed = window.m_pointColour->placement(3);
+        const Vector placed = window.m_model.point(3);
         EXPECT_NEAR(placed.x, expected->x, 1e-4);
         EXPECT_NEAR(placed.y, expected->y, 1e-4);
         EXPECT_EQ(window.m_view->m_finalMesh->GetVertexCount(), 4);
@@ -287,7 +287,7 @@ TEST(Symmetry, SymXMirrorsThePendingMembersTopToBottomFromTheLast)
         // Again: every member there is now is mirrored once more, and a Set Group takes all.
         Click(window, 1097);
         EXPECT_EQ(model.symmetryAxis, 0);
-        ASSERT_EQ(model.pendingCount, 8u);
+        ASSERT_EQ(model.pendingCount(), 8u);
         EXPECT_EQ(model.pendingMouse[4].x, 246); // member 3 (100, 246) across the vertical middle
         EXPECT_EQ(model.pendingMouse[4].y, 246);
         Click(window, 1065);
@@ -301,14 +301,14 @@ TEST(Symmetry, MirrorsNothingOutsideDrawModeOrWithoutMembers)
     WithWindow([](CVelmoraDlg& window) {
         Click(window, 1096); // nothing placed yet
         EXPECT_EQ(window.m_model.symmetryAxis, 1);
-        EXPECT_EQ(window.m_model.pointCount, 0u);
+        EXPECT_EQ(window.m_model.pointCount(), 0u);
         PlaceAt(window, { { 50, 60 } });
         Click(window, 1060); // select mode empties the pending group
         window.m_model.appendPending(0, Point2{ 50, 60 });
         Click(window, 1097);
         EXPECT_EQ(window.m_model.symmetryAxis, 0);
-        EXPECT_EQ(window.m_model.pointCount, 1u);
-        EXPECT_EQ(window.m_model.pendingCount, 1u);
+        EXPECT_EQ(window.m_model.pointCount(), 1u);
+        EXPECT_EQ(window.m_model.pendingCount(), 1u);
     });
 }
 

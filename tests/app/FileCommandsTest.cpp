@@ -75,7 +75,7 @@ Snapshot Take(CVelmoraDlg& window)
 {
     Snapshot s;
     const ModelStore& model = window.m_model;
-    s.points = model.pointCount;
+    s.points = model.pointCount();
     s.groups = model.groupCount;
     const rm::MeshBuilder& mesh = *window.m_view->FinalMesh();
     for (int i = 0; i < mesh.GetVertexCount(); ++i) {
@@ -139,7 +139,7 @@ TEST(FileCommands, SaveNewOpenGivesBackTheModelTheListsAndTheScene)
         const auto oldMesh = window.m_view->FinalMesh();
         window.OnCommand(cmd::ID_FILE_NEW);
         EXPECT_TRUE(window.isVisible()) << "New keeps the window";
-        EXPECT_EQ(window.m_model.pointCount, 0u);
+        EXPECT_EQ(window.m_model.pointCount(), 0u);
         EXPECT_EQ(window.m_model.groupCount, 0u);
         EXPECT_EQ(window.m_view->FinalMesh()->GetVertexCount(), 0);
         EXPECT_EQ(ui::ItemCount(window.m_panels->m_points->m_list), 0);
@@ -159,7 +159,7 @@ TEST(FileCommands, SaveNewOpenGivesBackTheModelTheListsAndTheScene)
 
         // Drawing goes on after the loaded points.
         DrawGroup(window, { { 300, 60 } });
-        EXPECT_EQ(window.m_model.pointCount, 7u);
+        EXPECT_EQ(window.m_model.pointCount(), 7u);
     });
 }
 
@@ -226,7 +226,7 @@ TEST(FileCommands, AFailedSaveKeepsTheOldFileAndSaysWhy)
             EXPECT_EQ(Bytes(path), old);
             ASSERT_EQ(responder.messages.size(), 1u);
             EXPECT_TRUE(responder.messages[0].text.contains("kept.qzm"));
-            EXPECT_EQ(window.m_model.pointCount, 5u) << "the model is untouched";
+            EXPECT_EQ(window.m_model.pointCount(), 5u) << "the model is untouched";
         });
     }
 }
@@ -278,7 +278,7 @@ TEST(FileCommands, OpenImportsEveryAssimpSampleXFile)
             EXPECT_EQ(responder.messages.size(), messages + (readable ? 0 : 1));
             if (readable && image.FillsModel()) {
                 const std::size_t vertices = image.meshes[0].mesh.vertices.size();
-                EXPECT_EQ(window.m_model.pointCount, vertices);
+                EXPECT_EQ(window.m_model.pointCount(), vertices);
                 EXPECT_EQ(window.m_model.faceMaterials.count(), image.meshes[0].mesh.faces.size());
                 EXPECT_NE(window.m_view->FinalMesh(), meshBefore);
             } else {
@@ -302,13 +302,13 @@ TEST(FileCommands, SetToFrameStartsTheNumberingOverWithTheNewMesh)
         const auto& rootVisuals = window.m_view->SceneRoot()->GetVisuals();
         EXPECT_EQ(std::count(rootVisuals.begin(), rootVisuals.end(), finished), 0);
         EXPECT_EQ(finished->GetVertexCount(), 6);
-        EXPECT_EQ(window.m_model.pointCount, 0u);
+        EXPECT_EQ(window.m_model.pointCount(), 0u);
         EXPECT_EQ(window.m_model.groupCount, 0u);
         EXPECT_EQ(ui::ItemCount(window.m_panels->m_points->m_list), 0);
         CheckConsistent(window);
 
         DrawGroup(window, { { 80, 80 }, { 160, 90 } });
-        EXPECT_EQ(window.m_model.pointCount, 2u);
+        EXPECT_EQ(window.m_model.pointCount(), 2u);
         EXPECT_EQ(window.m_view->FinalMesh()->GetVertexCount(), 2);
         EXPECT_EQ(window.m_model.groupStore.pointList(0)[1], 1u);
     });
@@ -330,7 +330,7 @@ TEST(FileCommands, AFileNamedAtStartIsOpenedAndABrokenOneLeavesAnEmptyModel)
         CVelmoraDlg window;
         EXPECT_TRUE(testing_app::RunWithStartupFile(window, startup));
         const bool isGood = startup == good;
-        EXPECT_EQ(window.m_model.pointCount, isGood ? 6u : 0u);
+        EXPECT_EQ(window.m_model.pointCount(), isGood ? 6u : 0u);
         EXPECT_EQ(responder.messages.size(), messages + (isGood ? 0 : 1));
         if (!isGood)
             EXPECT_TRUE(responder.messages.back().text.contains("missing.x"));

@@ -82,7 +82,7 @@ TEST(MainWindowKeys, DialogKeysNeitherEndTheProgramNorPressButtons)
 {
     WithWindow([](CVelmoraDlg& window) {
         QTest::mouseClick(window.windowHandle(), Qt::LeftButton, {}, kFreshPoint);
-        ASSERT_EQ(window.m_model.pointCount, 1u);
+        ASSERT_EQ(window.m_model.pointCount(), 1u);
         EXPECT_EQ(QApplication::focusWidget(), &window) << "the view has the keys";
         const Qt::Key keys[] = { Qt::Key_Return, Qt::Key_Enter, Qt::Key_Space, Qt::Key_Up, Qt::Key_Up,
             Qt::Key_Up, Qt::Key_Up, Qt::Key_Left, Qt::Key_Right, Qt::Key_Down, Qt::Key_Tab, Qt::Key_Backtab,
@@ -93,7 +93,7 @@ TEST(MainWindowKeys, DialogKeysNeitherEndTheProgramNorPressButtons)
             EXPECT_EQ(window.DestroyStepRuns(), 0) << key;
             EXPECT_EQ(qobject_cast<QAbstractButton*>(QApplication::focusWidget()), nullptr) << key;
         }
-        EXPECT_EQ(window.m_model.pointCount, 1u);
+        EXPECT_EQ(window.m_model.pointCount(), 1u);
         EXPECT_EQ(window.m_model.editMode, kEditDraw) << "no key pressed Select";
 
         // A click in a page's edit field takes the keys there; a click in the view takes them back.
@@ -147,7 +147,7 @@ TEST(MainWindowKeys, TheCommandMenuLetsHeldKeysGoAndEndsALeftPress)
         Press(window, Qt::Key_Up, Qt::ControlModifier);
         ASSERT_TRUE(CameraMoves(*window.m_view));
         QTest::mousePress(window.windowHandle(), Qt::LeftButton, {}, kFreshPoint);
-        ASSERT_EQ(window.m_model.pointCount, 1u);
+        ASSERT_EQ(window.m_model.pointCount(), 1u);
         ASSERT_TRUE(window.m_buttonDown);
 
         When(&window, [] { return QApplication::activePopupWidget() != nullptr; }, [&] {
@@ -167,7 +167,7 @@ TEST(MainWindowKeys, TheCommandMenuLetsHeldKeysGoAndEndsALeftPress)
         // After the menu: moving the mouse lays no more points, and the camera stays put.
         for (int step = 1; step <= 5; ++step)
             QTest::mouseMove(window.windowHandle(), kInView + QPoint(0, 12 * step));
-        EXPECT_EQ(window.m_model.pointCount, 1u);
+        EXPECT_EQ(window.m_model.pointCount(), 1u);
         EXPECT_FALSE(CameraMoves(*window.m_view));
         EXPECT_TRUE(NoModifierHeld());
     });
@@ -243,7 +243,7 @@ TEST(MainWindowMouse, WheelFliesAndMiddleDragOrbitsWithReadouts)
         EXPECT_GT(rm::VectorModulus(rm::VectorSubtract(orbited, after)), 1.0f);
         EXPECT_NEAR(rm::VectorModulus(rm::VectorSubtract(orbited, centre)), distance, 1e-2f);
         EXPECT_EQ(ui::ControlText(&window, 1004), QString::asprintf("%.6f", double(orbited.x)));
-        EXPECT_EQ(window.m_model.pointCount, 0u) << "the middle button places nothing";
+        EXPECT_EQ(window.m_model.pointCount(), 0u) << "the middle button places nothing";
     });
 }
 
@@ -258,14 +258,14 @@ TEST(ModelFull, EveryRefusedClickSaysWhichLimitWasReached)
         const char* wrongAdvice;
     };
     const Case cases[] = {
-        { "points of the model", ModelStore::kMaxPoints, 0, "A model holds at most 10000 points", "Make a group" },
-        { "points of one group", 20, ModelStore::kMaxPending, "Make a group of the collected points", "Save" },
+        { "points of the model", 0, 5, "as many points as", "Make a group" },
+        { "points of one group", 5, 0, "Make a group of the collected points", "Save" },
     };
     for (const Case& c : cases) {
         ui::ScriptedResponder responder;
         WithWindow([&](CVelmoraDlg& window) {
-            window.m_model.pointCount = c.points;
-            window.m_model.pendingCount = c.pending;
+            // The limits (the 32-bit index) lowered so that a click reaches them.
+            window.Editor().SetPointLimits(c.points, c.pending);
             // Away from the last placed point (the origin), so the spacing rule lets each through.
             QTest::mouseClick(window.windowHandle(), Qt::LeftButton, {}, QPoint(80, 80));
             QTest::mouseClick(window.windowHandle(), Qt::LeftButton, {}, QPoint(270, 90));
@@ -274,7 +274,7 @@ TEST(ModelFull, EveryRefusedClickSaysWhichLimitWasReached)
             for (int step = 1; step <= 4; ++step)
                 QTest::mouseMove(window.windowHandle(), QPoint(60 + 30 * step, 260));
             QTest::mouseRelease(window.windowHandle(), Qt::LeftButton, {}, QPoint(180, 260));
-            EXPECT_EQ(window.m_model.pointCount, c.points) << c.name;
+            EXPECT_EQ(window.m_model.pointCount(), 0u) << c.name;
         });
         ASSERT_EQ(responder.messages.size(), 3u) << c.name;
         for (const ui::MessageBoxCall& call : responder.messages) {

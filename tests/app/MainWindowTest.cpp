@@ -61,8 +61,8 @@ TEST(MainWindowStart, StatusAreaShowsItsStartTexts)
     EXPECT_FALSE(window.windowIcon().isNull());
     const ModelStore& model = window.m_model;
     EXPECT_EQ(model.editMode, kEditDraw);
-    EXPECT_EQ(model.pointCount, 0u);
-    EXPECT_EQ(model.pendingCount, 0u);
+    EXPECT_EQ(model.pointCount(), 0u);
+    EXPECT_EQ(model.pendingCount(), 0u);
     EXPECT_EQ(model.groupCount, 0u);
     EXPECT_FLOAT_EQ(model.pointSpacing, 0.3f);
     EXPECT_EQ(model.spacingSliderPos, 150);

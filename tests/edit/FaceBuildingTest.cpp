@@ -45,12 +45,17 @@ struct FaceModel : ::testing::Test {
     {
         view.SetFinalMesh(factory->CreateMeshBuilder());
         editor.AttachView(&view);
-        editor.AddObserver([this](const ModelChange& c) { changes.push_back(c); });
+        // What the pages hear (the history's own notice left out).
+        editor.AddObserver([this](const ModelChange& c) {
+            if (c.kind != ModelChange::Kind::HistoryChanged)
+                changes.push_back(c);
+        });
         for (int i = 0; i < 40; ++i) {
             Mesh().AddVertex(float(i), float(i % 7), 0.0f);
             Mesh().AddNormal(1.0f, 1.0f, 0.0f);
         }
-        model.pointCount = 40;
+        for (int i = 0; i < 40; ++i)
+            model.placed.push_back({ float(i), float(i % 7), 0.0f });
         model.materials.push_back(Coloured(0, 255, 0));
     }
 
@@ -209,7 +214,7 @@ TEST_F(FaceModel, SetAsFaceMakesOnePolygonAndItsReversedBack)
     ExpectConsistent();
 }
 
-TEST_F(FaceModel, UndoTakesBackTheLastRunOnlyAndOnlyOnce)
+TEST_F(FaceModel, UndoTakesBackTheLatestRunThenTheOneBefore)
 {
     const auto g1 = std::int32_t(Group({ 10, 11, 12 }));
     const auto g2 = std::int32_t(Group({ 20, 21, 22 }));
@@ -222,25 +227,22 @@ TEST_F(FaceModel, UndoTakesBackTheLastRunOnlyAndOnlyOnce)
     EXPECT_EQ(changes.back().kind, ModelChange::Kind::FacesRemoved);
     EXPECT_EQ(changes.back().index, 4u);
     ExpectConsistent();
+    // The latest step is now the first run: it goes next, then there is none.
+    EXPECT_EQ(editor.UndoFaces(), 4u);
+    EXPECT_EQ(Mesh().GetFaceCount(), 0);
     EXPECT_EQ(editor.UndoFaces(), 0u);
-    EXPECT_EQ(Mesh().GetFaceCount(), 4);
+    ExpectConsistent();
 }
 
-TEST_F(FaceModel, UndoAfterTheMeshWasReplacedTakesNothing)
+TEST_F(FaceModel, UndoTakesOnlyAFaceRunBack)
 {
     const auto g1 = std::int32_t(Group({ 10, 11 }));
     const auto g2 = std::int32_t(Group({ 20, 21 }));
     ASSERT_TRUE(editor.AutoFace(g1, g2, false).ok());
-    auto fresh = factory->CreateMeshBuilder();
-    for (int i = 0; i < 40; ++i) {
-        fresh->AddVertex(0, 0, 0);
-        fresh->AddNormal(0, 1, 0);
-    }
-    view.SetFinalMesh(fresh);
-    model.faceMaterials.truncate(0);
+    ASSERT_TRUE(editor.ChooseFrontMaterial(0)); // a later step that is no face run
+    EXPECT_FALSE(editor.CanUndoFaces());
     EXPECT_EQ(editor.UndoFaces(), 0u);
-    EXPECT_EQ(fresh->GetFaceCount(), 0);
-    EXPECT_EQ(model.faceMaterials.count(), 0u);
+    EXPECT_EQ(Mesh().GetFaceCount(), 2);
 }
 
 TEST_F(FaceModel, TextureCoordinatesAreProjectedOverTheWholeMesh)

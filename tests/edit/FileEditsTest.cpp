@@ -57,16 +57,16 @@ TEST_F(FileEdits, ReplacingTheModelIsAllOrNothingWhateverAllocationFails)
         succeeded = result.ok;
         if (!succeeded) {
             EXPECT_EQ(view.FinalMesh(), oldMesh);
-            EXPECT_EQ(model.pointCount, 3u);
+            EXPECT_EQ(model.pointCount(), 3u);
             EXPECT_EQ(model.groupCount, 1u);
             EXPECT_EQ(replaced, 0);
         }
         ExpectConsistent();
     }
     ASSERT_TRUE(succeeded);
-    EXPECT_EQ(model.pointCount, 4u);
+    EXPECT_EQ(model.pointCount(), 4u);
     EXPECT_EQ(model.groupCount, 2u);
-    EXPECT_EQ(model.pendingCount, 0u);
+    EXPECT_EQ(model.pendingCount(), 0u);
     EXPECT_EQ(replaced, 1);
     EXPECT_EQ(view.MarkerFrame()->GetVisuals().size(), 4u);
 }
@@ -85,7 +85,7 @@ TEST_F(FileEdits, AnImportWithFramesJoinsTheSceneAndLeavesTheModel)
     ASSERT_TRUE(editor.ImportX(image));
     EXPECT_EQ(view.m_sceneGroup->GetChildren().size(), children + 1);
     EXPECT_EQ(view.FinalMesh(), mesh);
-    EXPECT_EQ(model.pointCount, 3u);
+    EXPECT_EQ(model.pointCount(), 3u);
     EXPECT_EQ(replaced, 0);
     ExpectConsistent();
 
@@ -94,7 +94,7 @@ TEST_F(FileEdits, AnImportWithFramesJoinsTheSceneAndLeavesTheModel)
     image.meshes[0].frame = kNoFrame;
     ASSERT_TRUE(editor.ImportX(image));
     EXPECT_NE(view.FinalMesh(), mesh);
-    EXPECT_EQ(model.pointCount, 3u);
+    EXPECT_EQ(model.pointCount(), 3u);
     EXPECT_EQ(model.groupCount, 0u);
     EXPECT_EQ(model.faceMaterials.count(), 1u);
     EXPECT_EQ(replaced, 1);

@@ -23,7 +23,7 @@ struct SmallModel {
             marker->SetName(std::to_string(i));
             EXPECT_EQ(root->AddVisual(marker), rm::OK);
         }
-        model.pointCount = 3;
+        model.placed.assign(points, points + 3);
         const std::uint32_t members[3] = { 0, 1, 2 };
         const Point2 mouse[3] = {};
         EXPECT_TRUE(model.groupStore.appendGroup(members, mouse, CamGridStats{}));

@@ -111,7 +111,7 @@ TEST_F(PickingScene, PlacedPointIsEverywhereWithItsIndex)
         EXPECT_EQ(marker->GetQuality(), 0x80u);
         EXPECT_EQ(marker->GetColor(), 0xFF0A141Eu);
         EXPECT_TRUE(NearVector(ToVector(marker->Vertices()[2]), { points[i].x, points[i].y, points[i].z + 0.5f }, 0));
-        EXPECT_TRUE(NearVector(colour.placement(i), points[i], 0));
+        EXPECT_TRUE(NearVector(model.point(i), points[i], 0));
         rm::Vector vertex, normal;
         ASSERT_EQ(view.m_finalMesh->GetVertex(int(i), vertex), rm::OK);
         ASSERT_EQ(view.m_finalMesh->GetNormal(int(i), normal), rm::OK);
@@ -121,8 +121,8 @@ TEST_F(PickingScene, PlacedPointIsEverywhereWithItsIndex)
         EXPECT_EQ(model.pendingMouse[i], mice[i]);
     }
     EXPECT_EQ(view.m_finalMesh->GetVertexCount(), 2);
-    EXPECT_EQ(model.pointCount, 2u);
-    EXPECT_EQ(model.pendingCount, 2u);
+    EXPECT_EQ(model.pointCount(), 2u);
+    EXPECT_EQ(model.pendingCount(), 2u);
     EXPECT_TRUE(NearVector(model.lastPlaced, second, 0));
     EXPECT_TRUE(responder.messages.empty());
 }
@@ -147,11 +147,11 @@ TEST_F(PickingScene, SpacingRuleMeasuresTheLargestAxisStepFromTheLastPlacedPoint
     for (const Case& c : cases) {
         model.pointSpacing = c.spacing;
         model.lastPlaced = c.last;
-        const std::uint32_t count = model.pointCount;
+        const std::uint32_t count = model.pointCount();
         const std::uint64_t frames = view.m_framesRendered;
         const PlaceResult result = PlacePoint(target, true, c.p, { 50, 50 });
         EXPECT_EQ(result, c.placed ? PlaceResult::Placed : PlaceResult::TooClose) << c.name;
-        EXPECT_EQ(model.pointCount, count + (c.placed ? 1 : 0)) << c.name;
+        EXPECT_EQ(model.pointCount(), count + (c.placed ? 1 : 0)) << c.name;
         EXPECT_TRUE(NearVector(model.lastPlaced, c.lastAfter, 0)) << c.name;
         // A frame is rendered whether the point was taken or not.
         EXPECT_EQ(view.m_framesRendered, frames + 1) << c.name;
@@ -171,7 +171,7 @@ TEST_F(PickingScene, NothingHappensWithTheButtonUpOrTheViewSpacingAtZero)
         const std::uint64_t frames = view.m_framesRendered;
         EXPECT_EQ(PlacePoint(target, c.buttonDown, { 10, 10, 0 }, { 50, 50 }), PlaceResult::Ignored) << c.name;
         EXPECT_EQ(view.m_framesRendered, frames) << c.name;
-        EXPECT_EQ(model.pointCount, 0u) << c.name;
+        EXPECT_EQ(model.pointCount(), 0u) << c.name;
         EXPECT_EQ(view.m_finalMesh->GetVertexCount(), 0) << c.name;
         EXPECT_TRUE(NearVector(model.lastPlaced, { 0, 0, 0 }, 0)) << c.name;
     }
@@ -179,23 +179,17 @@ TEST_F(PickingScene, NothingHappensWithTheButtonUpOrTheViewSpacingAtZero)
 
 TEST_F(PickingScene, FullModelAddsNothingAndSaysSoOncePerEvent)
 {
+    // The limits stand for the 32-bit index; lowered here so that a click reaches them.
     struct Case {
         const char* name;
-        std::uint32_t pointCount;
-        std::uint32_t pendingCount;
-        std::uint32_t pendingAfterRoom; // the pending count once room is made again
-        std::uint32_t pointsAfterRoom;
+        bool pointsFull; // else the pending group is full
     };
-    const Case cases[] = {
-        { "placement buffer full", ModelStore::kMaxPoints, 0, 0, ModelStore::kMaxPoints - 1 },
-        { "pending group full", 3, ModelStore::kMaxPending, 0, 3 },
-    };
+    const Case cases[] = { { "points full", true }, { "pending group full", false } };
     for (const Case& c : cases) {
         ModelStore full;
         full.setDialogStartValues();
         full.pointSpacing = 0.0f;
-        full.pointCount = c.pointCount;
-        full.pendingCount = c.pendingCount;
+        (c.pointsFull ? full.pointLimit : full.pendingLimit) = 0;
         PlacementTarget fullTarget { view, full, colour, &status };
         const std::size_t messages = responder.messages.size();
         const std::size_t visuals = view.m_scene->GetVisuals().size();
@@ -209,16 +203,13 @@ TEST_F(PickingScene, FullModelAddsNothingAndSaysSoOncePerEvent)
         EXPECT_TRUE(fullTarget.toldFull);
         EXPECT_EQ(view.m_scene->GetVisuals().size(), visuals) << c.name;
         EXPECT_EQ(view.m_finalMesh->GetVertexCount(), vertices) << c.name;
-        EXPECT_EQ(full.pointCount, c.pointCount) << c.name;
-        EXPECT_EQ(full.pendingCount, c.pendingCount) << c.name;
+        EXPECT_EQ(full.pointCount(), 0u) << c.name;
+        EXPECT_EQ(full.pendingCount(), 0u) << c.name;
 
         // Once there is room again a point goes in; the next refused event is told again.
-        full.pendingCount = c.pendingAfterRoom;
-        full.pointCount = c.pointsAfterRoom;
+        (c.pointsFull ? full.pointLimit : full.pendingLimit) = 1;
         PlacementTarget nextEvent { view, full, colour, &status };
         EXPECT_EQ(PlacePoint(nextEvent, true, { 1, 2, 0 }, { 50, 50 }), PlaceResult::Placed) << c.name;
-        full.pointCount = c.pointCount;
-        full.pendingCount = c.pendingCount;
         PlacementTarget laterEvent { view, full, colour, &status };
         EXPECT_EQ(PlacePoint(laterEvent, true, { 3, 2, 0 }, { 50, 50 }), PlaceResult::Full) << c.name;
         EXPECT_EQ(responder.messages.size(), messages + 2) << c.name;
@@ -235,14 +226,14 @@ TEST_F(PickingScene, PickSelectsTheMarkerByItsName)
     EXPECT_TRUE(picked.added);
     EXPECT_EQ(model.selectedPoint, 12);
     EXPECT_EQ(model.selectedMarker, RootVisual("12"));
-    ASSERT_EQ(model.pendingCount, 14u);
+    ASSERT_EQ(model.pendingCount(), 14u);
     EXPECT_EQ(model.pendingPoints[13], 12u);
     EXPECT_EQ(model.pendingMouse[13], (Point2 { 280, 100 }));
 
     // Where only the grid is, nothing is picked.
     const std::uint64_t frames = view.m_framesRendered;
     EXPECT_FALSE(PickPoint(target, 60, 300).selected);
-    EXPECT_EQ(model.pendingCount, 14u);
+    EXPECT_EQ(model.pendingCount(), 14u);
     EXPECT_EQ(model.selectedPoint, 12);
     EXPECT_EQ(view.m_framesRendered, frames); // a pick renders nothing
 }
@@ -275,13 +266,13 @@ TEST_F(PickingScene, PickReadsTheLeadingNumberOfTheNameAndSkipsGridAndSelectionM
     for (const Case& c : cases) {
         model.selectedPoint = -1;
         model.selectedMarker.reset();
-        model.pendingCount = 0;
+        model.clearPending();
         const auto square = Square(c.name);
         view.m_scene->AddVisual(square);
         const PickResult picked = PickPoint(target, x, y);
         view.m_scene->DeleteVisual(square);
         EXPECT_EQ(picked.selected, c.selected) << c.name;
-        EXPECT_EQ(model.pendingCount, c.selected ? 1u : 0u) << c.name;
+        EXPECT_EQ(model.pendingCount(), c.selected ? 1u : 0u) << c.name;
         if (c.selected) {
             EXPECT_EQ(picked.point, c.point) << c.name;
             EXPECT_EQ(model.selectedPoint, c.point) << c.name;
@@ -320,13 +311,13 @@ TEST_F(PickingScene, PickOfTheFinalMeshSelectsPointZeroAndAMeshThatIsNoBuilderNo
 TEST_F(PickingScene, PickWithTheGroupFullSelectsButAddsNothingAndSaysSoOnce)
 {
     Place(100, 100);
-    model.pendingCount = ModelStore::kMaxPending;
+    model.pendingLimit = 1;
     for (int pick = 0; pick < 3; ++pick) {
         const PickResult picked = PickPoint(target, 100, 100);
         EXPECT_TRUE(picked.selected);
         EXPECT_FALSE(picked.added);
     }
-    EXPECT_EQ(model.pendingCount, ModelStore::kMaxPending);
+    EXPECT_EQ(model.pendingCount(), 1u);
     EXPECT_EQ(model.selectedPoint, 0);
     EXPECT_EQ(responder.messages.size(), 1u);
     EXPECT_TRUE(target.toldFull);

@@ -39,15 +39,15 @@ TEST(ViewMouse, ClickInDrawModePlacesPointZeroUnderTheMouse)
         ASSERT_TRUE(p.has_value());
         Click(&window, { 100, 120 });
 
-        ASSERT_EQ(window.m_model.pointCount, 1u);
+        ASSERT_EQ(window.m_model.pointCount(), 1u);
         const auto marker = std::dynamic_pointer_cast<rm::MeshBuilder>(RootVisual(window, "0"));
         ASSERT_NE(marker, nullptr);
         EXPECT_EQ(marker->GetColor(), 0xFF0000FFu); // the point colour: blue at start
         EXPECT_EQ(marker->GetQuality(), 0x80u);
         EXPECT_TRUE(NearVector(ToVector(marker->Vertices()[2]), { p->x, p->y, p->z + 0.5f }, 0));
         EXPECT_TRUE(NearVector(FinalVertex(window, 0), *p, 0));
-        EXPECT_TRUE(NearVector(window.m_pointColour->placement(0), *p, 0));
-        ASSERT_EQ(window.m_model.pendingCount, 1u);
+        EXPECT_TRUE(NearVector(window.m_model.point(0), *p, 0));
+        ASSERT_EQ(window.m_model.pendingCount(), 1u);
         EXPECT_EQ(window.m_model.pendingPoints[0], 0u);
         EXPECT_EQ(window.m_model.pendingMouse[0], (Point2 { 100, 120 }));
         EXPECT_EQ(Text(window, 1001), QString::asprintf("%.6f", double(p->x)));
@@ -73,10 +73,10 @@ TEST(ViewMouse, OnlyPressesFromFourTo344AreHandled)
             { 4, 100, true }, { 344, 344, true }, { 100, 4, true },
         };
         for (const auto& press : presses) {
-            const std::uint32_t count = window.m_model.pointCount;
+            const std::uint32_t count = window.m_model.pointCount();
             Press(&window, { press.x, press.y });
             EXPECT_EQ(window.m_buttonDown, press.handled) << press.x << ", " << press.y;
-            EXPECT_EQ(window.m_model.pointCount, count + (press.handled ? 1 : 0)) << press.x << ", " << press.y;
+            EXPECT_EQ(window.m_model.pointCount(), count + (press.handled ? 1 : 0)) << press.x << ", " << press.y;
             Release(&window, { press.x, press.y });
             EXPECT_FALSE(window.m_buttonDown);
         }
@@ -91,21 +91,21 @@ TEST(ViewMouse, DragLaysATrailOneSpacingApart)
         const ModelStore& model = window.m_model;
         // A pixel is 81 / 350 units on the grid; every second one-pixel step reaches the spacing.
         const float pixel = 81.0f / 350.0f;
-        ASSERT_GT(model.pointCount, 50u);
-        EXPECT_LT(model.pointCount, 120u);
-        for (std::uint32_t i = 0; i < model.pointCount; ++i) {
+        ASSERT_GT(model.pointCount(), 50u);
+        EXPECT_LT(model.pointCount(), 120u);
+        for (std::uint32_t i = 0; i < model.pointCount(); ++i) {
             const Point2 at = model.pendingMouse[i];
             const std::optional<Vector> expected = GridPlanePoint(*window.m_view, at.x, at.y);
             ASSERT_TRUE(expected.has_value());
-            EXPECT_TRUE(NearVector(window.m_pointColour->placement(i), *expected, 0)) << i;
+            EXPECT_TRUE(NearVector(window.m_model.point(i), *expected, 0)) << i;
             if (i == 0)
                 continue;
-            const Vector a = window.m_pointColour->placement(i - 1), b = window.m_pointColour->placement(i);
+            const Vector a = window.m_model.point(i - 1), b = window.m_model.point(i);
             const float step = std::max({ std::fabs(b.x - a.x), std::fabs(b.y - a.y), std::fabs(b.z - a.z) });
             EXPECT_GE(step, model.pointSpacing) << i;
             EXPECT_LT(step, model.pointSpacing + pixel + 1e-4f) << i;
         }
-        EXPECT_EQ(window.m_view->m_finalMesh->GetVertexCount(), int(model.pointCount));
+        EXPECT_EQ(window.m_view->m_finalMesh->GetVertexCount(), int(model.pointCount()));
         EXPECT_FALSE(window.m_buttonDown);
     });
 }
@@ -119,7 +119,7 @@ TEST(ViewMouse, MovingWithTheButtonUpOnlyUpdatesTheReadouts)
         const std::optional<Vector> p = GridPlanePoint(*window.m_view, 290, 220);
         EXPECT_EQ(Text(window, 1001), QString::asprintf("%.6f", double(p->x)));
         EXPECT_EQ(Text(window, 1003), QString::asprintf("%.6f", double(p->y)));
-        EXPECT_EQ(window.m_model.pointCount, 0u);
+        EXPECT_EQ(window.m_model.pointCount(), 0u);
         EXPECT_EQ(window.cursor().shape(), Qt::BitmapCursor);
         // Outside the view the window's own cursor comes back and the readouts stay.
         Move(&window, { 500, 420 }, Qt::NoButton);
@@ -135,7 +135,7 @@ TEST(ViewMouse, ViewSpacingAtZeroStopsDrawingButNotTheReadouts)
         window.m_view->m_viewSpacing = 0.0f;
         Click(&window, { 100, 100 });
         Drag(&window, { 120, 100 }, { 220, 150 });
-        EXPECT_EQ(window.m_model.pointCount, 0u);
+        EXPECT_EQ(window.m_model.pointCount(), 0u);
         EXPECT_EQ(window.m_view->m_finalMesh->GetVertexCount(), 0);
         const std::optional<Vector> p = GridPlanePoint(*window.m_view, 220, 150);
         EXPECT_EQ(Text(window, 1003), QString::asprintf("%.6f", double(p->y)));
@@ -156,13 +156,13 @@ TEST(ViewMouse, LocksHoldTheRecordedPositionWhileThePointsFollowTheMouse)
             // Diagonally, so the real position is (80 + d, 150 + d).
             Drag(&window, { 80, 150 }, { 200, 270 });
             const ModelStore& model = window.m_model;
-            ASSERT_GT(model.pointCount, 10u) << c.name;
-            for (std::uint32_t i = 0; i < model.pointCount; ++i) {
+            ASSERT_GT(model.pointCount(), 10u) << c.name;
+            for (std::uint32_t i = 0; i < model.pointCount(); ++i) {
                 const Point2 at = model.pendingMouse[i];
                 const int moved = c.horizontal ? at.x - 80 : at.y - 150;
                 EXPECT_EQ(c.horizontal ? at.y : at.x, c.horizontal ? 150 : 80) << c.name << " " << i;
                 const std::optional<Vector> real = GridPlanePoint(*window.m_view, 80 + moved, 150 + moved);
-                EXPECT_TRUE(NearVector(window.m_pointColour->placement(i), *real, 0)) << c.name << " " << i;
+                EXPECT_TRUE(NearVector(window.m_model.point(i), *real, 0)) << c.name << " " << i;
             }
         });
     }
@@ -181,15 +181,15 @@ TEST(ViewMouse, SelectModePicksPointTwelveAndFlashesItsNumber)
     WithScene(window, [&] {
         for (int k = 0; k < 13; ++k)
             Click(&window, { 40 + 20 * k, 100 });
-        ASSERT_EQ(window.m_model.pointCount, 13u);
+        ASSERT_EQ(window.m_model.pointCount(), 13u);
         QTest::mouseClick(ui::FindControl(&window, 1060), Qt::LeftButton); // Select
         ASSERT_EQ(window.m_model.editMode, kEditSelect);
-        ASSERT_EQ(window.m_model.pendingCount, 0u);
+        ASSERT_EQ(window.m_model.pendingCount(), 0u);
 
         Click(&window, { 280, 100 });
         EXPECT_EQ(window.m_model.selectedPoint, 12);
         EXPECT_EQ(window.m_model.selectedMarker, RootVisual(window, "12"));
-        ASSERT_EQ(window.m_model.pendingCount, 1u);
+        ASSERT_EQ(window.m_model.pendingCount(), 1u);
         EXPECT_EQ(window.m_model.pendingPoints[0], 12u);
         EXPECT_EQ(window.m_model.pendingMouse[0], (Point2 { 280, 100 }));
 
@@ -204,10 +204,10 @@ TEST(ViewMouse, SelectModePicksPointTwelveAndFlashesItsNumber)
 
         // The grid selects nothing: no member, no flash.
         Click(&window, { 60, 300 });
-        EXPECT_EQ(window.m_model.pendingCount, 1u);
+        EXPECT_EQ(window.m_model.pendingCount(), 1u);
         EXPECT_FALSE(window.m_viewMouse.flash.IsRunning());
         // No points are placed in select mode.
-        EXPECT_EQ(window.m_model.pointCount, 13u);
+        EXPECT_EQ(window.m_model.pointCount(), 13u);
     });
 }
 
@@ -240,9 +240,9 @@ TEST(ViewMouse, FullModelRefusesClicksAndSaysSoAtEachPress)
         std::size_t told; // every refused press; a pick-mode drag away from markers refuses nothing
     };
     const Case cases[] = {
-        { "placement buffer full", ModelStore::kMaxPoints, 0, kEditDraw, 4 },
-        { "pending group full", 0, ModelStore::kMaxPending, kEditDraw, 4 },
-        { "pending group full when picking", 1, ModelStore::kMaxPending, kEditSelect, 3 },
+        { "points full", 0, 1, kEditDraw, 4 },
+        { "pending group full", 1, 0, kEditDraw, 4 },
+        { "pending group full when picking", 1, 0, kEditSelect, 3 },
     };
     for (const Case& c : cases) {
         ui::ScriptedResponder responder;
@@ -250,9 +250,11 @@ TEST(ViewMouse, FullModelRefusesClicksAndSaysSoAtEachPress)
         WithScene(window, [&] {
             if (c.editMode == kEditSelect)
                 Click(&window, { 150, 150 }); // a marker to pick
-            window.m_model.pointCount = c.pointCount;
-            window.m_model.pendingCount = c.pendingCount;
-            window.m_model.editMode = c.editMode;
+            // The limits (the 32-bit index) lowered so that a press reaches them; the `pointCount`
+            // and `pendingCount` of a case are its limits.
+            window.Editor().SetEditMode(c.editMode);
+            window.Editor().SetPointLimits(c.pointCount, c.pendingCount);
+            const std::uint32_t points = window.m_model.pointCount(), pending = window.m_model.pendingCount();
             const std::size_t visuals = window.m_view->m_scene->GetVisuals().size();
             const int vertices = window.m_view->m_finalMesh->GetVertexCount();
             for (int i = 0; i < 3; ++i) {
@@ -263,8 +265,8 @@ TEST(ViewMouse, FullModelRefusesClicksAndSaysSoAtEachPress)
                 Release(&window, { 190 + i, 175 });
             }
             Drag(&window, { 60, 60 }, { 100, 60 });
-            EXPECT_EQ(window.m_model.pointCount, c.pointCount) << c.name;
-            EXPECT_EQ(window.m_model.pendingCount, c.pendingCount) << c.name;
+            EXPECT_EQ(window.m_model.pointCount(), points) << c.name;
+            EXPECT_EQ(window.m_model.pendingCount(), pending) << c.name;
             EXPECT_EQ(window.m_view->m_scene->GetVisuals().size(), visuals) << c.name;
             EXPECT_EQ(window.m_view->m_finalMesh->GetVertexCount(), vertices) << c.name;
         });
@@ -303,7 +305,7 @@ TEST(ViewMouse, CopyDragCarriesTheSelectionMeshAndJumpsToTheMouse)
         // Moving without the button carries nothing; no points are placed.
         Move(&window, { 50, 50 }, Qt::NoButton);
         EXPECT_TRUE(NearVector(world(), { start.x + end2.x, start.y + end2.y, start.z + end2.z }, 1e-3f));
-        EXPECT_EQ(window.m_model.pointCount, 0u);
+        EXPECT_EQ(window.m_model.pointCount(), 0u);
     });
 }
 
@@ -321,7 +323,7 @@ TEST(ViewMouse, ModalDialogDuringAPressEndsItAndRendersAFrame)
         EXPECT_GT(window.m_view->m_framesRendered, frames);
         // Its release went to the dialog: moving on draws nothing.
         Move(&window, { 200, 100 }, Qt::NoButton);
-        EXPECT_EQ(window.m_model.pointCount, 1u);
+        EXPECT_EQ(window.m_model.pointCount(), 1u);
     });
 }
 

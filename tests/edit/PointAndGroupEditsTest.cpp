@@ -19,7 +19,11 @@ struct EditScene : PickingScene {
         PickingScene::SetUp();
         editor.AttachView(&view);
         editor.AttachPointColour(&colour);
-        editor.AddObserver([this](const ModelChange& change) { heard.push_back(change.kind); });
+        // What the pages hear (the history's own notice left out).
+        editor.AddObserver([this](const ModelChange& change) {
+            if (change.kind != ModelChange::Kind::HistoryChanged)
+                heard.push_back(change.kind);
+        });
     }
 
     void Check() { ExpectModelConsistent(model, *view.FinalMesh(), view.SceneRoot(), view.MarkerFrame()); }
@@ -92,14 +96,14 @@ TEST_F(PointDelete, CarriesPlacedPointsPendingMembersAndGroups)
     PlaceGroup({ 100, 140, 180 }, 120); // group 0 = 0, 1, 2
     Place(100, 200);                    // 3 and 4: placed, pending, not committed
     Place(180, 200);
-    const Vector fourth = colour.placement(4);
+    const Vector fourth = model.point(4);
     // A group that names point 1 twice, with mouse positions told apart.
     ASSERT_TRUE(model.appendPending(1, { 1, 1 }));
     ASSERT_TRUE(model.appendPending(0, { 2, 2 }));
     ASSERT_TRUE(model.appendPending(1, { 3, 3 }));
-    model.pendingCount = 3;
-    std::copy_n(model.pendingPoints.begin() + 2, 3, model.pendingPoints.begin()); // only the picks
-    std::copy_n(model.pendingMouse.begin() + 2, 3, model.pendingMouse.begin());
+    // Only the picks.
+    model.pendingPoints.erase(model.pendingPoints.begin(), model.pendingPoints.begin() + 2);
+    model.pendingMouse.erase(model.pendingMouse.begin(), model.pendingMouse.begin() + 2);
     ASSERT_TRUE(editor.SetSelGroup());             // group 1 = 1, 0, 1
     ASSERT_TRUE(model.appendPending(3, { 5, 5 })); // pending again: 3 and 4
     ASSERT_TRUE(model.appendPending(4, { 6, 6 }));
@@ -107,13 +111,13 @@ TEST_F(PointDelete, CarriesPlacedPointsPendingMembersAndGroups)
 
     ASSERT_EQ(editor.DeletePoint(1), CEditController::EditResult::Done);
     Check();
-    EXPECT_EQ(model.pointCount, 4u);
+    EXPECT_EQ(model.pointCount(), 4u);
     EXPECT_EQ(model.pointStore.count, 2);
-    EXPECT_TRUE(NearVector(colour.placement(3), fourth)); // the placed point moved down one
+    EXPECT_TRUE(NearVector(model.point(3), fourth)); // the placed point moved down one
     EXPECT_EQ(Members(0), (std::vector<std::uint32_t>{ 0, 1 }));
     EXPECT_EQ(Members(1), (std::vector<std::uint32_t>{ 0 }));
     EXPECT_EQ(model.groupStore.mouseList(1)[0], (Point2{ 2, 2 })); // the entry of point 0 stays
-    ASSERT_EQ(model.pendingCount, 2u);
+    ASSERT_EQ(model.pendingCount(), 2u);
     EXPECT_EQ(model.pendingPoints[0], 2u);
     EXPECT_EQ(model.pendingPoints[1], 3u);
     EXPECT_EQ(model.pendingMouse[1], (Point2{ 6, 6 }));
@@ -131,7 +135,7 @@ TEST_F(PointDelete, TheOnlyPointEmptiesGroupsAndNumberingStartsAgain)
     PlaceGroup({ 150 }, 150);
     ASSERT_EQ(editor.DeletePoint(0), CEditController::EditResult::Done);
     Check();
-    EXPECT_EQ(model.pointCount, 0u);
+    EXPECT_EQ(model.pointCount(), 0u);
     EXPECT_EQ(model.groupCount, 0u);
     EXPECT_EQ(model.groupStore.nPointLists(), 0u);
     Place(120, 120);
@@ -146,10 +150,10 @@ TEST_F(PointDelete, TheLastListedPointEmptiesGroupsButKeepsAPlacedPoint)
     ASSERT_EQ(editor.DeletePoint(0), CEditController::EditResult::Done);
     Check();
     EXPECT_EQ(model.groupCount, 0u);
-    EXPECT_EQ(model.pointCount, 1u);
-    ASSERT_EQ(model.pendingCount, 1u);
+    EXPECT_EQ(model.pointCount(), 1u);
+    ASSERT_EQ(model.pendingCount(), 1u);
     EXPECT_EQ(model.pendingPoints[0], 0u);
-    EXPECT_TRUE(NearVector(colour.placement(0), placed));
+    EXPECT_TRUE(NearVector(model.point(0), placed));
     ASSERT_TRUE(editor.SetGroup(false));
     Check();
     EXPECT_TRUE(NearVector(model.pointStore.point(0), placed));
@@ -162,21 +166,24 @@ TEST_F(PointDelete, RefusesPointsThatAreNotListed)
     for (const std::uint32_t index : { 2u, 3u, 0xFFFFFFFFu }) {
         EXPECT_EQ(editor.DeletePoint(index), CEditController::EditResult::NotListed) << index;
         EXPECT_EQ(editor.SetPointCoordinates(index, { 1, 2, 3 }), CEditController::EditResult::NotListed) << index;
-        EXPECT_EQ(model.pointCount, 3u);
+        EXPECT_EQ(model.pointCount(), 3u);
         Check();
     }
 }
 
-TEST_F(PointDelete, SetMovesOnlyThatPointsVertexAndMarker)
+TEST_F(PointDelete, SetMovesThatPointEverywhereAndNoOther)
 {
     PlaceGroup({ 100, 150, 200 }, 150);
-    const Vector stored = model.pointStore.point(1);
+    const Vector other = model.pointStore.point(0);
     ASSERT_EQ(editor.SetPointCoordinates(1, { 0.0f, 2.0f, 3.0f }), CEditController::EditResult::Done);
     Check(); // marker 1 sits at its new vertex, the others where they were
     rm::Vector v;
     ASSERT_EQ(view.FinalMesh()->GetVertex(1, v), rm::OK);
     EXPECT_TRUE(NearVector(ToVector(v), { 0.0f, 2.0f, 3.0f }));
-    EXPECT_TRUE(NearVector(model.pointStore.point(1), stored));
+    // One position per point: the stored row and the placed point moved with the vertex.
+    EXPECT_TRUE(NearVector(model.pointStore.point(1), { 0.0f, 2.0f, 3.0f }));
+    EXPECT_TRUE(NearVector(model.point(1), { 0.0f, 2.0f, 3.0f }));
+    EXPECT_TRUE(NearVector(model.point(0), other));
 }
 
 using SelectionMesh = EditScene;
@@ -226,7 +233,7 @@ TEST_F(Stamp, CopiesTheGroupOntoItsPointsAndLeavesEarlierPendingMembers)
         EXPECT_TRUE(NearVector(model.pointStore.point(4 + j), model.pointStore.point(j), 1e-3f)) << j;
         EXPECT_EQ(model.groupStore.mouseList(1)[j], model.groupStore.mouseList(0)[j]);
     }
-    ASSERT_EQ(model.pendingCount, 1u);
+    ASSERT_EQ(model.pendingCount(), 1u);
     EXPECT_EQ(model.pendingPoints[0], 3u);
     EXPECT_EQ(model.pointStore.count, 7); // committed through Set Group's commit
     // No selected group: nothing.
@@ -241,11 +248,12 @@ TEST_F(Stamp, StopsAtTheLimitAndSaysModelFullOncePerStamp)
     model.selectedGroup = 0;
     ASSERT_EQ(editor.BuildSelectionMesh(editor.GroupPointsInGrid(0)), CEditController::EditResult::Done);
     const Vector p = model.pointStore.point(0);
-    while (model.pointCount < ModelStore::kMaxPoints - 2)
+    editor.SetPointLimits(10000, ModelStore::kMaxPending);
+    while (model.pointCount() < 10000 - 2)
         ASSERT_EQ(AddPoint(target, p, { 0, 0 }), PlaceResult::Placed);
     EXPECT_EQ(editor.StampCopy(), 2u);
     EXPECT_EQ(responder.messages.size(), 1u);
-    EXPECT_EQ(model.pointCount, ModelStore::kMaxPoints);
+    EXPECT_EQ(model.pointCount(), 10000u);
     EXPECT_EQ(Members(1), (std::vector<std::uint32_t>{ 9998, 9999 }));
     // A later stamp is a new action: refused again, it says so again, once.
     EXPECT_EQ(editor.StampCopy(), 0u);
@@ -259,7 +267,7 @@ TEST_F(Stamp, BrushMakesOneSelectedGroupOnlyInDrawMode)
     const std::vector<Point2> mouse{ { 1, 1 }, { 2, 2 }, { 3, 3 }, { 4, 4 }, { 5, 5 } };
     editor.SetEditMode(kEditSelect);
     EXPECT_EQ(editor.AddBrush(samples, mouse), 0u);
-    EXPECT_EQ(model.pointCount, 0u);
+    EXPECT_EQ(model.pointCount(), 0u);
     editor.SetEditMode(kEditDraw);
     EXPECT_EQ(editor.AddBrush({}, {}), 0u);
     ASSERT_EQ(editor.AddBrush(samples, mouse), 5u);
@@ -270,7 +278,7 @@ TEST_F(Stamp, BrushMakesOneSelectedGroupOnlyInDrawMode)
     EXPECT_EQ(model.groupStore.mouseList(0)[4], (Point2{ 5, 5 }));
     for (std::uint32_t j = 0; j < 5; ++j)
         EXPECT_TRUE(NearVector(model.pointStore.point(j), samples[j], 1e-3f)) << j;
-    EXPECT_EQ(model.pendingCount, 0u);
+    EXPECT_EQ(model.pendingCount(), 0u);
 }
 
 TEST_F(Stamp, DeleteGroupLeavesNoSelection)

@@ -39,15 +39,12 @@ TEST(ClipTexture, SwatchPixelsFollowTheScreenDepth)
     }
 }
 
-TEST(ClipTexture, StartsBlueAndRecolouringLeavesThePlacementBuffer)
+TEST(ClipTexture, StartsBlueAndRecoloursItsSwatch)
 {
     auto texture = std::make_unique<CClipTexture>();
     EXPECT_EQ(texture->red, 0);
     EXPECT_EQ(texture->green, 0);
     EXPECT_EQ(texture->blue, 255);
-    EXPECT_TRUE(texture->storePlacement(0, {1, 2, 3}));
-    EXPECT_TRUE(texture->storePlacement(9999, {4, 5, 6}));
-    EXPECT_FALSE(texture->storePlacement(10000, {7, 8, 9}));
 
     QLabel label;
     label.resize(48, 52);
@@ -65,8 +62,6 @@ TEST(ClipTexture, StartsBlueAndRecolouringLeavesThePlacementBuffer)
     shown = label.pixmap().toImage();
     EXPECT_EQ(shown.pixelColor(0, 0), QColor(255, 0, 0));
     EXPECT_EQ(shown.pixelColor(43, 47), QColor(255, 0, 0));
-    EXPECT_FLOAT_EQ(texture->placement(0).z, 3.0f);
-    EXPECT_FLOAT_EQ(texture->placement(9999).x, 4.0f);
 }
 
 TEST(ClipTexture, TwentyFourBitSwatchesWithOddWidths)

@@ -8,8 +8,8 @@ namespace {
 
 void ExpectStartValues(const ModelStore& m)
 {
-    EXPECT_EQ(m.pointCount, 0u);
-    EXPECT_EQ(m.pendingCount, 0u);
+    EXPECT_EQ(m.pointCount(), 0u);
+    EXPECT_EQ(m.pendingCount(), 0u);
     EXPECT_EQ(m.groupCount, 0u);
     EXPECT_FLOAT_EQ(m.pointSpacing, 0.3f);
     EXPECT_EQ(m.spacingSliderPos, 150);
@@ -41,8 +41,8 @@ TEST(ModelStore, StartsEmptyInDrawMode)
 TEST(ModelStore, DialogInitialisationRestoresTheStartValues)
 {
     const auto m = std::make_unique<ModelStore>();
-    m->pointCount = 4;
-    m->pendingCount = 2;
+    ASSERT_TRUE(m->recordPlacedPoint({1, 1, 1}, {1, 1}));
+    ASSERT_TRUE(m->appendPending(0, {2, 2}));
     m->groupCount = 1;
     m->pointSpacing = 2.0f;
     m->spacingSliderPos = 3;
@@ -65,52 +65,80 @@ TEST(ModelStore, SelectedGroupMeansNoneUnlessBelowTheGroupCount)
     EXPECT_FALSE(m->hasSelectedGroup());
 }
 
-TEST(ModelStore, PlacedPointsGoToTheBufferAndThePendingGroup)
+TEST(ModelStore, PlacedPointsGoToTheModelAndThePendingGroup)
 {
     const auto m = std::make_unique<ModelStore>();
-    const auto placement = std::make_unique<CClipTexture>();
-    ASSERT_TRUE(m->recordPlacedPoint(*placement, {1, 2, 3}, {40, 50}));
-    ASSERT_TRUE(m->recordPlacedPoint(*placement, {4, 5, 6}, {41, 51}));
+    ASSERT_TRUE(m->recordPlacedPoint({1, 2, 3}, {40, 50}));
+    ASSERT_TRUE(m->recordPlacedPoint({4, 5, 6}, {41, 51}));
     ASSERT_TRUE(m->appendPending(0, {60, 70})); // a picked point joins as well
-    EXPECT_EQ(m->pointCount, 2u);
-    EXPECT_EQ(m->pendingCount, 3u);
+    EXPECT_EQ(m->pointCount(), 2u);
+    EXPECT_EQ(m->pendingCount(), 3u);
     EXPECT_EQ(m->pendingPoints[1], 1u);
     EXPECT_EQ(m->pendingMouse[1], (Point2{41, 51}));
     EXPECT_EQ(m->pendingPoints[2], 0u);
-    EXPECT_FLOAT_EQ(placement->placement(1).y, 5.0f);
+    EXPECT_FLOAT_EQ(m->point(1).y, 5.0f);
 }
 
-TEST(ModelStore, FullBuffersRefuseAndAreReportedOnce)
+TEST(ModelStore, HoldsMorePointsThanTheOldTenThousand)
 {
     const auto m = std::make_unique<ModelStore>();
-    const auto placement = std::make_unique<CClipTexture>();
+    for (std::uint32_t i = 0; i < 10001; ++i)
+        ASSERT_TRUE(m->recordPlacedPoint({float(i), 0, 0}, {1, 1}));
+    EXPECT_EQ(m->pointCount(), 10001u);
+    EXPECT_EQ(m->pendingCount(), 10001u);
+    EXPECT_EQ(m->pendingPoints.back(), 10000u);
+    EXPECT_FLOAT_EQ(m->point(10000).x, 10000.0f);
+    EXPECT_TRUE(m->canPlacePoint());
+}
 
-    // The pending group holds 10000 members.
-    for (std::uint32_t i = 0; i < ModelStore::kMaxPending; ++i)
+TEST(ModelStore, PointsAtTheLimitRefuseAndAreReportedOnce)
+{
+    const auto m = std::make_unique<ModelStore>();
+    // The limits stand for the 32-bit index; lowered here so that they can be reached.
+    m->pendingLimit = 3;
+    for (std::uint32_t i = 0; i < 3; ++i)
         ASSERT_TRUE(m->appendPending(i, {1, 1}));
     const Point2 lastMouse = m->pendingMouse.back();
     EXPECT_FALSE(m->appendPending(5, {9, 9}));
-    EXPECT_EQ(m->pendingCount, ModelStore::kMaxPending);
+    EXPECT_EQ(m->pendingCount(), 3u);
     EXPECT_EQ(m->pendingMouse.back(), lastMouse);
     EXPECT_FALSE(m->canPlacePoint());
-    EXPECT_FALSE(m->recordPlacedPoint(*placement, {1, 1, 1}, {2, 2}));
-    EXPECT_EQ(m->pointCount, 0u);
+    EXPECT_FALSE(m->recordPlacedPoint({1, 1, 1}, {2, 2}));
+    EXPECT_EQ(m->pointCount(), 0u);
     EXPECT_TRUE(m->firstFullRefusal());
     EXPECT_FALSE(m->firstFullRefusal());
 
     // Emptied by a group builder, it takes members again; the next full refusal is reported anew.
-    m->pendingCount = 0;
+    m->clearPending();
     EXPECT_TRUE(m->appendPending(1, {1, 1}));
-    m->pendingCount = 0;
+    m->clearPending();
 
-    // The placement buffer has 10000 entries: point 9999 is the last that fits.
-    m->pointCount = ModelStore::kMaxPoints - 1;
-    EXPECT_TRUE(m->recordPlacedPoint(*placement, {7, 8, 9}, {3, 3}));
-    EXPECT_FLOAT_EQ(placement->z[9999], 9.0f);
+    m->pointLimit = 2;
+    EXPECT_TRUE(m->recordPlacedPoint({1, 2, 3}, {3, 3}));
+    EXPECT_TRUE(m->recordPlacedPoint({7, 8, 9}, {3, 3}));
+    EXPECT_FLOAT_EQ(m->point(1).z, 9.0f);
     EXPECT_FALSE(m->canPlacePoint());
-    EXPECT_FALSE(m->recordPlacedPoint(*placement, {1, 1, 1}, {3, 3}));
-    EXPECT_EQ(m->pointCount, ModelStore::kMaxPoints);
-    EXPECT_EQ(m->pendingCount, 1u);
+    EXPECT_FALSE(m->recordPlacedPoint({1, 1, 1}, {3, 3}));
+    EXPECT_EQ(m->pointCount(), 2u);
+    EXPECT_EQ(m->pendingCount(), 2u);
     EXPECT_TRUE(m->firstFullRefusal());
     EXPECT_FALSE(m->firstFullRefusal());
+}
+
+TEST(ModelStore, CopiesAsAValue)
+{
+    ModelStore a;
+    ASSERT_TRUE(a.recordPlacedPoint({1, 2, 3}, {4, 5}));
+    ASSERT_TRUE(a.pointStore.growByEmptyEnd(1));
+    ASSERT_TRUE(a.pointStore.commit({1, 2, 3}));
+    const std::uint32_t members[] = {0};
+    const Point2 mouse[] = {{4, 5}};
+    ASSERT_TRUE(a.groupStore.appendGroup(members, mouse, {}));
+    ModelStore b = a;
+    a.movePoint(0, {9, 9, 9});
+    (void)a.groupStore.removeGroup(0);
+    EXPECT_FLOAT_EQ(b.point(0).x, 1.0f);
+    EXPECT_FLOAT_EQ(b.pointStore.x[0], 1.0f);
+    EXPECT_FLOAT_EQ(a.pointStore.x[0], 9.0f);
+    EXPECT_EQ(b.groupStore.nPointLists(), 1u);
 }

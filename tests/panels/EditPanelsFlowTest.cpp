@@ -106,7 +106,7 @@ TEST(PointsPageFlow, DeleteRenumbersRowsMarkersAndCarriesThePlacedPoint)
         QTreeWidget* list = page->m_list;
         EXPECT_EQ(page->SelectedRow(), -1); // nothing chosen yet: Delete does nothing
         ClickControl(page, kDelete);
-        EXPECT_EQ(window.m_model.pointCount, 3u);
+        EXPECT_EQ(window.m_model.pointCount(), 3u);
         ClickView(window, { 150, 200 }); // point 3: placed, not committed
         rm::Vector third;
         ASSERT_EQ(window.m_view->FinalMesh()->GetVertex(2, third), rm::OK);
@@ -122,8 +122,8 @@ TEST(PointsPageFlow, DeleteRenumbersRowsMarkersAndCarriesThePlacedPoint)
         const auto renamed = Marker(window, 1); // the old point 2
         ASSERT_NE(renamed, nullptr);
         EXPECT_NEAR(consistency::MarkerCentre(*renamed).x, third.x, 1e-3f);
-        EXPECT_EQ(window.m_model.pointCount, 3u);
-        ASSERT_EQ(window.m_model.pendingCount, 1u);
+        EXPECT_EQ(window.m_model.pointCount(), 3u);
+        ASSERT_EQ(window.m_model.pendingCount(), 1u);
         EXPECT_EQ(window.m_model.pendingPoints[0], 2u); // the placed point, carried down
         EXPECT_EQ(ui::ItemText(window.m_panels->m_groups->m_list, 0, 2), QStringLiteral("0,1,"));
         EXPECT_EQ(page->SelectedRow(), -1);
@@ -301,7 +301,7 @@ TEST(BrushFlow, StrokeRefreshAndOkMakeAGroupAndOpenTheCopyPanel)
             QTest::mouseRelease(dialog, Qt::LeftButton, {}, { 235, 124 });
             picking_window::Drag(dialog, { 60, 80 }, { 200, 160 });
             KeepPicture(dialog, "brush-stroke.png");
-            EXPECT_EQ(window.m_model.pointCount, 0u); // drawing takes no point index
+            EXPECT_EQ(window.m_model.pointCount(), 0u); // drawing takes no point index
             ClickControl(dialog, 1);
         });
         window.OnCommand(cmd::ID_BRUSHES);
@@ -313,7 +313,7 @@ TEST(BrushFlow, StrokeRefreshAndOkMakeAGroupAndOpenTheCopyPanel)
         EXPECT_EQ(last.x, 0.0f);
         EXPECT_TRUE(blackAtCentre);
         Check(window);
-        EXPECT_EQ(window.m_model.pointCount, 141u);
+        EXPECT_EQ(window.m_model.pointCount(), 141u);
         EXPECT_EQ(window.m_model.groupCount, 1u);
         EXPECT_EQ(window.m_model.selectedGroup, 0u);
         EXPECT_EQ(window.m_model.groupStore.pointList(0).count(), 142u);
@@ -323,7 +323,7 @@ TEST(BrushFlow, StrokeRefreshAndOkMakeAGroupAndOpenTheCopyPanel)
         ClickControl(panel, 1); // the brush stamped once
         Check(window);
         EXPECT_EQ(window.m_model.groupCount, 2u);
-        EXPECT_EQ(window.m_model.pointCount, 282u);
+        EXPECT_EQ(window.m_model.pointCount(), 282u);
         QTest::keyClick(panel, Qt::Key_Escape); // as Cancel: the box goes too
         EXPECT_EQ(window.m_view->m_selectionMesh, nullptr);
         EXPECT_EQ(OpenPanel<CCopyPosRotScaleCtrl>(), nullptr);
@@ -336,7 +336,7 @@ TEST(BrushFlow, StrokeRefreshAndOkMakeAGroupAndOpenTheCopyPanel)
                 ClickControl(dialog, draw ? 2 : 1);
             });
             window.OnCommand(cmd::ID_BRUSHES);
-            EXPECT_EQ(window.m_model.pointCount, 282u);
+            EXPECT_EQ(window.m_model.pointCount(), 282u);
             Check(window);
         }
     });

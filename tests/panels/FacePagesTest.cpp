@@ -90,7 +90,8 @@ struct FacePages : ::testing::Test {
             view.FinalMesh()->AddVertex(float(i % 4 - 1.5f) * 6.0f, float(i / 4 - 1.5f) * 6.0f, -40.0f);
             view.FinalMesh()->AddNormal(0, 0, -1);
         }
-        model.pointCount = 16;
+        for (const rm::Vector& v : view.FinalMesh()->Vertices())
+            model.placed.push_back({ v.x, v.y, v.z });
     }
 
     std::int32_t Group(const std::vector<std::uint32_t>& points)
@@ -227,11 +228,11 @@ TEST_F(FacePages, SetAsFaceShowsThePolygonRowAndRefusalsSayWhy)
     EXPECT_EQ(model.selectedGroup, ModelStore::kNoGroup);
     ExpectInStep();
 
-    // A rebuilt mesh empties the undo list and disables Undo.
-    editor.Notify({ ModelChange::Kind::PointDeleted });
+    // Another step after the run: the button takes back only a face-building run, so it is off.
+    EXPECT_TRUE(UndoEnabled());
+    ASSERT_TRUE(editor.ChooseFrontMaterial(0));
     EXPECT_FALSE(UndoEnabled());
     EXPECT_FALSE(editor.CanUndoFaces());
-    EXPECT_EQ(FaceRows(), (std::vector<std::string>{ "0|-1|3|4,9,12" }));
 }
 
 TEST_F(FacePages, MaterialPageChoosesSidesAndPaintsTheSwatches)

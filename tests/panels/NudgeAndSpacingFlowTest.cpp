@@ -60,9 +60,9 @@ TEST(NudgeFlow, PickedPointMovesWithItsMarkerAndRowButNotInTheStores)
         EXPECT_EQ(ui::ItemText(points, 1, 1), Coordinate(after.x));
         EXPECT_EQ(ui::ItemText(points, 1, 2), Coordinate(after.y));
         EXPECT_EQ(ui::ItemText(points, 0, 1), row0);
-        // The point store and the placement buffer keep the old place.
-        EXPECT_EQ(window.m_model.pointStore.x[1], before.x);
-        EXPECT_EQ(window.m_pointColour->placement(1).x, before.x);
+        // One position per point: the stored point and the placed point moved with it.
+        EXPECT_EQ(window.m_model.pointStore.x[1], after.x);
+        EXPECT_EQ(window.m_model.point(1).x, after.x);
 
         // The bar dragged to its far left: the smallest step.
         auto* bar = ui::FindControlAs<QScrollBar>(panel, idc::nudge::kStepBar);
@@ -97,7 +97,7 @@ TEST(SpacingFlow, PositionOneConfirmedStopsDrawing)
         for (int x = 131; x < 200; ++x)
             QTest::mouseMove(&window, { x, 130 });
         QTest::mouseRelease(&window, Qt::LeftButton, {}, { 199, 130 });
-        EXPECT_EQ(window.m_model.pointCount, 0u);
+        EXPECT_EQ(window.m_model.pointCount(), 0u);
         EXPECT_EQ(window.m_view->m_finalMesh->GetVertexCount(), 0);
         const std::optional<Vector> p = GridPlanePoint(*window.m_view, 199, 130);
         EXPECT_EQ(ui::ControlText(&window, idc::kMouseX), Coordinate(p->x));

@@ -69,12 +69,12 @@ inline void ExpectModelConsistent(const ModelStore& model, const rm::MeshBuilder
                                   const std::shared_ptr<rm::Frame>& markerFrame = nullptr,
                                   const QTreeWidget* pointsList = nullptr, bool checkMarkers = true)
 {
-    const std::uint32_t points = model.pointCount;
+    const std::uint32_t points = model.pointCount();
     EXPECT_EQ(static_cast<std::uint32_t>(finalMesh.GetVertexCount()), points)
         << "the final mesh must have one vertex per placed point";
     EXPECT_LE(static_cast<std::uint32_t>(model.pointStore.count), points) << "more committed points than placed points";
 
-    for (std::uint32_t p = 0; p < model.pendingCount; ++p)
+    for (std::uint32_t p = 0; p < model.pendingCount(); ++p)
         EXPECT_LT(model.pendingPoints[p], points) << "pending member " << p << " names no point";
 
     const CQTZGROUPSTORE& groups = model.groupStore;

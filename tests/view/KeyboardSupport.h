@@ -6,6 +6,8 @@
 #include "view/SceneView.h"
 
 #include "app/StatusReadouts.h"
+#include "edit/EditController.h"
+#include "model/ClipTexture.h"
 #include "panels/ControlIds.h"
 #include "platform/ui/Controls.h"
 
@@ -28,6 +30,7 @@ public:
     std::string Text(int id) const { return ui::ControlText(this, id).toStdString(); }
     // The main window's status sink, writing these statics by ID.
     IKeyboardSink* Sink() { return &m_readouts; }
+    void AttachEditor(CEditController* editor) { m_readouts.AttachEditor(editor); }
 
 private:
     void AddLabel(int id, const char* text)

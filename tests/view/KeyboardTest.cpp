@@ -24,6 +24,10 @@ protected:
         ASSERT_TRUE(host.BuildScene(root, rmObject));
         host.m_scene = root;
         ApplyStartSettings(host);
+        // The model keys reach the edit controller through the window's sink.
+        editor.AttachView(&host);
+        editor.AttachPointColour(&colour);
+        window.AttachEditor(&editor);
     }
     void TearDown() override { ModifierFlags() = {}; }
 
@@ -49,14 +53,19 @@ protected:
         host.m_camera->GetRotation(nullptr, axis, angle);
         return rm::VectorScale(axis, angle);
     }
+    // Points of the model: vertices of the final mesh with their markers.
     void AddMeshVertices(std::initializer_list<rm::Vector> vertices)
     {
+        PlacementTarget target{ host, model, colour, nullptr };
         for (const rm::Vector& v : vertices)
-            host.m_finalMesh->AddVertex(v.x, v.y, v.z);
+            ASSERT_EQ(AddPoint(target, { v.x, v.y, v.z }, { 0, 0 }), PlaceResult::Placed);
     }
     std::vector<rm::Vector> MeshVertices() const { return host.m_finalMesh->Vertices(); }
 
     ui::ScriptedResponder responder;
+    ModelStore model;
+    CClipTexture colour;
+    CEditController editor{ model, nullptr };
     ReadoutWindow window;
     std::shared_ptr<rm::RM> rmObject;
     std::shared_ptr<rm::Frame> root;
@@ -363,6 +372,24 @@ TEST_F(Keyboard, MeshTurnsAboutItsBoxCentreInTheKeysPlane)
     Chord({ui::VK_CONTROL, ui::VK_MENU}, 'X'); // Ctrl only: with Alt nothing turns
     Chord({}, 'X');
     ExpectVectorNear(MeshVertices()[1], {2, 0, 0}, "unchanged");
+    // The points move with their vertices.
+    for (std::uint32_t i = 0; i < 4; ++i)
+        ExpectVectorNear({model.point(i).x, model.point(i).y, model.point(i).z}, MeshVertices()[i], "point", 0);
+}
+
+TEST_F(Keyboard, CtrlAltZUndoesAndCtrlYRedoes)
+{
+    host.m_rotationStep = std::numbers::pi_v<float> / 2;
+    AddMeshVertices({{0, 0, 0}, {2, 0, 0}});
+    Chord({ui::VK_CONTROL}, 'X');
+    Chord({ui::VK_CONTROL}, 'X'); // presses of one key: one step
+    ExpectVectorNear(MeshVertices()[0], {2, 0, 0}, "turned twice");
+    Chord({ui::VK_CONTROL, ui::VK_MENU}, 'Z');
+    ExpectVectorNear(MeshVertices()[0], {0, 0, 0}, "undone");
+    EXPECT_FALSE(editor.CanUndo());
+    Chord({ui::VK_CONTROL}, 'Y');
+    ExpectVectorNear(MeshVertices()[0], {2, 0, 0}, "redone");
+    EXPECT_FALSE(editor.CanRedo());
 }
 
 TEST_F(Keyboard, CtrlMFramesTheModelWhateverItsSizeAndPlace)

@@ -1,0 +1,133 @@
+// The edit history: undo and redo of a one-point step in a 10 000-point model, and of Auto Face
+// between two groups of 5 000 points, each followed by the frame that shows it (the time is for
+// the pair: undo + frame + redo + frame); one frame alone for comparison; and the bytes a
+// small step holds (a placed point, a nudge, a Set), as the history counts them. Needs a display:
+// run under xvfb-run.
+#include "edit/EditController.h"
+#include "model/ClipTexture.h"
+#include "platform/rm/MeshBuilder.h"
+#include "platform/rm/RM.h"
+#include "view/SceneView.h"
+
+#include <QApplication>
+#include <benchmark/benchmark.h>
+#include <memory>
+#include <vector>
+
+namespace {
+
+// The application's scene on an offscreen 350 x 350 device with `points` points (markers,
+// final-mesh vertices, committed rows) in two groups, made as clicks make them.
+struct UndoScene {
+    std::shared_ptr<rm::RM> factory = rm::RM::Create();
+    CSceneView view;
+    ModelStore model;
+    CClipTexture colour;
+    CEditController editor{ model, nullptr };
+
+    explicit UndoScene(std::uint32_t points)
+    {
+        view.m_scene = factory->CreateFrame(nullptr);
+        view.BuildScene(view.m_scene, factory);
+        view.m_device = factory->CreateOffscreenDevice(350, 350);
+        view.m_viewport = factory->CreateViewport(view.m_device, view.m_camera, 0, 0, 350, 350);
+        (void)view.m_viewport->SetBack(500.0f);
+        model.setDialogStartValues();
+        model.pointSpacing = 0.0f;
+        editor.AttachView(&view);
+        editor.AttachPointColour(&colour);
+        PlacementTarget target{ view, model, colour, nullptr };
+        for (std::uint32_t half = 0; half < 2; ++half) {
+            for (std::uint32_t i = 0; i < points / 2; ++i) {
+                const Vector p{ -30.0f + 60.0f * float(i) / float(points / 2), half ? 10.0f : -10.0f, -20.0f };
+                (void)AddPoint(target, p, { int(i % 300), int(half) }); // room for every point
+            }
+            (void)editor.SetGroup(false);
+        }
+        MaterialRecord green;
+        green.green = 255;
+        editor.ReplaceMaterials({ green });
+        (void)editor.ChooseFrontMaterial(0);
+        (void)view.RenderFrame(); // the first frame uploads the buffers
+    }
+};
+
+void BM_UndoRedoOnePointIn10000(benchmark::State& state)
+{
+    UndoScene scene(10000);
+    (void)scene.editor.PressInView(170, 170, true); // one point: one step
+    // Each of Undo and Redo with the frame that shows it.
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(scene.editor.Undo());
+        benchmark::DoNotOptimize(scene.view.RenderFrame());
+        benchmark::DoNotOptimize(scene.editor.Redo());
+        benchmark::DoNotOptimize(scene.view.RenderFrame());
+    }
+    state.counters["points"] = double(scene.model.pointCount());
+}
+
+// For comparison: one frame of the same scene, nothing changed.
+void BM_FrameOf10000(benchmark::State& state)
+{
+    UndoScene scene(10000);
+    for (auto _ : state)
+        benchmark::DoNotOptimize(scene.view.RenderFrame());
+}
+
+void BM_UndoRedoAutoFace5000x5000(benchmark::State& state)
+{
+    UndoScene scene(10000);
+    const FaceBuildResult faces = scene.editor.AutoFace(0, 1, false);
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(scene.editor.Undo());
+        benchmark::DoNotOptimize(scene.view.RenderFrame());
+        benchmark::DoNotOptimize(scene.editor.Redo());
+        benchmark::DoNotOptimize(scene.view.RenderFrame());
+    }
+    state.counters["faces"] = double(faces.count);
+}
+
+// Bytes per step as the history counts them: `kind` 0 a placed point, 1 a nudge, 2 a Set.
+void BM_BytesPerSmallStep(benchmark::State& state)
+{
+    const int kind = int(state.range(0));
+    double perStep = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        UndoScene scene(1000);
+        const std::size_t before = scene.editor.History().Bytes();
+        const std::size_t stepsBefore = scene.editor.History().Count();
+        state.ResumeTiming();
+        for (int k = 0; k < 100; ++k) {
+            if (kind == 0) {
+                (void)scene.editor.PressInView(20 + 3 * k, 300, true);
+            } else if (kind == 1) {
+                scene.editor.SelectPoint(k); // another point each time: no merging
+                (void)scene.editor.NudgeSelectedPoint(0.1f, 0, 0);
+            } else {
+                (void)scene.editor.SetPointCoordinates(std::uint32_t(k), { 1, 2, 3 });
+            }
+        }
+        state.PauseTiming();
+        const std::size_t steps = scene.editor.History().Count() - stepsBefore;
+        perStep = steps ? double(scene.editor.History().Bytes() - before) / double(steps) : 0;
+        state.ResumeTiming();
+    }
+    state.counters["bytes_per_step"] = perStep;
+}
+
+} // namespace
+
+BENCHMARK(BM_UndoRedoOnePointIn10000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_FrameOf10000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_UndoRedoAutoFace5000x5000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_BytesPerSmallStep)->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+int main(int argc, char** argv)
+{
+    QApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

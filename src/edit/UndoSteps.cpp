@@ -1,0 +1,883 @@
+// The edit history's steps: what each kind of change keeps and how it is undone and redone.
+//   - placing points (a click, a drag trail, a mirrored pair): the new points, their markers and
+//     pending members; undone by taking the points off the end, redone by putting them back;
+//   - moving points (nudge, Set, the rotate and scale keys): the positions before and after;
+//   - groups (Set Group, Set Sel Group, the group part of a stamp or brush): the rows committed
+//     and the pending group before, the group made;
+//   - face runs: the faces added, the normals and texture coordinates before and after;
+//   - whole-model changes (Open, import, New, Set To Frame, Delete of a point): snapshots of the
+//     model value and of the scene objects that hold it (final mesh, markers, scene group).
+// Undo and redo run with recording off, so nothing they call adds a step. The history is strictly
+// last in, first out, so a step's undo always finds the model as the step left it.
+#include "edit/EditController.h"
+
+#include "model/ClipTexture.h"
+#include "platform/rm/Face.h"
+#include "platform/rm/Frame.h"
+#include "platform/rm/Material.h"
+#include "platform/rm/MeshBuilder.h"
+#include "platform/rm/Texture.h"
+#include "view/SceneView.h"
+
+#include <algorithm>
+#include <cmath>
+#include <string>
+#include <unordered_set>
+
+namespace {
+
+// The marker's corners around P (see CreatePointMarker).
+void PlaceMarker(rm::MeshBuilder& marker, Vector p)
+{
+    if (marker.GetVertexCount() < 4)
+        return;
+    (void)marker.SetVertex(0, p.x + 0.5f, p.y + 0.5f, p.z - 0.5f); // four vertices checked
+    (void)marker.SetVertex(1, p.x - 0.5f, p.y + 0.5f, p.z - 0.5f);
+    (void)marker.SetVertex(2, p.x, p.y, p.z + 0.5f);
+    (void)marker.SetVertex(3, p.x, p.y - 0.5f, p.z - 0.5f);
+}
+
+// A marker is a visual whose whole name is a decimal number; -1 for every other visual.
+std::int64_t MarkerNumber(const std::string& name)
+{
+    if (name.empty() || name.size() > 10 || name.find_first_not_of("0123456789") != std::string::npos)
+        return -1;
+    return std::stoll(name);
+}
+
+struct MarkerPlace {
+    std::shared_ptr<rm::MeshBuilder> marker;
+    std::shared_ptr<rm::Frame> frame;
+};
+
+// The markers of the scene root and the marker frame by point index (gaps stay empty).
+std::vector<MarkerPlace> CollectMarkers(const CSceneView& view, std::uint32_t points)
+{
+    std::vector<MarkerPlace> found(points);
+    for (const auto& frame : { view.SceneRoot(), view.MarkerFrame() }) {
+        if (!frame)
+            continue;
+        for (const auto& visual : frame->GetVisuals()) {
+            const std::int64_t n = MarkerNumber(visual->GetName());
+            if (n < 0 || std::uint64_t(n) >= points)
+                continue;
+            if (auto marker = std::dynamic_pointer_cast<rm::MeshBuilder>(visual))
+                found[std::size_t(n)] = { std::move(marker), frame };
+        }
+    }
+    return found;
+}
+
+// The markers of points `first` to `points - 1`, found from the back of each frame (new markers
+// are added last, so a short undo reads only the end of a long list).
+std::vector<MarkerPlace> CollectMarkersFrom(const CSceneView& view, std::uint32_t first, std::uint32_t points)
+{
+    std::vector<MarkerPlace> found(points > first ? points - first : 0);
+    std::size_t missing = found.size();
+    for (const auto& frame : { view.SceneRoot(), view.MarkerFrame() }) {
+        if (!frame || missing == 0)
+            continue;
+        const auto& visuals = frame->GetVisuals();
+        for (auto it = visuals.rbegin(); it != visuals.rend() && missing > 0; ++it) {
+            const std::int64_t n = MarkerNumber((*it)->GetName());
+            if (n < std::int64_t(first) || std::uint64_t(n) >= points || found[std::size_t(n - first)].marker)
+                continue;
+            if (auto marker = std::dynamic_pointer_cast<rm::MeshBuilder>(*it)) {
+                found[std::size_t(n - first)] = { std::move(marker), frame };
+                --missing;
+            }
+        }
+    }
+    return found;
+}
+
+// A mesh's geometry, to be put back into the same object (the scene and the history name it).
+struct MeshGeometry {
+    std::vector<rm::Vector> vertices;
+    std::vector<rm::Vector> normals;
+    std::vector<rm::TexCoord> uv;
+    std::vector<std::shared_ptr<rm::Face>> faces;
+};
+
+void Rebuild(rm::MeshBuilder& mesh, const MeshGeometry& g)
+{
+    (void)mesh.Empty(); // cannot fail
+    for (std::size_t i = 0; i < g.vertices.size(); ++i) {
+        const int v = mesh.AddVertex(g.vertices[i].x, g.vertices[i].y, g.vertices[i].z);
+        if (i < g.uv.size())
+            (void)mesh.SetTextureCoordinates(v, g.uv[i].u, g.uv[i].v); // v was just added
+    }
+    for (const rm::Vector& n : g.normals)
+        mesh.AddNormal(n.x, n.y, n.z);
+    for (const auto& face : g.faces)
+        (void)mesh.AddFace(face); // its corners name vertices and normals put back above
+}
+
+std::size_t ModelBytes(const ModelStore& m)
+{
+    std::size_t bytes = sizeof(ModelStore) + m.placed.capacity() * sizeof(Vector)
+        + m.pendingPoints.capacity() * sizeof(std::uint32_t) + m.pendingMouse.capacity() * sizeof(Point2)
+        + 3 * m.pointStore.x.bytes() + m.faceMaterials.bytes() + m.materials.capacity() * sizeof(MaterialRecord);
+    for (std::uint32_t g = 0; g < m.groupStore.nPointLists(); ++g)
+        bytes += m.groupStore.pointList(g).bytes() + sizeof(CamGridStats) + 2 * sizeof(CQTZULONGARRAY);
+    for (std::uint32_t g = 0; g < m.groupStore.nMouseLists(); ++g)
+        bytes += m.groupStore.mouseList(g).bytes();
+    return bytes;
+}
+
+// The front and back choices of the material page.
+struct MaterialChoice {
+    ColourF frontColour;
+    ColourF backColour;
+    std::int32_t sidedness = kSidednessUnset;
+    std::string frontTextureName;
+    std::string backTextureName;
+    std::int32_t frontMaterialIndex = -1;
+    std::int32_t backMaterialIndex = -1;
+};
+
+MaterialChoice ChoiceOf(const ModelStore& m)
+{
+    return { m.frontColour, m.backColour, m.sidedness, m.frontTextureName, m.backTextureName, m.frontMaterialIndex,
+        m.backMaterialIndex };
+}
+
+void PutChoice(ModelStore& m, const MaterialChoice& c)
+{
+    m.frontColour = c.frontColour;
+    m.backColour = c.backColour;
+    m.sidedness = c.sidedness;
+    m.frontTextureName = c.frontTextureName;
+    m.backTextureName = c.backTextureName;
+    m.frontMaterialIndex = c.frontMaterialIndex;
+    m.backMaterialIndex = c.backMaterialIndex;
+}
+
+struct PlacementData {
+    std::uint32_t first = 0;
+    std::vector<Vector> points;
+    std::vector<Point2> mouse;
+    // Filled by the undo: the markers taken out, put back by the redo.
+    std::vector<MarkerPlace> markers;
+    Vector lastBefore{};
+    Vector lastAfter{};
+};
+
+struct MoveData {
+    std::vector<std::uint32_t> indices;
+    std::vector<Vector> before;
+    std::vector<Vector> after;
+};
+
+struct GroupData {
+    std::uint32_t g = 0;
+    std::uint32_t rowsAfter = 0;
+    std::uint32_t shown = 0;
+    std::vector<std::uint32_t> members;
+    std::vector<Point2> mouse;
+    CamGridStats camera;
+    std::vector<std::uint32_t> pendingAfter;
+    std::vector<Point2> pendingMouseAfter;
+};
+
+struct FaceLooks {
+    std::shared_ptr<rm::Material> material;
+    rm::Color colour = 0;
+    std::shared_ptr<rm::Texture> texture;
+};
+
+} // namespace
+
+struct CEditController::Snapshot {
+    ModelStore model;
+    std::shared_ptr<rm::MeshBuilder> finalMesh;
+    bool meshInRoot = false;
+    std::vector<MarkerPlace> markers;
+    std::vector<std::shared_ptr<rm::Visual>> groupVisuals;
+    std::vector<std::shared_ptr<rm::Frame>> groupChildren;
+    std::shared_ptr<rm::MeshBuilder> selectionMesh;
+    int objectCounter = 0;
+    std::uint8_t colour[3] = { 0, 0, 255 };
+
+    std::size_t Bytes() const
+    {
+        return sizeof(Snapshot) + ModelBytes(model) + markers.capacity() * sizeof(MarkerPlace)
+            + (groupVisuals.capacity() + groupChildren.capacity()) * sizeof(std::shared_ptr<rm::Frame>);
+    }
+};
+
+struct CEditController::MeshLooks {
+    std::vector<rm::Vector> normals;
+    std::vector<rm::TexCoord> uv;
+    std::shared_ptr<rm::Material> material;
+    rm::Color colour = 0;
+    std::shared_ptr<rm::Texture> texture;
+    // Filled for the state after a run: its faces and their per-face materials.
+    std::vector<std::shared_ptr<rm::Face>> faces;
+    std::vector<std::uint32_t> faceMaterials;
+    std::uint32_t firstFace = 0;
+
+    std::size_t Bytes() const
+    {
+        return sizeof(MeshLooks) + normals.capacity() * sizeof(rm::Vector) + uv.capacity() * sizeof(rm::TexCoord)
+            + faces.capacity() * sizeof(faces[0]) + faceMaterials.capacity() * sizeof(std::uint32_t);
+    }
+};
+
+// --- the history ---
+
+void CEditController::Record(HistoryStep step)
+{
+    if (m_replaying)
+        return;
+    m_history.Push(std::move(step));
+    Notify({ ModelChange::Kind::HistoryChanged });
+}
+
+HistoryStep* CEditController::Mergeable(std::uint64_t key)
+{
+    if (m_replaying || key == 0)
+        return nullptr;
+    HistoryStep* latest = m_history.Latest();
+    return latest && latest->mergeKey == key ? latest : nullptr;
+}
+
+std::string CEditController::UndoName() const
+{
+    const HistoryStep* step = m_history.NextUndo();
+    return step ? step->name : std::string{};
+}
+
+std::string CEditController::RedoName() const
+{
+    const HistoryStep* step = m_history.NextRedo();
+    return step ? step->name : std::string{};
+}
+
+bool CEditController::Undo()
+{
+    return Replay(true);
+}
+
+bool CEditController::Redo()
+{
+    return Replay(false);
+}
+
+bool CEditController::Replay(bool undo)
+{
+    if (m_replaying)
+        return false;
+    HistoryStep* step = undo ? m_history.StepBack() : m_history.StepForward();
+    if (!step)
+        return false;
+    m_replaying = true;
+    (undo ? step->undo : step->redo)();
+    m_replaying = false;
+    if (CSceneView* view = View())
+        (void)view->RenderSceneFrame(); // a frame not drawn now is drawn by the frame loop
+    Notify({ ModelChange::Kind::HistoryChanged });
+    return true;
+}
+
+void CEditController::MarkSaved()
+{
+    m_history.MarkSaved();
+    Notify({ ModelChange::Kind::HistoryChanged });
+}
+
+bool CEditController::CanUndoFaces() const
+{
+    const HistoryStep* step = m_history.NextUndo();
+    return step && step->kind == StepKind::FaceRun;
+}
+
+std::uint32_t CEditController::UndoFaces()
+{
+    if (!CanUndoFaces())
+        return 0;
+    const auto* run = static_cast<const MeshLooks*>(m_history.NextUndo()->data.get());
+    const auto count = static_cast<std::uint32_t>(run ? run->faces.size() : 0);
+    return Undo() ? count : 0;
+}
+
+HistoryStep CEditController::Joined(HistoryStep first, HistoryStep second, const char* name)
+{
+    HistoryStep step;
+    step.name = name;
+    step.bytes = first.bytes + second.bytes;
+    step.undo = [a = std::move(first.undo), b = std::move(second.undo)] {
+        b();
+        a();
+    };
+    step.redo = [a = std::move(first.redo), b = std::move(second.redo)] {
+        a();
+        b();
+    };
+    return step;
+}
+
+// --- markers and point positions ---
+
+std::vector<std::shared_ptr<rm::MeshBuilder>> CEditController::MarkersByIndex() const
+{
+    std::vector<std::shared_ptr<rm::MeshBuilder>> markers;
+    const CSceneView* view = View();
+    if (!view)
+        return markers;
+    for (MarkerPlace& place : CollectMarkers(*view, m_model.pointCount()))
+        markers.push_back(std::move(place.marker));
+    return markers;
+}
+
+void CEditController::MovePoints(std::span<const std::uint32_t> indices, std::span<const Vector> to)
+{
+    CSceneView* view = View();
+    const std::shared_ptr<rm::MeshBuilder> mesh = view ? view->FinalMesh() : nullptr;
+    if (!mesh || indices.empty())
+        return;
+    std::vector<std::shared_ptr<rm::MeshBuilder>> markers;
+    if (indices.size() > 1)
+        markers = MarkersByIndex();
+    std::uint32_t low = indices.front();
+    std::uint32_t high = indices.front();
+    for (std::size_t k = 0; k < indices.size() && k < to.size(); ++k) {
+        const std::uint32_t i = indices[k];
+        const Vector p = to[k];
+        m_model.movePoint(i, p);
+        (void)mesh->SetVertex(static_cast<int>(i), p.x, p.y, p.z); // a point's vertex exists
+        std::shared_ptr<rm::MeshBuilder> marker = indices.size() > 1 ? (i < markers.size() ? markers[i] : nullptr)
+                                                                    : MarkerOf(i);
+        // The selected marker is the point's, wherever it hangs.
+        if (!marker && m_model.selectedMarker && LeadingIndex(m_model.selectedMarker->GetName()) == std::int32_t(i))
+            marker = m_model.selectedMarker;
+        if (marker)
+            PlaceMarker(*marker, p);
+        low = std::min(low, i);
+        high = std::max(high, i);
+    }
+    if (indices.size() == 1)
+        Notify({ ModelChange::Kind::PointMoved, low, 0, 0, {} });
+    else
+        Notify({ ModelChange::Kind::PointsMoved, low, high - low + 1, 0, {} });
+}
+
+void CEditController::RecordMove(std::vector<std::uint32_t> indices, std::vector<Vector> before, std::uint64_t mergeKey,
+                                 const char* name)
+{
+    if (m_replaying || indices.empty())
+        return;
+    std::vector<Vector> after;
+    after.reserve(indices.size());
+    for (const std::uint32_t i : indices)
+        after.push_back(i < m_model.pointCount() ? m_model.placed[i] : Vector{});
+    if (HistoryStep* latest = Mergeable(mergeKey); latest && latest->kind == StepKind::Move) {
+        auto data = std::static_pointer_cast<MoveData>(latest->data);
+        if (data->indices == indices) {
+            data->after = std::move(after);
+            m_history.Grew(0);
+            Notify({ ModelChange::Kind::HistoryChanged });
+            return;
+        }
+    }
+    auto data = std::make_shared<MoveData>(MoveData{ std::move(indices), std::move(before), std::move(after) });
+    HistoryStep step;
+    step.name = name;
+    step.kind = StepKind::Move;
+    step.mergeKey = mergeKey;
+    step.bytes = sizeof(MoveData) + data->indices.size() * (sizeof(std::uint32_t) + 2 * sizeof(Vector));
+    step.undo = [this, data] { MovePoints(data->indices, data->before); };
+    step.redo = [this, data] { MovePoints(data->indices, data->after); };
+    step.data = data;
+    Record(std::move(step));
+}
+
+void CEditController::RotatePoints(MeshPlane plane, float angle, int key)
+{
+    CSceneView* view = View();
+    const std::shared_ptr<rm::MeshBuilder> mesh = view ? view->FinalMesh() : nullptr;
+    const std::uint32_t n = m_model.pointCount();
+    if (!mesh || n == 0 || mesh->GetVertexCount() != static_cast<int>(n))
+        return;
+    const std::vector<rm::Vector>& vertices = mesh->Vertices();
+    rm::Vector low = vertices.front();
+    rm::Vector high = low;
+    for (const rm::Vector& v : vertices) {
+        low = { std::min(low.x, v.x), std::min(low.y, v.y), std::min(low.z, v.z) };
+        high = { std::max(high.x, v.x), std::max(high.y, v.y), std::max(high.z, v.z) };
+    }
+    const rm::Vector centre{ low.x + (high.x - low.x) / 2, low.y + (high.y - low.y) / 2, low.z + (high.z - low.z) / 2 };
+    float rm::Vector::*p = &rm::Vector::x;
+    float rm::Vector::*q = &rm::Vector::y;
+    if (plane == MeshPlane::YZ)
+        p = &rm::Vector::y, q = &rm::Vector::z;
+    else if (plane == MeshPlane::XZ)
+        p = &rm::Vector::x, q = &rm::Vector::z;
+    const float c = std::cos(angle), s = std::sin(angle);
+    std::vector<std::uint32_t> indices(n);
+    std::vector<Vector> before(n), after(n);
+    for (std::uint32_t i = 0; i < n; ++i) {
+        rm::Vector v = vertices[i];
+        indices[i] = i;
+        before[i] = { v.x, v.y, v.z };
+        const float dp = v.*p - centre.*p, dq = v.*q - centre.*q;
+        v.*p = centre.*p + dp * c - dq * s;
+        v.*q = centre.*q + dp * s + dq * c;
+        after[i] = { v.x, v.y, v.z };
+    }
+    MovePoints(indices, after);
+    RecordMove(std::move(indices), std::move(before), kMeshKeys | std::uint32_t(key), "Rotate Points");
+}
+
+void CEditController::ScalePoints(float sx, float sy, float sz, int key)
+{
+    CSceneView* view = View();
+    const std::shared_ptr<rm::MeshBuilder> mesh = view ? view->FinalMesh() : nullptr;
+    const std::uint32_t n = m_model.pointCount();
+    if (!mesh || n == 0 || mesh->GetVertexCount() != static_cast<int>(n))
+        return;
+    std::vector<std::uint32_t> indices(n);
+    std::vector<Vector> before(n), after(n);
+    for (std::uint32_t i = 0; i < n; ++i) {
+        const rm::Vector& v = mesh->Vertices()[i];
+        indices[i] = i;
+        before[i] = { v.x, v.y, v.z };
+        after[i] = { v.x * sx, v.y * sy, v.z * sz };
+    }
+    MovePoints(indices, after);
+    // Shift sets the scale keys apart from the rotate keys of the same letter.
+    RecordMove(std::move(indices), std::move(before), kMeshKeys | (std::uint64_t{ 1 } << 32) | std::uint32_t(key),
+        "Scale Points");
+}
+
+// --- placing points ---
+
+void CEditController::RemovePointsFrom(std::uint32_t first)
+{
+    CSceneView* view = View();
+    const std::uint32_t n = m_model.pointCount();
+    if (first >= n)
+        return;
+    if (view) {
+        for (const MarkerPlace& place : CollectMarkersFrom(*view, first, n)) {
+            if (place.marker)
+                (void)place.frame->DeleteVisual(place.marker); // the frame holds it
+        }
+        if (const std::shared_ptr<rm::MeshBuilder> mesh = view->FinalMesh();
+            mesh && mesh->GetVertexCount() > static_cast<int>(first)) {
+            MeshGeometry g{ mesh->Vertices(), mesh->Normals(), mesh->TexCoords(), mesh->Faces() };
+            const bool normalPerVertex = g.normals.size() == g.vertices.size();
+            g.vertices.resize(first);
+            g.uv.resize(std::min<std::size_t>(g.uv.size(), first));
+            if (normalPerVertex)
+                g.normals.resize(first);
+            Rebuild(*mesh, g);
+        }
+    }
+    m_model.placed.resize(first);
+    std::uint32_t kept = 0;
+    for (std::uint32_t k = 0; k < m_model.pendingCount(); ++k) {
+        if (m_model.pendingPoints[k] >= first)
+            continue;
+        m_model.pendingPoints[kept] = m_model.pendingPoints[k];
+        m_model.pendingMouse[kept] = m_model.pendingMouse[k];
+        ++kept;
+    }
+    m_model.truncatePending(kept);
+    if (m_model.pointStore.count > static_cast<std::int32_t>(first))
+        m_model.pointStore.count = static_cast<std::int32_t>(first);
+    if (m_model.selectedPoint >= static_cast<std::int32_t>(first)) {
+        m_model.selectedPoint = -1;
+        m_model.selectedMarker.reset();
+    }
+}
+
+HistoryStep CEditController::PlacementStep(std::uint32_t firstPoint, Vector lastPlacedBefore, const char* name)
+{
+    auto data = std::make_shared<PlacementData>();
+    data->first = firstPoint;
+    const std::uint32_t n = m_model.pointCount() - firstPoint;
+    data->points.assign(m_model.placed.begin() + firstPoint, m_model.placed.end());
+    // Each new point added its member last to the pending group.
+    const std::uint32_t tail = std::min(n, m_model.pendingCount());
+    data->mouse.assign(m_model.pendingMouse.end() - tail, m_model.pendingMouse.end());
+    data->mouse.resize(n);
+    data->lastBefore = lastPlacedBefore;
+    data->lastAfter = m_model.lastPlaced;
+
+    HistoryStep step;
+    step.name = name;
+    step.kind = StepKind::Placement;
+    step.bytes = sizeof(PlacementData) + n * (sizeof(Vector) + sizeof(Point2) + sizeof(MarkerPlace));
+    step.undo = [this, data] {
+        // Keep the markers, so that the redo puts the same ones back.
+        if (const CSceneView* view = View())
+            data->markers = CollectMarkersFrom(*view, data->first, m_model.pointCount());
+        RemovePointsFrom(data->first);
+        m_model.lastPlaced = data->lastBefore;
+    };
+    step.redo = [this, data] {
+        CSceneView* view = View();
+        const std::shared_ptr<rm::MeshBuilder> mesh = view ? view->FinalMesh() : nullptr;
+        if (!mesh)
+            return;
+        for (std::size_t k = 0; k < data->points.size(); ++k) {
+            const Vector p = data->points[k];
+            const auto index = static_cast<std::uint32_t>(m_model.pointCount());
+            mesh->AddVertex(p.x, p.y, p.z);
+            mesh->AddNormal(1.0f, 1.0f, 0.0f);
+            MarkerPlace place = k < data->markers.size() ? data->markers[k] : MarkerPlace{};
+            if (!place.marker) {
+                const std::uint8_t r = m_pointColour ? m_pointColour->red : 0;
+                const std::uint8_t g = m_pointColour ? m_pointColour->green : 0;
+                const std::uint8_t b = m_pointColour ? m_pointColour->blue : 255;
+                place = { CreatePointMarker(p, r, g, b), view->SceneRoot() };
+                if (place.marker)
+                    (void)place.marker->SetQuality(rm::RENDER_UNLITFLAT);
+            }
+            if (place.marker && place.frame) {
+                place.marker->SetName(std::to_string(index));
+                (void)place.frame->AddVisual(place.marker); // a marker the frame does not hold
+            }
+            (void)m_model.recordPlacedPoint(p, data->mouse[k]); // there was room when it was placed
+        }
+        data->markers.clear();
+        m_model.lastPlaced = data->lastAfter;
+    };
+    step.data = data;
+    return step;
+}
+
+void CEditController::RecordPlacement(std::uint32_t firstPoint, Vector lastPlacedBefore, std::uint64_t mergeKey,
+                                      const char* name)
+{
+    if (m_replaying || m_model.pointCount() <= firstPoint)
+        return; // nothing was placed: nothing to record
+    if (HistoryStep* latest = Mergeable(mergeKey); latest && latest->kind == StepKind::Placement) {
+        auto data = std::static_pointer_cast<PlacementData>(latest->data);
+        if (data->first + data->points.size() == firstPoint) {
+            const std::uint32_t n = m_model.pointCount() - firstPoint;
+            data->points.insert(data->points.end(), m_model.placed.begin() + firstPoint, m_model.placed.end());
+            const std::uint32_t tail = std::min(n, m_model.pendingCount());
+            data->mouse.insert(data->mouse.end(), m_model.pendingMouse.end() - tail, m_model.pendingMouse.end());
+            data->mouse.resize(data->points.size());
+            data->lastAfter = m_model.lastPlaced;
+            m_history.Grew(n * (sizeof(Vector) + sizeof(Point2) + sizeof(MarkerPlace)));
+            Notify({ ModelChange::Kind::HistoryChanged });
+            return;
+        }
+    }
+    HistoryStep step = PlacementStep(firstPoint, lastPlacedBefore, name);
+    step.mergeKey = mergeKey;
+    Record(std::move(step));
+}
+
+// --- groups ---
+
+CEditController::GroupMark CEditController::MarkGroup() const
+{
+    return { static_cast<std::uint32_t>(std::max(0, m_model.pointStore.count)), m_model.pendingPoints,
+        m_model.pendingMouse };
+}
+
+void CEditController::UndoGroup(const GroupMark& mark, std::optional<std::uint32_t> g)
+{
+    if (g && *g < m_model.groupStore.nPointLists()) {
+        (void)m_model.groupStore.removeGroup(*g); // all three records exist
+        m_model.groupCount = *g;
+        Notify({ ModelChange::Kind::GroupDeleted, *g, 0, 0, {} });
+    }
+    CQTZXYZARRAY& store = m_model.pointStore;
+    if (store.count > static_cast<std::int32_t>(mark.firstRow)) {
+        const std::uint32_t removed = static_cast<std::uint32_t>(store.count) - mark.firstRow;
+        store.count = static_cast<std::int32_t>(mark.firstRow);
+        store.x.truncate(mark.firstRow);
+        store.y.truncate(mark.firstRow);
+        store.z.truncate(mark.firstRow);
+        Notify({ ModelChange::Kind::PointsRemoved, mark.firstRow, removed, 0, {} });
+    }
+    m_model.pendingPoints = mark.pending;
+    m_model.pendingMouse = mark.pendingMouse;
+}
+
+HistoryStep CEditController::GroupStep(const GroupMark& mark, std::uint32_t g, const char* name)
+{
+    auto data = std::make_shared<GroupData>();
+    data->g = g;
+    data->rowsAfter = static_cast<std::uint32_t>(std::max(0, m_model.pointStore.count));
+    data->shown = m_lastGroupShown;
+    const std::span<const std::uint32_t> list = m_model.groupStore.pointList(g).elements();
+    const std::span<const Point2> mouse = m_model.groupStore.mouseList(g).elements();
+    if (!list.empty())
+        data->members.assign(list.begin(), list.end() - 1);
+    if (!mouse.empty())
+        data->mouse.assign(mouse.begin(), mouse.end() - 1);
+    data->camera = m_model.groupStore.camera(g);
+    data->pendingAfter = m_model.pendingPoints;
+    data->pendingMouseAfter = m_model.pendingMouse;
+    auto before = std::make_shared<GroupMark>(mark);
+
+    HistoryStep step;
+    step.name = name;
+    step.bytes = sizeof(GroupData) + sizeof(GroupMark)
+        + (data->members.size() + data->pendingAfter.size() + before->pending.size()) * sizeof(std::uint32_t)
+        + (data->mouse.size() + data->pendingMouseAfter.size() + before->pendingMouse.size()) * sizeof(Point2);
+    step.undo = [this, data, before] { UndoGroup(*before, data->g); };
+    step.redo = [this, data] {
+        CommitPlacedPoints(data->rowsAfter);
+        if (m_model.groupStore.nPointLists() > data->g)
+            m_model.groupStore.truncate(data->g);
+        if (!m_model.groupStore.appendGroup(data->members, data->mouse, data->camera))
+            return; // out of memory: told by the store
+        m_model.groupCount = data->g + 1;
+        m_model.pendingPoints = data->pendingAfter;
+        m_model.pendingMouse = data->pendingMouseAfter;
+        Notify({ ModelChange::Kind::GroupAdded, data->g, data->shown, 0, data->members });
+    };
+    return step;
+}
+
+// --- face runs ---
+
+std::shared_ptr<CEditController::MeshLooks> CEditController::LooksOfMesh() const
+{
+    auto looks = std::make_shared<MeshLooks>();
+    const CSceneView* view = View();
+    if (const std::shared_ptr<rm::MeshBuilder> mesh = view ? view->FinalMesh() : nullptr) {
+        looks->normals = mesh->Normals();
+        looks->uv = mesh->TexCoords();
+        looks->material = mesh->GetMaterial();
+        looks->colour = mesh->GetColor();
+        looks->texture = mesh->GetTexture();
+    }
+    return looks;
+}
+
+void CEditController::RecordFaceRun(std::uint32_t firstFace, std::shared_ptr<MeshLooks> before)
+{
+    CSceneView* view = View();
+    const std::shared_ptr<rm::MeshBuilder> mesh = view ? view->FinalMesh() : nullptr;
+    if (m_replaying || !mesh)
+        return;
+    std::shared_ptr<MeshLooks> after = LooksOfMesh();
+    after->firstFace = firstFace;
+    after->faces.assign(mesh->Faces().begin() + firstFace, mesh->Faces().end());
+    const std::span<const std::uint32_t> entries = m_model.faceMaterials.elements();
+    after->faceMaterials.assign(entries.begin() + std::min<std::size_t>(firstFace, entries.size()), entries.end());
+
+    const auto putLooks = [](rm::MeshBuilder& m, const MeshLooks& looks) {
+        (void)m.SetMaterial(looks.material); // setters of a mesh cannot fail
+        (void)m.SetColor(looks.colour);
+        (void)m.SetTexture(looks.texture);
+    };
+    HistoryStep step;
+    step.name = "Build Faces";
+    step.kind = StepKind::FaceRun;
+    step.bytes = before->Bytes() + after->Bytes();
+    step.undo = [this, before, after, putLooks] {
+        const std::shared_ptr<rm::MeshBuilder> m = View() ? View()->FinalMesh() : nullptr;
+        if (!m)
+            return;
+        const std::vector<std::shared_ptr<rm::Face>>& faces = m->Faces();
+        const std::size_t keep = std::min<std::size_t>(after->firstFace, faces.size());
+        const auto count = static_cast<std::uint32_t>(faces.size() - keep);
+        Rebuild(*m, { m->Vertices(), before->normals, before->uv, { faces.begin(), faces.begin() + keep } });
+        putLooks(*m, *before);
+        m_model.faceMaterials.truncate(after->firstFace);
+        Notify({ ModelChange::Kind::FacesRemoved, after->firstFace, count, 0, {} });
+    };
+    step.redo = [this, after, putLooks] {
+        const std::shared_ptr<rm::MeshBuilder> m = View() ? View()->FinalMesh() : nullptr;
+        if (!m)
+            return;
+        std::vector<std::shared_ptr<rm::Face>> faces = m->Faces();
+        faces.insert(faces.end(), after->faces.begin(), after->faces.end());
+        Rebuild(*m, { m->Vertices(), after->normals, after->uv, std::move(faces) });
+        putLooks(*m, *after);
+        const std::uint32_t first = m_model.faceMaterials.count();
+        if (m_model.faceMaterials.growByEmptyEnd(static_cast<std::uint32_t>(after->faceMaterials.size())))
+            std::copy(after->faceMaterials.begin(), after->faceMaterials.end(), m_model.faceMaterials.items() + first);
+        Notify({ ModelChange::Kind::FacesAdded, after->firstFace, static_cast<std::uint32_t>(after->faces.size()), 0, {} });
+    };
+    step.data = after;
+    Record(std::move(step));
+}
+
+// --- materials ---
+
+void CEditController::RecordFaceMaterial(std::uint32_t face, std::uint32_t entryBefore,
+                                         const std::shared_ptr<rm::Face>& target, const FaceLooksBefore& before)
+{
+    auto old = std::make_shared<FaceLooks>(FaceLooks{ before.material, before.colour, before.texture });
+    auto now = std::make_shared<FaceLooks>(FaceLooks{ target->GetMaterial(), target->GetColor(), target->GetTexture() });
+    const std::uint32_t entryAfter = m_model.faceMaterials[face];
+    const auto put = [this, face, target](const FaceLooks& looks, std::uint32_t entry) {
+        (void)target->SetMaterial(looks.material); // setters of a face cannot fail
+        (void)target->SetColor(looks.colour);
+        (void)target->SetTexture(looks.texture);
+        if (face < m_model.faceMaterials.count())
+            m_model.faceMaterials[face] = entry;
+        Notify({ ModelChange::Kind::FaceChanged, face, 1, 0, {} });
+    };
+    HistoryStep step;
+    step.name = "Set Face Material";
+    step.bytes = sizeof(HistoryStep) + 2 * sizeof(FaceLooks);
+    step.undo = [put, old, entryBefore] { put(*old, entryBefore); };
+    step.redo = [put, now, entryAfter] { put(*now, entryAfter); };
+    Record(std::move(step));
+}
+
+void CEditController::RecordMaterialChange(const char* name, std::shared_ptr<std::vector<MaterialRecord>> tableBefore,
+                                           const MaterialChoiceHandle& choiceBefore)
+{
+    auto before = std::static_pointer_cast<MaterialChoice>(choiceBefore);
+    auto after = std::make_shared<MaterialChoice>(ChoiceOf(m_model));
+    std::shared_ptr<std::vector<MaterialRecord>> tableAfter;
+    if (tableBefore)
+        tableAfter = std::make_shared<std::vector<MaterialRecord>>(m_model.materials);
+    const auto put = [this](const MaterialChoice& choice, const std::shared_ptr<std::vector<MaterialRecord>>& table) {
+        if (table) {
+            m_model.materials = *table;
+            Notify({ ModelChange::Kind::MaterialsReplaced, 0, std::uint32_t(m_model.materials.size()), 0, {} });
+        }
+        PutChoice(m_model, choice);
+        Notify({ ModelChange::Kind::MaterialChoiceChanged });
+    };
+    HistoryStep step;
+    step.name = name;
+    step.bytes = 2 * sizeof(MaterialChoice) + (tableBefore ? 2 * tableBefore->capacity() * sizeof(MaterialRecord) : 0);
+    step.undo = [put, before, tableBefore] { put(*before, tableBefore); };
+    step.redo = [put, after, tableAfter] { put(*after, tableAfter); };
+    Record(std::move(step));
+}
+
+CEditController::MaterialChoiceHandle CEditController::CurrentChoice() const
+{
+    return std::make_shared<MaterialChoice>(ChoiceOf(m_model));
+}
+
+// --- snapshots ---
+
+std::shared_ptr<CEditController::Snapshot> CEditController::TakeSnapshot() const
+{
+    auto s = std::make_shared<Snapshot>();
+    s->model = m_model;
+    if (m_pointColour) {
+        s->colour[0] = m_pointColour->red;
+        s->colour[1] = m_pointColour->green;
+        s->colour[2] = m_pointColour->blue;
+    }
+    const CSceneView* view = View();
+    if (!view)
+        return s;
+    s->finalMesh = view->FinalMesh();
+    if (view->SceneRoot() && s->finalMesh) {
+        const auto& visuals = view->SceneRoot()->GetVisuals();
+        s->meshInRoot = std::find(visuals.begin(), visuals.end(), s->finalMesh) != visuals.end();
+    }
+    s->markers = CollectMarkers(*view, m_model.pointCount());
+    if (view->m_sceneGroup) {
+        s->groupVisuals = view->m_sceneGroup->GetVisuals();
+        s->groupChildren = view->m_sceneGroup->GetChildren();
+    }
+    s->selectionMesh = view->m_selectionMesh;
+    s->objectCounter = view->m_objectCounter;
+    return s;
+}
+
+void CEditController::RestoreSnapshot(const Snapshot& s)
+{
+    m_model = s.model;
+    if (m_pointColour && (m_pointColour->red != s.colour[0] || m_pointColour->green != s.colour[1]
+                             || m_pointColour->blue != s.colour[2]))
+        m_pointColour->recolour(s.colour[0], s.colour[1], s.colour[2]);
+    CSceneView* view = View();
+    if (view && view->SceneRoot()) {
+        const std::shared_ptr<rm::Frame>& root = view->SceneRoot();
+        const std::shared_ptr<rm::MeshBuilder> current = view->FinalMesh();
+        if (current != s.finalMesh && current) {
+            (void)root->DeleteVisual(current); // absent: nothing to take out
+            if (view->m_sceneGroup)
+                (void)view->m_sceneGroup->DeleteVisual(current);
+        }
+        if (const std::shared_ptr<rm::Frame>& group = view->m_sceneGroup) {
+            if (group->GetVisuals() != s.groupVisuals) {
+                const auto visuals = group->GetVisuals();
+                for (const auto& visual : visuals)
+                    (void)group->DeleteVisual(visual); // one of the group's visuals
+                for (const auto& visual : s.groupVisuals)
+                    (void)group->AddVisual(visual);
+            }
+            if (group->GetChildren() != s.groupChildren) {
+                const auto children = group->GetChildren();
+                for (const auto& child : children)
+                    (void)group->DeleteChild(child); // one of the group's children
+                for (const auto& child : s.groupChildren)
+                    (void)group->AddChild(child);
+            }
+        }
+        if (current != s.finalMesh && s.finalMesh) {
+            if (s.meshInRoot)
+                (void)root->AddVisual(s.finalMesh);
+            view->SetFinalMesh(s.finalMesh);
+        }
+
+        // Markers: take out those the snapshot does not have, put back those missing, name all.
+        std::unordered_set<const rm::Visual*> wanted;
+        for (const MarkerPlace& place : s.markers)
+            wanted.insert(place.marker.get());
+        std::unordered_set<const rm::Visual*> present;
+        for (const auto& frame : { view->SceneRoot(), view->MarkerFrame() }) {
+            if (!frame)
+                continue;
+            const auto visuals = frame->GetVisuals();
+            for (const auto& visual : visuals) {
+                if (MarkerNumber(visual->GetName()) < 0)
+                    continue;
+                if (wanted.count(visual.get()) == 0)
+                    (void)frame->DeleteVisual(visual); // one of the frame's visuals
+                else
+                    present.insert(visual.get());
+            }
+        }
+        for (std::size_t i = 0; i < s.markers.size(); ++i) {
+            const MarkerPlace& place = s.markers[i];
+            if (!place.marker || !place.frame)
+                continue;
+            const std::string name = std::to_string(i);
+            if (place.marker->GetName() != name)
+                place.marker->SetName(name);
+            if (present.count(place.marker.get()) == 0)
+                (void)place.frame->AddVisual(place.marker);
+        }
+
+        if (view->m_selectionMesh != s.selectionMesh) {
+            if (view->m_selectionMesh && view->GridFrame())
+                (void)view->GridFrame()->DeleteVisual(view->m_selectionMesh); // absent: nothing to take out
+            if (s.selectionMesh && view->GridFrame())
+                (void)view->GridFrame()->AddVisual(s.selectionMesh);
+            view->m_selectionMesh = s.selectionMesh;
+        }
+        view->m_objectCounter = s.objectCounter;
+    }
+    if (m_status) {
+        m_status->ShowEditMode(m_model.editMode);
+        m_status->ShowPointSpacing(m_model.pointSpacing);
+    }
+    Notify({ ModelChange::Kind::ModelReplaced });
+    Notify({ ModelChange::Kind::MaterialChoiceChanged });
+}
+
+void CEditController::RecordSnapshotStep(std::shared_ptr<Snapshot> before, const char* name, StepKind kind)
+{
+    if (m_replaying || !before)
+        return;
+    std::shared_ptr<Snapshot> after = TakeSnapshot();
+    HistoryStep step;
+    step.name = name;
+    step.kind = kind;
+    step.bytes = before->Bytes() + after->Bytes();
+    step.undo = [this, before] { RestoreSnapshot(*before); };
+    step.redo = [this, after] { RestoreSnapshot(*after); };
+    Record(std::move(step));
+}

@@ -7,6 +7,7 @@
 
 #include <QImage>
 #include <algorithm>
+#include <cmath>
 #include <string>
 
 using namespace rm;
@@ -106,7 +107,11 @@ struct Found {
     const Visual* visual;
     int face;
     float distance;
-    friend bool operator==(const Found&, const Found&) = default;
+    // The reference casts through a frame placed anew, whose matrix may differ in the last bits.
+    friend bool operator==(const Found& a, const Found& b)
+    {
+        return a.visual == b.visual && a.face == b.face && std::fabs(a.distance - b.distance) <= 1e-4f * (1 + a.distance);
+    }
 };
 
 std::vector<Found> Summary(const std::vector<PickHit>& hits)
@@ -155,7 +160,7 @@ TEST(MarkerPicking, TheIndexFindsWhatTestingEveryVisualFinds)
     // A second marker at the very place of marker 0 (a tie on distance) and a large quad.
     auto twin = Marker({-30, -30, 0}, 0xFF00FFFF, 9999);
     markers->AddVisual(twin);
-    markers->AddVisual(MakeQuad(50, 5, 0xFFFFFFFF, RENDER_UNLITFLAT));
+    markers->AddVisual(MakeQuad(60, 5, 0xFFFFFFFF, RENDER_UNLITFLAT));
 
     struct Ray {
         Vector origin, direction;

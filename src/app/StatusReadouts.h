@@ -8,6 +8,8 @@
 
 #include <QPointer>
 #include <QWidget>
+#include <functional>
+#include <optional>
 
 class CStatusReadouts : public IKeyboardSink, public IEditStatusSink {
 public:
@@ -23,6 +25,9 @@ public:
     std::optional<float> ShownViewSpacing() const override;
     void ShowViewSpacing(float spacing) override;
     bool ConfirmExit() override;
+    // With unsaved work the exit question is the window's Save / Discard / Cancel: `guard` gives
+    // nothing when there is none (the plain exit question is asked), else whether to go on.
+    void SetUnsavedWorkGuard(std::function<std::optional<bool>()> guard) { m_unsavedWorkGuard = std::move(guard); }
 
     // IEditStatusSink
     void ShowPointSpacing(float spacing) override;
@@ -33,4 +38,5 @@ public:
 
 private:
     QPointer<QWidget> m_window;
+    std::function<std::optional<bool>()> m_unsavedWorkGuard;
 };

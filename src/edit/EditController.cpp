@@ -217,8 +217,9 @@ void CEditController::AddObserver(Observer observer)
     m_observers.push_back(std::move(observer));
 }
 
-void CEditController::Notify(const ModelChange& change) const
+void CEditController::Notify(const ModelChange& change)
 {
+    ++m_revision;
     for (const Observer& observer : m_observers)
         observer(change);
 }

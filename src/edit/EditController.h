@@ -250,11 +250,17 @@ public:
     // starts over with a new empty final mesh. False when there is no scene yet.
     bool SetToFrame();
 
+    // --- unsaved changes ---
+    // True while the model differs from the last save or open (MarkSaved).
+    bool IsModified() const { return m_revision != m_savedRevision; }
+    // The model as it is now is in a file.
+    void MarkSaved() { m_savedRevision = m_revision; }
+
     // --- observers ---
     using Observer = std::function<void(const ModelChange&)>;
     // Adds an observer; it is called after every change, in the order they were added.
     void AddObserver(Observer observer);
-    void Notify(const ModelChange& change) const;
+    void Notify(const ModelChange& change);
 
 private:
     PlacementTarget Target();
@@ -278,6 +284,10 @@ private:
     // FileEdits.cpp: the steps the whole-model commands share.
     void DropNumbering(CSceneView& view);
     void ClearPointsAndGroups();
+    // Open and New: the meshes Set To Frame kept and the frames earlier opens brought go.
+    static void ForgetKeptMeshes(CSceneView& view);
+    // A new table or model: no front or back material, colour or texture.
+    void ForgetMaterialChoices();
     void AdoptFinalMesh(CSceneView& view, const std::shared_ptr<rm::MeshBuilder>& mesh);
 
     ModelStore& m_model;
@@ -288,4 +298,7 @@ private:
     std::function<CSceneView*()> m_viewSource;
     CClipTexture* m_pointColour = nullptr;
     std::vector<Observer> m_observers;
+    // Counts the changes told to the observers; the count at the last save.
+    std::uint64_t m_revision = 0;
+    std::uint64_t m_savedRevision = 0;
 };

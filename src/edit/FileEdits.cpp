@@ -86,6 +86,25 @@ void CEditController::DropNumbering(CSceneView& view)
     view.m_selectionMesh.reset();
 }
 
+void CEditController::ForgetKeptMeshes(CSceneView& view)
+{
+    // Finished meshes (Set To Frame) and imported frames and meshes all hang in the scene group.
+    EmptyFrame(*view.m_sceneGroup);
+    view.m_objectCounter = 0;
+}
+
+void CEditController::ForgetMaterialChoices()
+{
+    // The colours and textures were taken from the old table: the next faces would paint them.
+    m_model.frontColour = {};
+    m_model.backColour = {};
+    m_model.sidedness = kSidednessUnset;
+    m_model.frontTextureName.clear();
+    m_model.backTextureName.clear();
+    m_model.frontMaterialIndex = -1;
+    m_model.backMaterialIndex = -1;
+}
+
 void CEditController::ClearPointsAndGroups()
 {
     m_model.pointCount = 0;
@@ -133,6 +152,8 @@ FileResult CEditController::ReplaceModel(const ObjectFileImage& image)
         return result.ok ? FileResult::Failure("out of memory while building the model") : result;
     DropNumbering(*view);
     TakeOutOfScene(*view, view->FinalMesh());
+    ForgetKeptMeshes(*view);
+    ForgetMaterialChoices();
     (void)view->SceneRoot()->AddVisual(mesh);
     AdoptFinalMesh(*view, mesh);
     Notify({ ModelChange::Kind::ModelReplaced });
@@ -150,11 +171,14 @@ FileResult CEditController::ImportX(const XImportImage& image)
         if (FileResult r = PutImportedMeshIntoStores(image.meshes.front().mesh, StoresOf(m_model)); !r)
             return r;
     }
+    // What earlier opens and Set To Frame left in the scene goes; the file's frames take its place.
+    ForgetKeptMeshes(*view);
     const auto meshes = AddImportToScene(image, view->m_sceneGroup, LoadTextureFile);
     if (!fills || meshes.empty() || !meshes.front())
         return FileResult::Success(); // frames only join the scene; the model stays as it was
     DropNumbering(*view);
     TakeOutOfScene(*view, view->FinalMesh());
+    ForgetMaterialChoices();
     AdoptFinalMesh(*view, meshes.front());
     Notify({ ModelChange::Kind::ModelReplaced });
     return FileResult::Success();
@@ -165,11 +189,7 @@ void CEditController::ResetModel()
     ClearPointsAndGroups();
     m_model.materials.clear();
     m_model.setDialogStartValues();
-    m_model.frontColour = {};
-    m_model.backColour = {};
-    m_model.sidedness = kSidednessUnset;
-    m_model.frontTextureName.clear();
-    m_model.backTextureName.clear();
+    ForgetMaterialChoices();
     m_model.renderQualityParts = {};
     m_model.symmetryAxis = 0;
     if (m_pointColour)
@@ -178,9 +198,7 @@ void CEditController::ResetModel()
     if (SceneReady(view)) {
         DropNumbering(*view);
         TakeOutOfScene(*view, view->FinalMesh());
-        // Finished meshes (Set To Frame) and imported frames and meshes all hang in the scene group.
-        EmptyFrame(*view->m_sceneGroup);
-        view->m_objectCounter = 0;
+        ForgetKeptMeshes(*view);
         const std::shared_ptr<rm::MeshBuilder> mesh = rm::MeshBuilder::Create();
         if (mesh) {
             (void)view->SceneRoot()->AddVisual(mesh);

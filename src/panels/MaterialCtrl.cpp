@@ -48,6 +48,30 @@ void CMaterialCtrl::OnModelChanged(const ModelChange& change)
 {
     if (change.kind == ModelChange::Kind::MaterialsReplaced || change.kind == ModelChange::Kind::ModelReplaced)
         RefreshRows();
+    if (change.kind == ModelChange::Kind::ModelReplaced)
+        ShowChoices();
+}
+
+void CMaterialCtrl::ShowChoices()
+{
+    const CEditController* editor = Editor();
+    if (!editor)
+        return;
+    const ModelStore& model = editor->Model();
+    for (const bool back : { false, true }) {
+        const std::int32_t index = back ? model.backMaterialIndex : model.frontMaterialIndex;
+        const bool chosen = index >= 0 && std::size_t(index) < model.materials.size();
+        (void)ui::SetControlText(this, back ? kBackIndexEdit : kFrontIndexEdit,
+            chosen ? QString::number(index) : QString()); // on this page
+        if (chosen) {
+            const MaterialRecord& record = model.materials[std::size_t(index)];
+            Swatch(back).recolour(record.red, record.green, record.blue);
+            continue;
+        }
+        (back ? m_backSwatch : m_frontSwatch).reset();
+        if (auto* label = ui::FindControlAs<QLabel>(window(), back ? idc::kBackSwatch : idc::kFrontSwatch))
+            label->clear();
+    }
 }
 
 void CMaterialCtrl::RefreshRows()

@@ -25,6 +25,9 @@ private:
     void OnModelChanged(const ModelChange& change);
     void OnChoose(bool back);
     void OnClearBack();
+    // The index edits and swatches as the model's front and back choices are: a side without a
+    // material shows an empty edit and an empty swatch, as at start.
+    void ShowChoices();
     // One swatch object per side, made on first use and recoloured on each choice.
     CClipTexture& Swatch(bool back);
 

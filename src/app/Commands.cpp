@@ -122,7 +122,8 @@ void CVelmoraDlg::OnCommand(int command)
         break;
     }
     case cmd::ID_EXIT:
-        accept();
+        if (MaySetWorkAside())
+            accept();
         break;
     case cmd::ID_MATERIALS_EDIT:
         OpenMaterialEditor(*this);

@@ -10,8 +10,8 @@
 
 void CVelmoraDlg::ConnectButtons()
 {
-    connect(m_form.okButton, &QPushButton::clicked, this, &CVelmoraDlg::accept);
-    connect(m_form.cancelButton, &QPushButton::clicked, this, &CVelmoraDlg::reject);
+    connect(m_form.okButton, &QPushButton::clicked, this, &CVelmoraDlg::OnOkButton);
+    connect(m_form.cancelButton, &QPushButton::clicked, this, &CVelmoraDlg::OnCancelButton);
     connect(m_form.drawButton, &QPushButton::clicked, this, &CVelmoraDlg::OnDraw);
     connect(m_form.selectButton, &QPushButton::clicked, this, &CVelmoraDlg::OnSelect);
     connect(m_form.setSelGroupButton, &QPushButton::clicked, this, &CVelmoraDlg::OnSetSelGroup);

@@ -3,6 +3,7 @@
 // dialogs and the messages.
 #include "app/VelmoraDlg.h"
 
+#include "files/ConvertCommand.h"
 #include "files/DirectXFile.h"
 #include "files/ObjectFile.h"
 #include "files/TextureSearch.h"
@@ -21,17 +22,29 @@
 namespace {
 
 const QString kOpenFilters = QStringLiteral("Quartz Object Files (*.qzm);;DirectX Files (*.x)");
+// The four object and DirectX kinds, then the kinds `velmora convert` exports through libassimp.
 const QString kSaveFilters = QStringLiteral("Text Quartz Object Files (*.qzm);;Binary Quartz Object Files (*.qzm);;"
-                                            "TEXT DirectX Files (*.x);;Binary DirectX Files (*.x)");
+                                            "TEXT DirectX Files (*.x);;Binary DirectX Files (*.x);;"
+                                            "Wavefront OBJ Files (*.obj);;STL Files (*.stl);;PLY Files (*.ply);;"
+                                            "glTF Files (*.gltf);;glTF Binary Files (*.glb)");
+const QStringList kSaveSuffixes = { QStringLiteral("qzm"), QStringLiteral("qzm"), QStringLiteral("x"),
+    QStringLiteral("x"), QStringLiteral("obj"), QStringLiteral("stl"), QStringLiteral("ply"), QStringLiteral("gltf"),
+    QStringLiteral("glb") };
 constexpr int kOpenDirectX = 2;
 constexpr int kSaveTextDirectX = 3;
 constexpr int kSaveBinaryDirectX = 4;
+constexpr int kFirstExportKind = 5;
+
+bool IsObjectFileFilter(int filter)
+{
+    return filter < kSaveTextDirectX;
+}
 // The scene is built when the frame loop starts; the start-up file waits for it.
 constexpr int kStartupRetryMs = 20;
 
 QString SuffixForSaveFilter(int filter)
 {
-    return filter == kSaveTextDirectX || filter == kSaveBinaryDirectX ? QStringLiteral("x") : QStringLiteral("qzm");
+    return filter >= 1 && filter <= kSaveSuffixes.size() ? kSaveSuffixes[filter - 1] : QStringLiteral("qzm");
 }
 
 void TellFailure(QWidget* owner, const QString& caption, const QString& what, const QString& path,
@@ -64,10 +77,13 @@ void TellWhatWasLeft(QWidget* owner, const QString& path, const std::vector<std:
 
 void CVelmoraDlg::OnNew()
 {
-    // The model starts over in this window; nothing is saved.
+    if (!MaySetWorkAside())
+        return;
+    // The model starts over in this window.
     m_editor.ResetModel();
-    if (m_panels)
-        m_panels->m_groups->m_group1 = m_panels->m_groups->m_group2 = -1;
+    if (m_view)
+        m_view->ResetToStart();
+    WorkNowIn({});
 }
 
 void CVelmoraDlg::OnSetToFrame()
@@ -77,6 +93,8 @@ void CVelmoraDlg::OnSetToFrame()
 
 void CVelmoraDlg::OnOpen()
 {
+    if (!MaySetWorkAside())
+        return;
     ui::FileDialogCall call;
     call.owner = this;
     call.caption = QStringLiteral("Open");
@@ -85,7 +103,8 @@ void CVelmoraDlg::OnOpen()
     call.defaultSuffix = QStringLiteral("qzm");
     if (const std::optional<ui::FileChoice> choice = ui::ChooseFile(call)) {
         m_lastFolder = QFileInfo(choice->path).absolutePath();
-        (void)OpenFile(choice->path, choice->filterIndex); // a failure was told to the user
+        if (OpenFile(choice->path, choice->filterIndex)) // a failure was told to the user
+            WorkNowIn(choice->path);
     }
     RenderFrame();
     repaint();
@@ -113,31 +132,36 @@ bool CVelmoraDlg::OpenFile(const QString& path, int filter)
         TellFailure(this, QStringLiteral("Open"), QStringLiteral("Opening"), path, result);
         return false;
     }
-    // Group 1 and 2 named groups of the old model.
-    if (m_panels)
-        m_panels->m_groups->m_group1 = m_panels->m_groups->m_group2 = -1;
     TellWhatWasLeft(this, path, losses, TakeMissingTextures());
     return true;
 }
 
-void CVelmoraDlg::OnSave()
+bool CVelmoraDlg::OnSave()
 {
     ui::FileDialogCall call;
     call.owner = this;
     call.save = true;
     call.caption = QStringLiteral("Save");
-    call.directory = m_lastFolder;
+    // On the open file's folder and name; before the first save, the last folder used.
+    call.directory = m_documentPath.isEmpty() ? m_lastFolder : QFileInfo(m_documentPath).absolutePath();
+    call.fileName = m_documentPath.isEmpty() ? QString() : QFileInfo(m_documentPath).fileName();
     call.filter = kSaveFilters;
+    call.filterIndex = m_documentPath.endsWith(QStringLiteral(".x"), Qt::CaseInsensitive) ? kSaveTextDirectX : 1;
     call.defaultSuffix = QStringLiteral("qzm");
-    call.filterSuffixes = { QStringLiteral("qzm"), QStringLiteral("qzm"), QStringLiteral("x"), QStringLiteral("x") };
+    call.filterSuffixes = kSaveSuffixes;
     const std::optional<ui::FileChoice> choice = ui::ChooseFile(call);
     if (!choice)
-        return;
+        return false;
     QString path = choice->path;
     if (QFileInfo(path).suffix().isEmpty())
         path += QLatin1Char('.') + SuffixForSaveFilter(choice->filterIndex);
     m_lastFolder = QFileInfo(path).absolutePath();
-    (void)SaveFile(path, choice->filterIndex); // a failure was told to the user
+    if (!SaveFile(path, choice->filterIndex))
+        return false; // told to the user
+    // An object file keeps the whole work; the other kinds are exports of the mesh.
+    if (IsObjectFileFilter(choice->filterIndex))
+        WorkNowIn(path);
+    return true;
 }
 
 bool CVelmoraDlg::SaveFile(const QString& path, int filter)
@@ -157,6 +181,10 @@ bool CVelmoraDlg::SaveFile(const QString& path, int filter)
                 extras.faceMaterialNames.push_back(named ? m_model.materials[m].name : std::string{});
             }
             result = ExportFinalMesh(name, *mesh, filter == kSaveBinaryDirectX, extras);
+        } else if (filter >= kFirstExportKind) {
+            result = ExportWithLibassimp(
+                ImageOfModel(*mesh, m_model.materials, m_model.faceMaterials, m_model.groupStore).mesh, name,
+                "." + SuffixForSaveFilter(filter).toStdString());
         } else {
             if (kept && HoldsMeshes(*kept, mesh.get()) &&
                 ui::MessageBox(this,
@@ -172,22 +200,28 @@ bool CVelmoraDlg::SaveFile(const QString& path, int filter)
         TellFailure(this, QStringLiteral("Save"), QStringLiteral("Saving"), path, result);
         return false;
     }
-    // The object file holds the whole model: the history's position now matches a file.
-    if (filter != kSaveTextDirectX && filter != kSaveBinaryDirectX)
-        m_editor.MarkSaved();
     return true;
 }
 
 void CVelmoraDlg::OpenStartupFile(int triesLeft)
 {
-    if (m_startupFile.isEmpty())
+    if (m_startupFile.isEmpty() && !m_offerRecovery)
         return;
     if (!m_view || !m_view->SceneBuilt()) {
         if (triesLeft > 0)
             QTimer::singleShot(kStartupRetryMs, this, [this, triesLeft] { OpenStartupFile(triesLeft - 1); });
         return;
     }
+    // Unsaved work that an instance which ended left behind is offered first; recovered, it is
+    // the model, and the file named at start is not opened over it.
+    if (std::exchange(m_offerRecovery, false) && OfferRecovery()) {
+        m_startupFile.clear();
+        RenderFrame();
+        return;
+    }
     const QString path = std::exchange(m_startupFile, {});
+    if (path.isEmpty())
+        return;
     // A palette is no model: it is not read as an object file (the desktop entry does not offer
     // palettes to this program; a palette named on the command line gets this word).
     if (path.endsWith(QStringLiteral(".xmf"), Qt::CaseInsensitive)) {
@@ -200,6 +234,8 @@ void CVelmoraDlg::OpenStartupFile(int triesLeft)
     const int filter = path.endsWith(QStringLiteral(".x"), Qt::CaseInsensitive) ? kOpenDirectX : 1;
     m_lastFolder = QFileInfo(path).absolutePath();
     // On failure the message says why and the empty model of the start stays.
-    if (OpenFile(path, filter))
+    if (OpenFile(path, filter)) {
+        WorkNowIn(QFileInfo(path).absoluteFilePath());
         RenderFrame();
+    }
 }

@@ -61,7 +61,11 @@ void CStatusReadouts::ShowViewSpacing(float spacing)
 
 bool CStatusReadouts::ConfirmExit()
 {
-    return ui::MessageBox(m_window.data(), QStringLiteral("Exit the 3D Carver?"), QStringLiteral("Safety Check"),
+    if (m_unsavedWorkGuard) {
+        if (const std::optional<bool> goOn = m_unsavedWorkGuard())
+            return *goOn;
+    }
+    return ui::MessageBox(m_window.data(), QStringLiteral("Exit Velmora?"), QStringLiteral("Safety Check"),
                ui::MB_OKCANCEL)
         == ui::IDOK;
 }

@@ -8,6 +8,8 @@
 
 #include <QPointer>
 #include <QWidget>
+#include <functional>
+#include <optional>
 
 class CStatusReadouts : public IKeyboardSink, public IEditStatusSink {
 public:
@@ -29,6 +31,9 @@ public:
     void UndoStep() override;
     void RedoStep() override;
     void AttachEditor(CEditController* editor) { m_editor = editor; }
+    // With unsaved work the exit question is the window's Save / Discard / Cancel: `guard` gives
+    // nothing when there is none (the plain exit question is asked), else whether to go on.
+    void SetUnsavedWorkGuard(std::function<std::optional<bool>()> guard) { m_unsavedWorkGuard = std::move(guard); }
 
     // IEditStatusSink
     void ShowPointSpacing(float spacing) override;
@@ -40,4 +45,5 @@ public:
 private:
     QPointer<QWidget> m_window;
     CEditController* m_editor = nullptr;
+    std::function<std::optional<bool>()> m_unsavedWorkGuard;
 };

@@ -5,6 +5,7 @@
 int CVelmoraApp::InitInstance(const QString& startupFile)
 {
     CVelmoraDlg window;
+    window.SetOfferRecovery(true);
     window.SetStartupFile(startupFile);
     return RunMainWindow(window);
 }

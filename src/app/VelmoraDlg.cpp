@@ -1,5 +1,7 @@
 #include "app/VelmoraDlg.h"
 
+#include "app/RecoveryCopies.h"
+
 #include "app/AboutDlg.h"
 #include "app/AppIcon.h"
 #include "panels/ControlIds.h"
@@ -72,10 +74,12 @@ CVelmoraDlg::CVelmoraDlg(QWidget* parent)
     setFocusPolicy(Qt::ClickFocus);
     qApp->installEventFilter(this);
     OnInitDialog();
+    StartUnsavedWorkTracking();
 }
 
 CVelmoraDlg::~CVelmoraDlg()
 {
+    EndUnsavedWorkTracking();
     if (PointColourObject() == m_pointColour.get())
         SetPointColourObject(nullptr);
 }

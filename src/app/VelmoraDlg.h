@@ -14,11 +14,13 @@
 #include <QPointer>
 #include <QString>
 #include <QStringList>
+#include <QTimer>
 #include <functional>
 #include <memory>
 
 class CClipTexture;
 class CFacePtGrpDlg;
+class CRecoveryCopies;
 class CSceneView;
 class QLabel;
 namespace ui {
@@ -66,6 +68,25 @@ public:
     // 4 binary DirectX); a failure is told and keeps the old file.
     bool OpenFile(const QString& path, int filter);
     bool SaveFile(const QString& path, int filter);
+
+    // Unsaved work (UnsavedWork.cpp). The open file: its name is in the title ("Untitled" before
+    // the first save), which marks unsaved changes.
+    QString DocumentName() const;
+    const QString& DocumentPath() const { return m_documentPath; }
+    // Before New, Open or the end: Save, Discard or Cancel when the model has unsaved changes.
+    // True when the action may go on (nothing unsaved, a save that worked, or Discard).
+    bool MaySetWorkAside();
+    // The start offers the recovery copies that ended instances left (the application does;
+    // tests and the screenshot do not unless asked). Call before the first paint.
+    void SetOfferRecovery(bool offer) { m_offerRecovery = offer; }
+    // Offers each abandoned recovery copy; true when one was recovered as the model.
+    bool OfferRecovery();
+    // Writes a recovery copy now when there are changes since the last one (the timer's work).
+    void WriteRecoveryCopy();
+    CRecoveryCopies* Recovery() const { return m_recovery.get(); }
+    // OK and Cancel of the status area.
+    void OnOkButton();
+    void OnCancelButton();
     // Where the file dialogs start: the folder of the last file opened or saved.
     QString m_lastFolder;
 
@@ -121,6 +142,8 @@ protected:
     void changeEvent(QEvent* event) override;
     void contextMenuEvent(QContextMenuEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
+    // The close box: Save, Discard or Cancel first when there are unsaved changes.
+    void closeEvent(QCloseEvent* event) override;
 
 private:
     void OnInitDialog();
@@ -131,7 +154,8 @@ private:
     void ConnectButtons();
     void OnNew();
     void OnOpen();
-    void OnSave();
+    // The save dialog and the save; false when cancelled or failed.
+    bool OnSave();
     void OnSetToFrame();
     // Opens the file named on the command line once the scene is built (retried until then).
     void OpenStartupFile(int triesLeft = 50);
@@ -144,7 +168,18 @@ private:
     // A new wire grid in the grid frame, named "grid", that picking then uses.
     void AddNewGrid();
 
+    void StartUnsavedWorkTracking();
+    void EndUnsavedWorkTracking();
+    void UpdateTitle();
+    // The work is in `path` now (opened or saved there): the title names it, no unsaved changes.
+    void WorkNowIn(const QString& path);
+
     Ui::VelmoraDlg m_form;
+    QString m_documentPath;
+    std::unique_ptr<CRecoveryCopies> m_recovery;
+    QTimer m_autosaveTimer;
+    bool m_changedSinceCopy = false;
+    bool m_offerRecovery = false;
     ui::SystemMenu* m_systemMenu = nullptr;
     int m_destroyStepRuns = 0;
     QString m_startupFile;

@@ -383,6 +383,10 @@ private:
     // FileEdits.cpp: the steps the whole-model commands share.
     void DropNumbering(CSceneView& view);
     void ClearPointsAndGroups();
+    // Open and New: the meshes Set To Frame kept and the frames earlier opens brought go.
+    static void ForgetKeptMeshes(CSceneView& view);
+    // A new table or model: no front or back material, colour or texture.
+    void ForgetMaterialChoices();
     void AdoptFinalMesh(CSceneView& view, const std::shared_ptr<rm::MeshBuilder>& mesh);
 
     ModelStore& m_model;

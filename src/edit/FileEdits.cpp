@@ -86,6 +86,25 @@ void CEditController::DropNumbering(CSceneView& view)
     view.m_selectionMesh.reset();
 }
 
+void CEditController::ForgetKeptMeshes(CSceneView& view)
+{
+    // Finished meshes (Set To Frame) and imported frames and meshes all hang in the scene group.
+    EmptyFrame(*view.m_sceneGroup);
+    view.m_objectCounter = 0;
+}
+
+void CEditController::ForgetMaterialChoices()
+{
+    // The colours and textures were taken from the old table: the next faces would paint them.
+    m_model.frontColour = {};
+    m_model.backColour = {};
+    m_model.sidedness = kSidednessUnset;
+    m_model.frontTextureName.clear();
+    m_model.backTextureName.clear();
+    m_model.frontMaterialIndex = -1;
+    m_model.backMaterialIndex = -1;
+}
+
 void CEditController::ClearPointsAndGroups()
 {
     m_model.placed.clear();
@@ -134,6 +153,8 @@ FileResult CEditController::ReplaceModel(const ObjectFileImage& image)
         return result.ok ? FileResult::Failure("out of memory while building the model") : result;
     DropNumbering(*view);
     TakeOutOfScene(*view, view->FinalMesh());
+    ForgetKeptMeshes(*view);
+    ForgetMaterialChoices();
     (void)view->SceneRoot()->AddVisual(mesh);
     AdoptFinalMesh(*view, mesh);
     Notify({ ModelChange::Kind::ModelReplaced });
@@ -153,6 +174,8 @@ FileResult CEditController::ImportX(const XImportImage& image)
         if (FileResult r = PutImportedMeshIntoStores(image.meshes.front().mesh, StoresOf(m_model)); !r)
             return r;
     }
+    // What earlier opens and Set To Frame left in the scene goes; the file's frames take its place.
+    ForgetKeptMeshes(*view);
     const auto meshes = AddImportToScene(image, view->m_sceneGroup, LoadTextureFile);
     if (!fills || meshes.empty() || !meshes.front()) {
         RecordSnapshotStep(std::move(before), "Import");
@@ -160,6 +183,7 @@ FileResult CEditController::ImportX(const XImportImage& image)
     }
     DropNumbering(*view);
     TakeOutOfScene(*view, view->FinalMesh());
+    ForgetMaterialChoices();
     AdoptFinalMesh(*view, meshes.front());
     Notify({ ModelChange::Kind::ModelReplaced });
     RecordSnapshotStep(std::move(before), "Import");
@@ -172,11 +196,7 @@ void CEditController::ResetModel()
     ClearPointsAndGroups();
     m_model.materials.clear();
     m_model.setDialogStartValues();
-    m_model.frontColour = {};
-    m_model.backColour = {};
-    m_model.sidedness = kSidednessUnset;
-    m_model.frontTextureName.clear();
-    m_model.backTextureName.clear();
+    ForgetMaterialChoices();
     m_model.renderQualityParts = {};
     m_model.symmetryAxis = 0;
     if (m_pointColour)
@@ -185,9 +205,7 @@ void CEditController::ResetModel()
     if (SceneReady(view)) {
         DropNumbering(*view);
         TakeOutOfScene(*view, view->FinalMesh());
-        // Finished meshes (Set To Frame) and imported frames and meshes all hang in the scene group.
-        EmptyFrame(*view->m_sceneGroup);
-        view->m_objectCounter = 0;
+        ForgetKeptMeshes(*view);
         const std::shared_ptr<rm::MeshBuilder> mesh = rm::MeshBuilder::Create();
         if (mesh) {
             (void)view->SceneRoot()->AddVisual(mesh);

@@ -69,6 +69,24 @@ constexpr rm::Vector kMarkerNormals[4] = {
 constexpr std::uint32_t kMarkerTriangles[8][3] = {
     {0, 1, 2}, {0, 2, 3}, {0, 3, 1}, {1, 3, 2}, {2, 1, 0}, {3, 2, 0}, {1, 3, 0}, {2, 3, 1}};
 
+// The point whose marker `hit` is: a mesh named exactly with the number of a point of the model,
+// hung in the scene root or the marker frame. Anything else (the final mesh, the grid, the
+// selection box, kept or imported meshes, even with a numeric name) is no point.
+std::optional<std::uint32_t> MarkedPoint(const CSceneView& view, const ModelStore& model, const rm::PickHit& hit)
+{
+    if (!hit.visual || !std::dynamic_pointer_cast<rm::MeshBuilder>(hit.visual))
+        return std::nullopt;
+    if (hit.frame != view.SceneRoot() && hit.frame != view.MarkerFrame())
+        return std::nullopt;
+    const std::string& name = hit.visual->GetName();
+    if (name.empty() || name.size() > 10 || name.find_first_not_of("0123456789") != std::string::npos)
+        return std::nullopt;
+    const std::int32_t index = LeadingIndex(name);
+    if (index < 0 || static_cast<std::uint32_t>(index) >= model.pointCount())
+        return std::nullopt;
+    return static_cast<std::uint32_t>(index);
+}
+
 } // namespace
 
 void MouseReadouts::Show(Vector p) const
@@ -215,18 +233,25 @@ PickResult PickPoint(PlacementTarget& target, int x, int y)
     const auto scene = target.view.m_viewport->GetCamera()->GetScene();
     std::vector<rm::PickHit> hits;
     const rm::Vector direction{q.x - c.x, q.y - c.y, q.z - c.z};
-    if (rm::Failed(scene->RayPick(nullptr, ToRm(c), direction, hits)) || hits.empty())
+    if (rm::Failed(scene->RayPick(nullptr, ToRm(c), direction, hits)))
         return result;
-    auto mesh = std::dynamic_pointer_cast<rm::MeshBuilder>(hits.front().visual);
+    // Only point markers are picked: the nearest one along the ray, whatever lies in front of it
+    // (the grid, the model's own faces, kept or imported meshes).
+    ModelStore& model = target.model;
+    std::shared_ptr<rm::MeshBuilder> mesh;
+    std::uint32_t index = 0;
+    for (const rm::PickHit& hit : hits) {
+        if (const auto point = MarkedPoint(target.view, model, hit)) {
+            mesh = std::static_pointer_cast<rm::MeshBuilder>(hit.visual);
+            index = *point;
+            break;
+        }
+    }
     if (!mesh)
         return result;
-    const std::string& name = mesh->GetName();
-    if (name.empty() || name.find("selMesh") != std::string::npos || name.find("grid") != std::string::npos)
-        return result;
 
-    ModelStore& model = target.model;
     model.selectedMarker = mesh;
-    model.selectedPoint = LeadingIndex(name);
+    model.selectedPoint = static_cast<std::int32_t>(index);
     result.selected = true;
     result.point = model.selectedPoint;
     result.added = model.appendPending(static_cast<std::uint32_t>(model.selectedPoint), {x, y});

@@ -196,6 +196,14 @@ FileResult WriteOutput(const ObjectFileImage& image, const std::string& out, boo
 
 } // namespace
 
+FileResult ExportWithLibassimp(const MeshImage& mesh, const std::string& out, const std::string& suffix)
+{
+    const auto format = kAssimpFormats.find(suffix);
+    if (format == kAssimpFormats.end())
+        return FileResult::Failure("cannot write " + out + ": no exporter for " + suffix);
+    return ExportWithAssimp(mesh, out, format->second);
+}
+
 int RunConvertCommand(int argc, char** argv, std::ostream& err)
 {
     bool binary = false;

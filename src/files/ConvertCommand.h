@@ -4,8 +4,16 @@
 // with its frames' transforms applied. Nothing half written is ever left at OUT.
 #pragma once
 
+#include "files/FileResult.h"
+#include "files/MeshImage.h"
+
 #include <iosfwd>
+#include <string>
 
 // argv as the program received it: argv[1] is "convert". Returns 0 on success, 1 when a file
 // could not be read or written (one line on err saying why), 2 for a wrong command line.
 int RunConvertCommand(int argc, char** argv, std::ostream& err);
+
+// Writes `mesh` to `out` through libassimp's exporter in the kind `suffix` names (".obj", ".stl",
+// ".ply", ".gltf" or ".glb", whatever OUT's own suffix is). Nothing half written is left at OUT.
+FileResult ExportWithLibassimp(const MeshImage& mesh, const std::string& out, const std::string& suffix);

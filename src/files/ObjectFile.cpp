@@ -37,17 +37,22 @@ FileResult ReadWholeFile(const std::string& path, std::string& bytes)
     return FileResult::Success();
 }
 
-FileResult SaveObjectFile(const std::string& path, const rm::MeshBuilder& finalMesh,
-                          const std::vector<MaterialRecord>& materials, const CQTZULONGARRAY& faceMaterials,
-                          const CQTZGROUPSTORE& groups)
+ObjectFileImage ImageOfModel(const rm::MeshBuilder& finalMesh, const std::vector<MaterialRecord>& materials,
+                             const CQTZULONGARRAY& faceMaterials, const CQTZGROUPSTORE& groups)
 {
     ObjectFileImage image;
     image.mesh = SnapshotMesh(finalMesh);
     image.mesh.materials = materials;
     image.mesh.faceMaterials = FaceMaterialsOf(faceMaterials, image.mesh.faces.size());
     image.groups = GroupsOf(groups);
+    return image;
+}
 
-    return SaveObjectFileImage(path, image, DebugLine);
+FileResult SaveObjectFile(const std::string& path, const rm::MeshBuilder& finalMesh,
+                          const std::vector<MaterialRecord>& materials, const CQTZULONGARRAY& faceMaterials,
+                          const CQTZGROUPSTORE& groups)
+{
+    return SaveObjectFileImage(path, ImageOfModel(finalMesh, materials, faceMaterials, groups), DebugLine);
 }
 
 FileResult LoadObjectFile(const std::string& path, ObjectFileImage& image)

@@ -22,6 +22,11 @@ FileResult SaveObjectFile(const std::string& path, const rm::MeshBuilder& finalM
                           const std::vector<MaterialRecord>& materials, const CQTZULONGARRAY& faceMaterials,
                           const CQTZGROUPSTORE& groups);
 
+// The object file image of the model: the final mesh, the material table, the per-face material
+// list and the groups, copied (what a save writes).
+ObjectFileImage ImageOfModel(const rm::MeshBuilder& finalMesh, const std::vector<MaterialRecord>& materials,
+                             const CQTZULONGARRAY& faceMaterials, const CQTZGROUPSTORE& groups);
+
 // Reads the whole file into `image`; the model is not touched. On failure `image` is empty.
 // Writes "Save File test passed." or "Save File failed." to the debug output.
 FileResult LoadObjectFile(const std::string& path, ObjectFileImage& image);

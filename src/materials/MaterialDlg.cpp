@@ -287,6 +287,14 @@ void CMaterialDlg::OnDeleteMaterial()
     m_currentIndex = std::min(m_currentIndex, int(m_list.size()) - 1);
     SetBarSilently(m_form.currentBar, 0, std::max(0, int(m_list.size()) - 1), std::max(0, m_currentIndex));
     ShowCount();
+    // The record now at the index is the current one, so that Set Material writes what is shown,
+    // not the deleted record over its neighbour.
+    if (m_currentIndex < 0)
+        return;
+    m_current = m_list[std::size_t(m_currentIndex)];
+    m_form.currentEdit->setText(QString::number(m_currentIndex + 1));
+    ShowCurrent();
+    ShowPreviewRecord();
 }
 
 void CMaterialDlg::OnName()

@@ -68,16 +68,8 @@ void CGroupCtrl::OnListSelect()
     }
     // The flash renders, which reads the camera back for the readouts.
     FlashMarkers(*view, markers, false);
-    if (IKeyboardSink* sink = view->KeyboardSink()) {
-        CameraReadouts readouts;
-        readouts.position = view->m_cameraPosition;
-        readouts.rotationAxis = view->m_cameraRotationAxis;
-        readouts.rotationAngle = view->m_cameraRotationAngle;
-        readouts.direction = view->m_cameraDirection;
-        readouts.up = view->m_cameraUp;
-        readouts.gridCentre = view->GridFrame() ? view->GridFrame()->GetPosition(nullptr) : rm::Vector{};
-        sink->ShowCamera(readouts);
-    }
+    if (IKeyboardSink* sink = view->KeyboardSink())
+        sink->ShowCamera(view->CameraReadoutsNow());
 }
 
 void CGroupCtrl::SetChosenGroup(int which, int group)
@@ -145,6 +137,12 @@ void CGroupCtrl::RebuildRows()
 
 void CGroupCtrl::OnModelChanged(const ModelChange& change)
 {
+    // A new model (New, Open, import, Set To Frame) has none of the groups Group 1 and 2 named.
+    if (change.kind == ModelChange::Kind::ModelReplaced || change.kind == ModelChange::Kind::MeshReplaced) {
+        SetChosenGroup(1, -1);
+        SetChosenGroup(2, -1);
+        return;
+    }
     if (change.kind == ModelChange::Kind::PointDeleted) {
         RebuildRows();
         if (Editor()->Model().groupCount == 0) {

@@ -50,7 +50,7 @@ void CMaterialCtrl::OnModelChanged(const ModelChange& change)
 {
     if (change.kind == ModelChange::Kind::MaterialsReplaced || change.kind == ModelChange::Kind::ModelReplaced)
         RefreshRows();
-    if (change.kind == ModelChange::Kind::MaterialChoiceChanged)
+    if (change.kind == ModelChange::Kind::MaterialChoiceChanged || change.kind == ModelChange::Kind::ModelReplaced)
         ShowChoices();
 }
 
@@ -66,6 +66,13 @@ void CMaterialCtrl::ShowChoices()
         (void)ui::SetControlText(this, back ? kBackIndexEdit : kFrontIndexEdit,
             index < 0 ? QString() : QString::number(index)); // on this page
         const ColourF& colour = back ? model.backColour : model.frontColour;
+        // A side never chosen since the start (or the last new model) shows an empty swatch.
+        if (index < 0 && colour.r == 0 && colour.g == 0 && colour.b == 0 && colour.a == 0) {
+            (back ? m_backSwatch : m_frontSwatch).reset();
+            if (auto* label = ui::FindControlAs<QLabel>(window(), back ? idc::kBackSwatch : idc::kFrontSwatch))
+                label->clear();
+            continue;
+        }
         Swatch(back).recolour(byte(colour.r), byte(colour.g), byte(colour.b));
     }
 }

@@ -27,6 +27,9 @@ private:
     // The front and back choices as the model has them (after an undo or a redo).
     void ShowChoices();
     void OnClearBack();
+    // The index edits and swatches as the model's front and back choices are: a side without a
+    // material shows an empty edit and an empty swatch, as at start.
+    void ShowChoices();
     // One swatch object per side, made on first use and recoloured on each choice.
     CClipTexture& Swatch(bool back);
 

@@ -5,6 +5,7 @@
 #include "view/SceneView.h"
 
 #include <QAbstractEventDispatcher>
+#include <QApplication>
 #include <QCoreApplication>
 #include <QKeyEvent>
 #include <QThread>
@@ -131,12 +132,16 @@ bool FrameLoop::Filter(QObject* receiver, QEvent* event)
         const int vk = ui::VirtualKeyFromEvent(key);
         if (vk != ui::VK_NONE) {
             const Qt::KeyboardModifiers held = key.modifiers();
-            SyncModifierFlags(vk, held.testFlag(Qt::ShiftModifier), held.testFlag(Qt::ControlModifier),
-                held.testFlag(Qt::AltModifier));
-            if (event->type() == QEvent::KeyPress)
-                HandleKeyDown(&m_host, vk, m_host.KeyboardSink());
-            else
+            const bool shift = held.testFlag(Qt::ShiftModifier), ctrl = held.testFlag(Qt::ControlModifier),
+                       alt = held.testFlag(Qt::AltModifier);
+            SyncModifierFlags(vk, shift, ctrl, alt);
+            if (event->type() == QEvent::KeyPress) {
+                // A text field's own editing keys stay the field's.
+                if (!IsTextFieldEditingKey(vk, shift, ctrl, alt, QApplication::focusWidget()))
+                    HandleKeyDown(&m_host, vk, m_host.KeyboardSink());
+            } else {
                 HandleKeyUp(&m_host, vk);
+            }
         }
     }
     if (CSceneView::QuitFlag() != 0)

@@ -6,6 +6,11 @@
 #include "view/MeshEdits.h"
 #include "view/SceneView.h"
 
+#include <QAbstractSpinBox>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QTextEdit>
 #include <cmath>
 
 namespace {
@@ -21,14 +26,7 @@ void RefreshReadouts(const CSceneView& host, IKeyboardSink* sink)
 {
     if (!sink)
         return;
-    CameraReadouts readouts;
-    readouts.position = host.m_cameraPosition;
-    readouts.rotationAxis = host.m_cameraRotationAxis;
-    readouts.rotationAngle = host.m_cameraRotationAngle;
-    readouts.direction = host.m_cameraDirection;
-    readouts.up = host.m_cameraUp;
-    readouts.gridCentre = host.m_gridFrame ? host.m_gridFrame->GetPosition(nullptr) : rm::Vector{};
-    sink->ShowCamera(readouts);
+    sink->ShowCamera(host.CameraReadoutsNow());
 }
 
 // Steps are kept to the readout's six decimals, so that many steps do not drift it.
@@ -211,6 +209,20 @@ void ReleaseHeldKeys(CSceneView* host)
     StopMotion(host->m_camera);
     StopMotion(host->m_gridFrame);
     host->Invalidate();
+}
+
+bool IsTextFieldEditingKey(int vk, bool shift, bool ctrl, bool alt, const QWidget* focus)
+{
+    if (!ctrl || shift || alt || !focus)
+        return false;
+    switch (vk) {
+    case 'A': case 'C': case 'V': case 'X': case 'Y': case 'Z': break;
+    default: return false;
+    }
+    if (const auto* combo = qobject_cast<const QComboBox*>(focus))
+        return combo->isEditable();
+    return qobject_cast<const QLineEdit*>(focus) || qobject_cast<const QTextEdit*>(focus)
+        || qobject_cast<const QPlainTextEdit*>(focus) || qobject_cast<const QAbstractSpinBox*>(focus);
 }
 
 void HandleKeyDown(CSceneView* host, int vk, IKeyboardSink* sink)

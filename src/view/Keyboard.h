@@ -10,11 +10,15 @@
 #include <memory>
 
 class CSceneView;
+class QWidget;
 
 // Runs the command of a key press (virtual-key code) on `host`, then refreshes the camera and grid
 // readouts through `sink` (the main window's status area); without a sink nothing is shown and
 // the exit key asks nothing.
 void HandleKeyDown(CSceneView* host, int vk, IKeyboardSink* sink);
+// True for the keys a text field keeps for its own editing (Ctrl+A, C, V, X, Y and Z, without
+// Shift or Alt) while `focus` is a text field: those presses are the field's and run no command.
+bool IsTextFieldEditingKey(int vk, bool shift, bool ctrl, bool alt, const QWidget* focus);
 // Runs the stop or flag change of a key release.
 void HandleKeyUp(CSceneView* host, int vk);
 

@@ -1,6 +1,8 @@
 #include "view/SceneView.h"
 
 #include "platform/ui/Modal.h"
+#include "view/BuiltinMeshes.h"
+#include "view/CameraMotion.h"
 #include "view/FrameLoop.h"
 
 #include <QDialog>
@@ -331,4 +333,56 @@ bool CSceneView::CreateScene()
     m_scene->SetName("m_scene");
     BuildScene(m_scene, rm); // reports its own failures
     return true;
+}
+
+void CSceneView::ResetToStart()
+{
+    m_gridDistance = start::kGridDistance;
+    m_cameraSpeed = start::kCameraSpeed;
+    m_rotationStep = start::kOneDegree;
+    m_viewSpacing = start::kViewSpacing;
+    m_presetView = start::kPresetView;
+    m_horizontalLock = false;
+    m_verticalLock = false;
+    // rm results ignored below: the frames are the scene's own; a refused call leaves a pose as it was
+    if (m_camera) {
+        StopMotion(m_camera);
+        (void)m_camera->SetOrientation(m_scene, 0, 0, 1, 0, 1, 0);
+        (void)m_camera->SetPosition(m_scene, 0, 0, -m_gridDistance);
+    }
+    if (m_gridFrame) {
+        StopMotion(m_gridFrame);
+        (void)m_gridFrame->SetOrientation(m_camera, 0, 0, 1, 0, 1, 0);
+        (void)m_gridFrame->SetPosition(m_camera, 0, 0, m_gridDistance);
+        // Pictures, extra grids and the selection box go; a plain wire grid takes their place.
+        const auto visuals = m_gridFrame->GetVisuals();
+        for (const auto& visual : visuals)
+            (void)m_gridFrame->DeleteVisual(visual);
+        m_selectionMesh.reset();
+        if (const std::shared_ptr<rm::MeshBuilder> grid = MakeGrid()) {
+            (void)m_gridFrame->AddVisual(grid);
+            (void)grid->SetQuality(rm::RENDER_WIREFRAME);
+            grid->SetName("grid");
+            m_gridBuilder = grid;
+        }
+    }
+    Invalidate();
+    (void)RenderSceneFrame(); // the readouts below are read back from this frame; a failed one is redrawn
+    if (m_keyboardSink) {
+        m_keyboardSink->ShowCameraSpeed(m_cameraSpeed);
+        m_keyboardSink->ShowRotationStep(m_rotationStep / start::kOneDegree);
+        m_keyboardSink->ShowCamera(CameraReadoutsNow());
+    }
+}
+
+CameraReadouts CSceneView::CameraReadoutsNow() const
+{
+    CameraReadouts readouts;
+    readouts.position = m_cameraPosition;
+    readouts.rotationAxis = m_cameraRotationAxis;
+    readouts.rotationAngle = m_cameraRotationAngle;
+    readouts.direction = m_cameraDirection;
+    readouts.up = m_cameraUp;
+    readouts.gridCentre = m_gridFrame ? m_gridFrame->GetPosition(nullptr) : rm::Vector{};
+    return readouts;
 }

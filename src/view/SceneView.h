@@ -62,6 +62,15 @@ public:
     // Renders one frame when the scene is built; false when there is none or it failed.
     bool RenderSceneFrame() { return m_sceneBuilt && RenderFrame(); }
 
+    // New: the camera, the grid and the view settings as a fresh window has them: the camera at
+    // (0, 0, -grid distance) looking along +z, nothing moving, a plain wire grid at its start place
+    // (pictures and the selection box gone), the start speed, rotation step, view spacing and
+    // grid distance, no mouse locks. Tells the keyboard sink the new readouts.
+    void ResetToStart();
+    // The camera values of the last rendered frame and the grid's centre as it is now, for the
+    // readouts.
+    CameraReadouts CameraReadoutsNow() const;
+
     // Fills the scene below `sceneRoot`: frames, camera with its light, grid, camera marker,
     // reference cubes and the empty final mesh. Shows a message and returns false at the first
     // failing step; what was made so far stays in the members.

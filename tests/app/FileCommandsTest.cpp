@@ -7,6 +7,7 @@
 #include "files/DirectXFile.h"
 #include "panels/FacePtGrpDlg.h"
 #include "panels/GroupCtrl.h"
+#include "panels/MaterialCtrl.h"
 #include "panels/PointCtrl.h"
 #include "platform/rm/Face.h"
 #include "platform/rm/Frame.h"
@@ -18,12 +19,18 @@
 #include "support/ModelConsistency.h"
 
 #include <QDir>
+#include <QImage>
+#include <QLabel>
+#include <QLineEdit>
 #include <QFile>
 #include <QTemporaryDir>
 #include <QTest>
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <filesystem>
+#include <map>
+#include <set>
 #include <fstream>
 #include <sstream>
 #include <unistd.h>
@@ -134,7 +141,7 @@ TEST(FileCommands, SaveNewOpenGivesBackTheModelTheListsAndTheScene)
         Choose(responder, dir.filePath("model.qzm"), 1);
         window.OnCommand(cmd::ID_FILE_SAVE);
         EXPECT_TRUE(responder.messages.empty()) << "a save that worked says nothing";
-        EXPECT_EQ(responder.files.back().filter.split(";;").size(), 4);
+        EXPECT_EQ(responder.files.back().filter.split(";;").size(), 9);
 
         const auto oldMesh = window.m_view->FinalMesh();
         window.OnCommand(cmd::ID_FILE_NEW);
@@ -175,6 +182,8 @@ TEST(FileCommands, OpenOfADamagedFileChangesNothingAndSaysWhy)
     ui::ScriptedResponder responder;
     WithWindow([&](CVelmoraDlg& window) {
         DrawModelWithFaces(window);
+        Choose(responder, dir.filePath("saved.qzm"), 1); // saved: Open asks nothing first
+        window.OnCommand(cmd::ID_FILE_SAVE);
         const Snapshot before = Take(window);
         const auto mesh = window.m_view->FinalMesh();
         for (const int filter : { 1, 2 }) {
@@ -243,7 +252,8 @@ TEST(FileCommands, SaveWithTheDirectXFiltersExportsTheFinalMesh)
         Choose(responder, dir.filePath("binary.qzm"), 4);
         window.OnCommand(cmd::ID_FILE_SAVE);
         EXPECT_TRUE(responder.messages.empty());
-        EXPECT_EQ(responder.files.back().filterSuffixes, (QStringList{ "qzm", "qzm", "x", "x" }));
+        EXPECT_EQ(responder.files.back().filterSuffixes,
+            (QStringList{ "qzm", "qzm", "x", "x", "obj", "stl", "ply", "gltf", "glb" }));
         const std::string text = Bytes(dir.filePath("text.x"));
         EXPECT_EQ(text.substr(0, 4) + text.substr(8, 3), "xof txt");
         EXPECT_NE(text.find("FinalMesh"), std::string::npos);
@@ -311,6 +321,211 @@ TEST(FileCommands, SetToFrameStartsTheNumberingOverWithTheNewMesh)
         EXPECT_EQ(window.m_model.pointCount(), 2u);
         EXPECT_EQ(window.m_view->FinalMesh()->GetVertexCount(), 2);
         EXPECT_EQ(window.m_model.groupStore.pointList(0)[1], 1u);
+    });
+}
+
+// Everything a fresh window shows and works from, apart from the model's rows (Take above) and
+// what follows the mouse (the mouse position readouts).
+struct WindowState {
+    std::vector<float> camera, grid;
+    std::vector<std::string> gridVisuals;
+    bool gridTextured = false, moving = false, selectionBox = false;
+    float speed = 0, rotationStep = 0, viewSpacing = 0, gridDistance = 0;
+    bool horizontalLock = false, verticalLock = false;
+    std::map<int, QString> texts;
+    std::map<int, bool> pictures;
+    std::int32_t frontIndex = 0, backIndex = 0, sidedness = 0, editMode = 0;
+    std::string frontTexture, backTexture;
+    float frontRed = 0, backRed = 0, pointSpacing = 0;
+    int group1 = 0, group2 = 0;
+    std::size_t materials = 0, keptFrames = 0, keptVisuals = 0;
+    int materialRows = 0;
+    bool operator==(const WindowState&) const = default;
+};
+
+void PushPose(std::vector<float>& out, const rm::Frame& frame)
+{
+    const rm::Vector p = frame.GetPosition(nullptr);
+    rm::Vector d, u;
+    frame.GetOrientation(nullptr, d, u);
+    for (const float v : { p.x, p.y, p.z, d.x, d.y, d.z, u.x, u.y, u.z })
+        out.push_back(std::round(v * 1e4f) / 1e4f);
+}
+
+WindowState StateOf(CVelmoraDlg& window)
+{
+    WindowState s;
+    CSceneView& view = *window.m_view;
+    PushPose(s.camera, *view.m_camera);
+    PushPose(s.grid, *view.m_gridFrame);
+    for (const auto& visual : view.m_gridFrame->GetVisuals())
+        s.gridVisuals.push_back(visual->GetName());
+    s.gridTextured = view.m_gridBuilder->GetTexture() != nullptr;
+    for (const auto& frame : { view.m_camera, view.m_gridFrame }) {
+        const rm::Vector v = frame->GetVelocity(nullptr);
+        rm::Vector axis;
+        float theta = 0;
+        frame->GetRotation(nullptr, axis, theta);
+        s.moving = s.moving || v.x != 0 || v.y != 0 || v.z != 0 || theta != 0;
+    }
+    s.selectionBox = view.m_selectionMesh != nullptr;
+    s.speed = view.m_cameraSpeed;
+    s.rotationStep = view.m_rotationStep;
+    s.viewSpacing = view.m_viewSpacing;
+    s.gridDistance = view.m_gridDistance;
+    s.horizontalLock = view.m_horizontalLock;
+    s.verticalLock = view.m_verticalLock;
+    const std::set<int> mouseReadouts = { idc::kMouseX, idc::kMouseY, idc::kMouseZ };
+    for (QWidget* control : window.findChildren<QWidget*>()) {
+        const int id = control->property("controlId").toInt();
+        if (id <= 0 || mouseReadouts.count(id))
+            continue;
+        if (auto* label = qobject_cast<QLabel*>(control)) {
+            s.texts[id] = label->text();
+            s.pictures[id] = !label->pixmap().isNull();
+        } else if (auto* edit = qobject_cast<QLineEdit*>(control)) {
+            s.texts[id] = edit->text();
+        }
+    }
+    const ModelStore& model = window.m_model;
+    s.frontIndex = model.frontMaterialIndex;
+    s.backIndex = model.backMaterialIndex;
+    s.sidedness = model.sidedness;
+    s.editMode = model.editMode;
+    s.frontTexture = model.frontTextureName;
+    s.backTexture = model.backTextureName;
+    s.frontRed = model.frontColour.r;
+    s.backRed = model.backColour.r;
+    s.pointSpacing = model.pointSpacing;
+    s.group1 = window.m_panels->m_groups->m_group1;
+    s.group2 = window.m_panels->m_groups->m_group2;
+    s.materials = model.materials.size();
+    s.materialRows = ui::ItemCount(window.m_panels->m_materials->m_list);
+    s.keptFrames = view.m_sceneGroup->GetChildren().size();
+    s.keptVisuals = view.m_sceneGroup->GetVisuals().size();
+    return s;
+}
+
+void Key(CVelmoraDlg& window, Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::ControlModifier)
+{
+    QTest::keyPress(window.windowHandle(), key, modifiers);
+    QTest::keyRelease(window.windowHandle(), key, modifiers);
+}
+
+// A model with faces, two groups chosen for face building, a front and a back material, a kept
+// mesh, a picture on the grid and every view setting changed.
+void ChangeEverything(CVelmoraDlg& window, ui::ScriptedResponder& responder, const QString& picture)
+{
+    DrawModelWithFaces(window);
+    Key(window, Qt::Key_Apostrophe);    // faster camera
+    Key(window, Qt::Key_BracketRight);  // larger rotation step
+    Key(window, Qt::Key_Period);        // wider view spacing
+    Key(window, Qt::Key_L);             // horizontal lock
+    Key(window, Qt::Key_2);             // the camera to the other side
+    Key(window, Qt::Key_E);             // the grid tilted
+    QTest::keyPress(window.windowHandle(), Qt::Key_Up, Qt::ControlModifier); // flying, key held
+    MaterialRecord red;
+    red.red = 200;
+    window.Editor().ReplaceMaterials({ red, red });
+    for (const int button : { idc::materials::kFrontFace, idc::materials::kBackFace }) {
+        ui::SelectRow(window.m_panels->m_materials->m_list, 1);
+        QTest::mouseClick(ui::FindControl(window.m_panels->m_materials, button), Qt::LeftButton);
+    }
+    responder.fileAnswers.push_back(picture);
+    window.OnCommand(cmd::ID_SET_PICTURE);
+    window.OnCommand(cmd::ID_SET_TO_FRAME);
+    DrawGroup(window, { { 80, 80 }, { 160, 90 } });
+    DrawGroup(window, { { 90, 200 }, { 160, 210 } });
+    ui::SelectRow(window.m_panels->m_groups->m_list, 1);
+    QTest::mouseClick(ui::FindControl(window.m_panels->m_groups, idc::groups::kGroup2), Qt::LeftButton);
+}
+
+TEST(FileCommands, NewIsExactlyAFreshStart)
+{
+    QTemporaryDir dir;
+    const QString picture = dir.filePath("picture.bmp");
+    QImage image(8, 8, QImage::Format_RGB32);
+    image.fill(Qt::green);
+    ASSERT_TRUE(image.save(picture));
+    ui::ScriptedResponder responder;
+    WithWindow([&](CVelmoraDlg& window) {
+        const WindowState fresh = StateOf(window);
+        const Snapshot empty = Take(window);
+        ChangeEverything(window, responder, picture);
+        const WindowState changed = StateOf(window);
+        ASSERT_NE(changed.camera, fresh.camera);
+        ASSERT_TRUE(changed.gridTextured);
+        ASSERT_EQ(changed.frontIndex, 1);
+        ASSERT_EQ(changed.group2, 1);
+        ASSERT_EQ(changed.keptFrames, fresh.keptFrames + 1);
+        ASSERT_NE(changed.texts, fresh.texts);
+
+        responder.messageAnswers.push_back(ui::IDNO); // Discard the changes
+        window.OnCommand(cmd::ID_FILE_NEW);
+        ASSERT_EQ(responder.messages.size(), 1u);
+        const WindowState after = StateOf(window);
+        EXPECT_EQ(after.camera, fresh.camera);
+        EXPECT_EQ(after.grid, fresh.grid);
+        EXPECT_EQ(after.gridVisuals, fresh.gridVisuals);
+        EXPECT_FALSE(after.gridTextured);
+        EXPECT_FALSE(after.moving);
+        EXPECT_EQ(after.speed, fresh.speed);
+        EXPECT_EQ(after.rotationStep, fresh.rotationStep);
+        EXPECT_EQ(after.viewSpacing, fresh.viewSpacing);
+        for (const auto& [id, text] : fresh.texts)
+            EXPECT_EQ(after.texts.at(id), text) << "control " << id;
+        EXPECT_EQ(after.pictures, fresh.pictures);
+        EXPECT_EQ(after, fresh);
+        EXPECT_EQ(Take(window), empty);
+        CheckConsistent(window);
+        QTest::keyRelease(window.windowHandle(), Qt::Key_Up, Qt::ControlModifier);
+    });
+}
+
+TEST(FileCommands, OpenAndSetToFrameForgetTheOldGroupsChoicesAndKeptMeshes)
+{
+    QTemporaryDir dir;
+    ui::ScriptedResponder responder;
+    WithWindow([&](CVelmoraDlg& window) {
+        DrawModelWithFaces(window);
+        Choose(responder, dir.filePath("plain.qzm"), 1);
+        window.OnCommand(cmd::ID_FILE_SAVE);
+
+        const auto chooseBoth = [&] {
+            ui::SelectRow(window.m_panels->m_groups->m_list, 0);
+            QTest::mouseClick(ui::FindControl(window.m_panels->m_groups, idc::groups::kGroup2), Qt::LeftButton);
+            EXPECT_EQ(window.m_panels->m_groups->m_group2, 0);
+        };
+        chooseBoth();
+        window.OnCommand(cmd::ID_SET_TO_FRAME);
+        EXPECT_EQ(window.m_panels->m_groups->m_group2, -1);
+        EXPECT_TRUE(ui::FindControlAs<QLineEdit>(window.m_panels->m_groups, idc::groups::kGroup2Edit)->text().isEmpty());
+        ASSERT_EQ(window.m_view->m_sceneGroup->GetChildren().size(), 1u) << "the kept mesh";
+
+        // A chosen front material from a table the file does not have.
+        MaterialRecord blue;
+        blue.blue = 250;
+        window.Editor().ReplaceMaterials({ blue });
+        ui::SelectRow(window.m_panels->m_materials->m_list, 0);
+        QTest::mouseClick(ui::FindControl(window.m_panels->m_materials, idc::materials::kFrontFace), Qt::LeftButton);
+        ASSERT_EQ(window.m_model.frontMaterialIndex, 0);
+        ASSERT_GT(window.m_model.frontColour.b, 0.9f);
+
+        responder.messageAnswers.push_back(ui::IDNO); // Discard the changes
+        Choose(responder, dir.filePath("plain.qzm"), 1);
+        window.OnCommand(cmd::ID_FILE_OPEN);
+        ASSERT_EQ(responder.messages.size(), 1u) << "only the Save changes question";
+        chooseBoth();
+        Choose(responder, dir.filePath("plain.qzm"), 1);
+        window.OnCommand(cmd::ID_FILE_OPEN);
+        EXPECT_EQ(window.m_panels->m_groups->m_group2, -1);
+        EXPECT_TRUE(window.m_view->m_sceneGroup->GetChildren().empty()) << "Open removes the kept meshes";
+        EXPECT_TRUE(window.m_view->m_sceneGroup->GetVisuals().empty());
+        EXPECT_EQ(window.m_model.frontMaterialIndex, -1);
+        EXPECT_EQ(window.m_model.frontColour.b, 0.0f) << "the old colour would paint the next faces";
+        EXPECT_TRUE(ui::FindControlAs<QLineEdit>(window.m_panels->m_materials, idc::materials::kFrontIndexEdit)
+                        ->text().isEmpty());
+        CheckConsistent(window);
     });
 }
 

@@ -11,6 +11,7 @@
 #include "view/Keyboard.h"
 
 #include <QAbstractButton>
+#include <QLineEdit>
 #include <QMenu>
 #include <QTest>
 #include <QWheelEvent>
@@ -107,6 +108,51 @@ TEST(MainWindowKeys, DialogKeysNeitherEndTheProgramNorPressButtons)
         QTest::mouseClick(window.windowHandle(), Qt::LeftButton, {}, QPoint(60, 60));
         EXPECT_EQ(QApplication::focusWidget(), &window);
         EXPECT_EQ(window.DestroyStepRuns(), 0);
+    });
+}
+
+TEST(MainWindowKeys, TextFieldEditingKeysStayInTheFieldAndOtherCtrlKeysStillWork)
+{
+    WithWindow([](CVelmoraDlg& window) {
+        QTest::mouseClick(window.windowHandle(), Qt::LeftButton, {}, kFreshPoint);
+        QTest::mouseClick(window.windowHandle(), Qt::LeftButton, {}, QPoint(250, 120));
+        ASSERT_EQ(window.m_model.pointCount(), 2u);
+        const auto vertices = [&] { return window.m_view->FinalMesh()->Vertices(); };
+        const auto before = vertices();
+
+        auto* edit = qobject_cast<QLineEdit*>(ui::FindControl(window.m_panels->m_points, 1088));
+        ASSERT_NE(edit, nullptr);
+        QTest::mouseClick(edit, Qt::LeftButton);
+        ASSERT_EQ(QApplication::focusWidget(), edit);
+        QTest::keyClicks(edit, QStringLiteral("12.5"));
+        // Select all, cut, paste, undo and redo, as the field knows them; none of them turns the
+        // final mesh (Ctrl+A/S/X/Z are its rotate keys) or starts another command.
+        const struct {
+            Qt::Key key;
+            const char* text; // the field's text after it
+        } steps[] = { { Qt::Key_A, "12.5" }, { Qt::Key_C, "12.5" }, { Qt::Key_X, "" }, { Qt::Key_V, "12.5" },
+            { Qt::Key_Z, "" }, { Qt::Key_Y, nullptr } }; // Ctrl+Y: the field's redo where it has one
+        for (const auto& step : steps) {
+            SCOPED_TRACE(int(step.key));
+            Press(window, step.key, Qt::ControlModifier);
+            Release(window, step.key, Qt::ControlModifier);
+            EXPECT_EQ(vertices(), before);
+            if (step.text)
+                EXPECT_EQ(edit->text(), QString::fromLatin1(step.text));
+        }
+        EXPECT_FALSE(CameraMoves(*window.m_view));
+
+        // Another Ctrl key from the field still runs its command: Ctrl+Q turns the mesh.
+        Press(window, Qt::Key_Q, Qt::ControlModifier);
+        Release(window, Qt::Key_Q, Qt::ControlModifier);
+        EXPECT_NE(vertices(), before);
+
+        // Back in the view, Ctrl+Z is the rotate key again.
+        QTest::mouseClick(window.windowHandle(), Qt::LeftButton, {}, QPoint(60, 300));
+        const auto turned = vertices();
+        Press(window, Qt::Key_Z, Qt::ControlModifier);
+        Release(window, Qt::Key_Z, Qt::ControlModifier);
+        EXPECT_NE(vertices(), turned);
     });
 }
 

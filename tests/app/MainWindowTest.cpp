@@ -57,7 +57,8 @@ TEST(MainWindowStart, StatusAreaShowsItsStartTexts)
     EXPECT_FALSE(ui::FindControl(&window, 1061)->isEnabled());
     EXPECT_TRUE(ui::FindControlAs<QPushButton>(&window, 1)->isDefault());
 
-    EXPECT_EQ(window.windowTitle(), QStringLiteral("Velmora"));
+    EXPECT_EQ(window.windowTitle(), QStringLiteral("Untitled[*] - Velmora"));
+    EXPECT_FALSE(window.isWindowModified());
     EXPECT_FALSE(window.windowIcon().isNull());
     const ModelStore& model = window.m_model;
     EXPECT_EQ(model.editMode, kEditDraw);

@@ -2,6 +2,8 @@
 // limits of the model, select-mode picks and the copy-drag step, on the application's scene.
 #include "PickingFixture.h"
 
+#include "view/CameraMotion.h"
+
 #include <QLabel>
 #include <limits>
 #include <string>
@@ -249,63 +251,82 @@ std::shared_ptr<rm::MeshBuilder> Square(const std::string& name)
     return square;
 }
 
-TEST_F(PickingScene, PickReadsTheLeadingNumberOfTheNameAndSkipsGridAndSelectionMeshes)
+TEST_F(PickingScene, OnlyPointMarkersArePickedWhateverLiesInFrontOfThem)
 {
+    // Points 0 to 12 along the bottom of the view, away from the square's ray.
+    for (int k = 0; k < 13; ++k)
+        Place(40 + 20 * k, 320);
     const QPointF at = PixelOf({ 20, 20, -20 });
     const int x = int(at.x()), y = int(at.y());
+    enum class Holder { Root, MarkerFrame, SceneGroup };
     struct Case {
         const char* name;
+        Holder holder;
         bool selected;
         int point;
     };
     const Case cases[] = {
-        { "12", true, 12 }, { "5x", true, 5 }, { "cube", true, 0 }, { "finalMesh", true, 0 },
-        { "", false, 0 }, { "selMesh", false, 0 }, { "copy selMesh 3", false, 0 }, { "grid", false, 0 },
-        { "3grid", false, 0 },
+        { "12", Holder::Root, true, 12 },         // a marker of a point the model has
+        { "3", Holder::MarkerFrame, true, 3 },    // markers of loaded points hang in the marker frame
+        { "13", Holder::Root, false, 0 },         // no point 13: a pick would add a member out of range
+        { "4294967296", Holder::Root, false, 0 }, // a number past any index
+        { "5", Holder::SceneGroup, false, 0 },    // an imported mesh with a numeric name
+        { "5x", Holder::Root, false, 0 },
+        { "cube", Holder::Root, false, 0 },
+        { "finalMesh", Holder::Root, false, 0 },
+        { "", Holder::Root, false, 0 },
+        { "selMesh", Holder::Root, false, 0 },
+        { "grid", Holder::Root, false, 0 },
     };
     for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
         model.selectedPoint = -1;
         model.selectedMarker.reset();
         model.clearPending();
         const auto square = Square(c.name);
-        view.m_scene->AddVisual(square);
+        const std::shared_ptr<rm::Frame>& holder = c.holder == Holder::Root ? view.m_scene
+            : c.holder == Holder::MarkerFrame                               ? view.m_markerFrame
+                                                                            : view.m_sceneGroup;
+        ASSERT_EQ(holder->AddVisual(square), rm::OK);
         const PickResult picked = PickPoint(target, x, y);
-        view.m_scene->DeleteVisual(square);
-        EXPECT_EQ(picked.selected, c.selected) << c.name;
-        EXPECT_EQ(model.pendingCount(), c.selected ? 1u : 0u) << c.name;
+        (void)holder->DeleteVisual(square);
+        EXPECT_EQ(picked.selected, c.selected);
+        EXPECT_EQ(model.pendingCount(), c.selected ? 1u : 0u);
         if (c.selected) {
-            EXPECT_EQ(picked.point, c.point) << c.name;
-            EXPECT_EQ(model.selectedPoint, c.point) << c.name;
-            EXPECT_EQ(model.selectedMarker, square) << c.name;
+            EXPECT_EQ(picked.point, c.point);
+            EXPECT_EQ(model.selectedPoint, c.point);
+            EXPECT_EQ(model.selectedMarker, square);
         } else {
-            EXPECT_EQ(model.selectedPoint, -1) << c.name;
-            EXPECT_EQ(model.selectedMarker, nullptr) << c.name;
+            EXPECT_EQ(model.selectedPoint, -1);
+            EXPECT_EQ(model.selectedMarker, nullptr);
         }
     }
 }
 
-TEST_F(PickingScene, PickOfTheFinalMeshSelectsPointZeroAndAMeshThatIsNoBuilderNothing)
+TEST_F(PickingScene, AMarkerBehindAFaceOrSeenFromBehindIsPicked)
 {
-    const QPointF at = PixelOf({ 20, 20, -20 });
-    const int x = int(at.x()), y = int(at.y());
-    // The final mesh with a face there.
-    const rm::Vector corners[] = { { 15, 15, -20 }, { 20, 30, -20 }, { 25, 15, -20 } };
+    (void)Place(100, 100);
+    const Vector p = Place(175, 175); // point 1
+    // A face of the final mesh between the camera and the marker: the marker is still the pick.
+    const rm::Vector corners[] = { { -5, -5, -10 }, { 0, 5, -10 }, { 5, -5, -10 } };
     const std::uint32_t face[] = { 3, 0, 1, 2, 0 };
     ASSERT_EQ(view.m_finalMesh->AddFaces(corners, {}, face), rm::OK);
-    model.selectedPoint = 7;
-    PickResult picked = PickPoint(target, x, y);
+    const QPointF front = PixelOf(p);
+    PickResult picked = PickPoint(target, int(front.x()), int(front.y()));
     EXPECT_TRUE(picked.selected);
-    EXPECT_EQ(model.selectedPoint, 0);
-    EXPECT_EQ(model.selectedMarker, view.m_finalMesh);
-    view.m_scene->DeleteVisual(view.m_finalMesh);
+    EXPECT_EQ(picked.point, 1);
 
-    // A plain mesh made from a builder is not a mesh builder: nothing.
-    const auto mesh = Square("4")->CreateMesh();
-    mesh->SetName("4");
-    view.m_scene->AddVisual(mesh);
-    picked = PickPoint(target, x, y);
-    EXPECT_FALSE(picked.selected);
-    EXPECT_EQ(model.selectedPoint, 0);
+    // The camera on the other side (preset view 2, at (0, 0, +81) looking back).
+    PresetView(&view, 2);
+    ASSERT_TRUE(view.RenderFrame());
+    const rm::Vector camera = view.m_camera->GetPosition(nullptr);
+    EXPECT_NEAR(camera.z, 81.0f, 1e-3f);
+    model.selectedPoint = -1;
+    const QPointF back = PixelOf(p);
+    picked = PickPoint(target, int(back.x()), int(back.y()));
+    EXPECT_TRUE(picked.selected);
+    EXPECT_EQ(picked.point, 1);
+    EXPECT_EQ(model.selectedPoint, 1);
 }
 
 TEST_F(PickingScene, PickWithTheGroupFullSelectsButAddsNothingAndSaysSoOnce)

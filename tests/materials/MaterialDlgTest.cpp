@@ -143,6 +143,18 @@ TEST_F(Editor, DeleteKeepsIndexBarAndCountInStep)
     EXPECT_TRUE(dialog->m_list.empty());
 }
 
+TEST_F(Editor, AfterDeleteTheRecordAtTheIndexIsCurrentAndSetMaterialKeepsIt)
+{
+    table = { Named("a", 1), Named("b", 2), Named("c", 3) };
+    Open(0);
+    Click(1087); // Delete "a": "b" moves to index 0 and is the one shown
+    ASSERT_EQ(dialog->m_list.size(), 2u);
+    EXPECT_EQ(dialog->m_current, Named("b", 2));
+    EXPECT_EQ(Line(0), QStringLiteral("b"));
+    Click(1091); // Set Material writes what is shown, not the deleted record
+    EXPECT_EQ(dialog->m_list, (std::vector<MaterialRecord>{ Named("b", 2), Named("c", 3) }));
+}
+
 TEST_F(Editor, PaletteCommandsAndTheirFailures)
 {
     table = { Named("kept", 7) };

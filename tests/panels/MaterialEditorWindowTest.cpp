@@ -28,11 +28,7 @@ CMaterialDlg* RunningEditor(CVelmoraDlg& window)
     return nullptr;
 }
 
-// Disabled: after the editors' nested preview loops end, the main window's loop draws no more
-// frames when another main window ran earlier in the same process, and under the sanitizers even
-// alone. The frame loops' shared state (retained-mode object, clipper, current GL context) between
-// nested loops is to be looked at; run it with --gtest_also_run_disabled_tests.
-TEST(MaterialEditorWindow, DISABLED_OkThenCancelAndTheMainLoopStillRenders)
+TEST(MaterialEditorWindow, OkThenCancelAndTheMainLoopStillRenders)
 {
     ui::ScriptedResponder responder;
     ui::SetModalResponder(&responder);
@@ -60,12 +56,13 @@ TEST(MaterialEditorWindow, DISABLED_OkThenCancelAndTheMainLoopStillRenders)
         window.OnCommand(cmd::ID_MATERIALS_EDIT);
         window.OnCommand(cmd::ID_MATERIALS_EDIT);
         const std::uint64_t start = window.m_view->m_framesRendered;
-        testing_app::When(&window, [&] { return window.m_view->m_framesRendered >= start + 5; },
-            [&] {
+        // `start` is copied: these run from a timer after this function has returned.
+        testing_app::When(&window, [&window, start] { return window.m_view->m_framesRendered >= start + 5; },
+            [&window, &framesAfterEditors, start] {
                 framesAfterEditors = window.m_view->m_framesRendered - start;
                 window.reject();
             },
-            [&] { window.reject(); }, 10000);
+            [&window] { window.reject(); }, 10000);
     }, &timedOut);
     driver.stop();
     ui::SetModalResponder(nullptr);

@@ -4,7 +4,7 @@ namespace rm {
 
 namespace {
 
-constexpr std::size_t kHeaderSize = 18;
+constexpr std::size_t kTgaHeaderSize = 18;
 // Larger pictures are refused rather than held: 16384 x 16384 is far beyond any texture here.
 constexpr int kMaxSide = 16384;
 
@@ -37,7 +37,7 @@ bool Fail(std::string& error, const char* why)
 
 bool DecodeTga(const std::uint8_t* data, std::size_t size, TgaImage& image, std::string& error)
 {
-    if (!data || size < kHeaderSize)
+    if (!data || size < kTgaHeaderSize)
         return Fail(error, "the TGA header is cut short");
     const std::uint8_t idLength = data[0], mapType = data[1], type = data[2];
     const unsigned mapFirst = data[3] | data[4] << 8, mapLength = data[5] | data[6] << 8, mapBits = data[7];
@@ -55,7 +55,7 @@ bool DecodeTga(const std::uint8_t* data, std::size_t size, TgaImage& image, std:
         return Fail(error, "the TGA pixel size does not fit its kind");
     const unsigned alphaBits = descriptor & 15;
 
-    std::size_t at = kHeaderSize + idLength;
+    std::size_t at = kTgaHeaderSize + idLength;
     std::vector<std::uint32_t> map;
     if (mapType == 1) {
         const int mapBytes = static_cast<int>((mapBits + 7) / 8);

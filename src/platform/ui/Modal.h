@@ -18,6 +18,8 @@ enum : unsigned {
     MB_OKCANCEL = 0x1,
     MB_YESNOCANCEL = 0x3,
     MB_YESNO = 0x4,
+    // Save, Discard and Cancel: Save answers IDYES, Discard IDNO, Cancel IDCANCEL.
+    MB_SAVEDISCARDCANCEL = 0x7,
     MB_ICONERROR = 0x10,
     MB_ICONQUESTION = 0x20,
     MB_ICONWARNING = 0x30,

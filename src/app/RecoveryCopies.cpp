@@ -1,0 +1,176 @@
+#include "app/RecoveryCopies.h"
+
+#include "files/ObjectFileFormat.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QLockFile>
+#include <QSaveFile>
+#include <QSettings>
+#include <QStandardPaths>
+#include <QUuid>
+#include <algorithm>
+
+namespace {
+
+constexpr int kDefaultSeconds = 60;
+const QString kSetAsidePrefix = QStringLiteral("set-aside-");
+
+// The copy's description beside it: the work's own file and when the copy was written.
+bool WriteInfo(const QString& path, const QString& originalPath, const QDateTime& written)
+{
+    QJsonObject info;
+    info.insert(QStringLiteral("file"), originalPath);
+    info.insert(QStringLiteral("written"), written.toUTC().toString(Qt::ISODate));
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly))
+        return false;
+    file.write(QJsonDocument(info).toJson(QJsonDocument::Compact));
+    return file.commit();
+}
+
+void ReadInfo(const QString& path, RecoveryCandidate& candidate)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return;
+    const QJsonObject info = QJsonDocument::fromJson(file.read(64 * 1024)).object();
+    candidate.originalPath = info.value(QStringLiteral("file")).toString();
+    const QDateTime written = QDateTime::fromString(info.value(QStringLiteral("written")).toString(), Qt::ISODate);
+    if (written.isValid())
+        candidate.written = written.toLocalTime();
+}
+
+} // namespace
+
+CRecoveryCopies::CRecoveryCopies(QString folder)
+    : m_folder(folder.isEmpty() ? DefaultFolder() : std::move(folder))
+    , m_id(QUuid::createUuid().toString(QUuid::WithoutBraces))
+{
+}
+
+CRecoveryCopies::~CRecoveryCopies()
+{
+    (void)Wait(); // a copy half written is no copy; its result has no one left to tell
+}
+
+QString CRecoveryCopies::DefaultFolder()
+{
+    return QDir(QStandardPaths::writableLocation(QStandardPaths::AppDataLocation)).filePath(QStringLiteral("recovery"));
+}
+
+int CRecoveryCopies::IntervalSeconds()
+{
+    bool ok = false;
+    const int fromEnvironment = qEnvironmentVariableIntValue("VELMORA_AUTOSAVE_SECONDS", &ok);
+    if (ok && fromEnvironment > 0)
+        return fromEnvironment;
+    const QSettings settings(QStringLiteral("Velmora"), QStringLiteral("Velmora"));
+    const int fromSettings = settings.value(QStringLiteral("autosaveSeconds"), kDefaultSeconds).toInt(&ok);
+    return ok && fromSettings > 0 ? fromSettings : kDefaultSeconds;
+}
+
+QString CRecoveryCopies::PathOf(const QString& id, const char* suffix) const
+{
+    return QDir(m_folder).filePath(id + QLatin1String(suffix));
+}
+
+QString CRecoveryCopies::CopyPath() const
+{
+    return PathOf(m_id, ".qzm");
+}
+
+bool CRecoveryCopies::LockOwnCopy()
+{
+    if (m_lock)
+        return true;
+    if (!QDir().mkpath(m_folder))
+        return false;
+    auto lock = std::make_unique<QLockFile>(PathOf(m_id, ".lock"));
+    lock->setStaleLockTime(0); // a live instance's lock never goes stale with age
+    if (!lock->tryLock(0))
+        return false;
+    m_lock = std::move(lock);
+    return true;
+}
+
+bool CRecoveryCopies::Writing() const
+{
+    return m_write.valid() && m_write.wait_for(std::chrono::seconds(0)) != std::future_status::ready;
+}
+
+bool CRecoveryCopies::Write(ObjectFileImage image, const QString& originalPath)
+{
+    if (Writing() || !LockOwnCopy())
+        return false;
+    (void)Wait(); // the finished previous write: its result is replaced by this one's
+    const std::string copy = QFile::encodeName(CopyPath()).toStdString();
+    const QString info = PathOf(m_id, ".info");
+    m_write = std::async(std::launch::async, [image = std::move(image), copy, info, originalPath] {
+        FileResult result = SaveObjectFileImage(copy, image, {});
+        if (result && !WriteInfo(info, originalPath, QDateTime::currentDateTime()))
+            result = FileResult::Failure("cannot write " + info.toStdString());
+        return result;
+    });
+    return true;
+}
+
+FileResult CRecoveryCopies::Wait()
+{
+    if (!m_write.valid())
+        return FileResult::Success();
+    return m_write.get();
+}
+
+void CRecoveryCopies::Remove()
+{
+    (void)Wait(); // the copy goes either way
+    QFile::remove(CopyPath());
+    QFile::remove(PathOf(m_id, ".info"));
+}
+
+std::vector<RecoveryCandidate> CRecoveryCopies::TakeAbandoned()
+{
+    std::vector<RecoveryCandidate> found;
+    const QFileInfoList copies = QDir(m_folder).entryInfoList({ QStringLiteral("*.qzm") }, QDir::Files, QDir::Time | QDir::Reversed);
+    for (const QFileInfo& copy : copies) {
+        const QString id = copy.completeBaseName();
+        if (id == m_id || id.startsWith(kSetAsidePrefix))
+            continue;
+        // Held by a running instance: not ours to offer. A lock left by a process that is gone
+        // is stale and taken over.
+        auto lock = std::make_unique<QLockFile>(PathOf(id, ".lock"));
+        lock->setStaleLockTime(0);
+        if (!lock->tryLock(0))
+            continue;
+        RecoveryCandidate candidate{ id, copy.absoluteFilePath(), {}, copy.lastModified() };
+        ReadInfo(PathOf(id, ".info"), candidate);
+        found.push_back(std::move(candidate));
+        m_taken.push_back(std::move(lock));
+    }
+    return found;
+}
+
+bool CRecoveryCopies::Adopt(const RecoveryCandidate& candidate)
+{
+    if (!LockOwnCopy())
+        return false;
+    (void)Wait();
+    QFile::remove(CopyPath());
+    QFile::remove(PathOf(m_id, ".info"));
+    if (!QFile::rename(candidate.copyPath, CopyPath()))
+        return false;
+    (void)QFile::rename(PathOf(candidate.id, ".info"), PathOf(m_id, ".info")); // the info is a help only
+    QFile::remove(PathOf(candidate.id, ".lock"));
+    return true;
+}
+
+void CRecoveryCopies::SetAside(const RecoveryCandidate& candidate)
+{
+    const QString stamp = QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd-HHmmss-"));
+    (void)QFile::rename(candidate.copyPath, PathOf(kSetAsidePrefix + stamp + candidate.id, ".qzm"));
+    (void)QFile::rename(PathOf(candidate.id, ".info"), PathOf(kSetAsidePrefix + stamp + candidate.id, ".info"));
+}

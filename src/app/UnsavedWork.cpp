@@ -1,0 +1,148 @@
+// Unsaved work: the title that names the open file and marks unsaved changes, the Save / Discard /
+// Cancel question before anything sets the model aside (New, Open, E&xit, Alt+F4, the close box,
+// OK and Cancel), the recovery copies written while changes are unsaved, and the offer to recover
+// a copy that an instance which no longer runs left behind.
+#include "app/VelmoraDlg.h"
+
+#include "app/RecoveryCopies.h"
+#include "files/ObjectFile.h"
+#include "platform/ui/Modal.h"
+#include "view/SceneView.h"
+
+#include <QCloseEvent>
+#include <QDir>
+#include <QFileInfo>
+#include <QLocale>
+
+namespace {
+
+const QString kProgramName = QStringLiteral("Velmora");
+
+} // namespace
+
+QString CVelmoraDlg::DocumentName() const
+{
+    return m_documentPath.isEmpty() ? QStringLiteral("Untitled") : QFileInfo(m_documentPath).fileName();
+}
+
+void CVelmoraDlg::UpdateTitle()
+{
+    setWindowTitle(QStringLiteral("%1[*] - %2").arg(DocumentName(), kProgramName));
+    setWindowModified(m_editor.IsModified());
+}
+
+void CVelmoraDlg::StartUnsavedWorkTracking()
+{
+    m_recovery = std::make_unique<CRecoveryCopies>();
+    m_editor.AddObserver([this](const ModelChange&) {
+        m_changedSinceCopy = true;
+        UpdateTitle();
+    });
+    m_autosaveTimer.setInterval(CRecoveryCopies::IntervalSeconds() * 1000);
+    connect(&m_autosaveTimer, &QTimer::timeout, this, &CVelmoraDlg::WriteRecoveryCopy);
+    m_autosaveTimer.start();
+    m_statusReadouts.SetUnsavedWorkGuard([this]() -> std::optional<bool> {
+        if (!m_editor.IsModified())
+            return std::nullopt;
+        return MaySetWorkAside();
+    });
+    UpdateTitle();
+}
+
+bool CVelmoraDlg::MaySetWorkAside()
+{
+    if (!m_editor.IsModified())
+        return true;
+    const int answer = ui::MessageBox(this, QStringLiteral("Save changes to %1?").arg(DocumentName()), kProgramName,
+        ui::MB_SAVEDISCARDCANCEL | ui::MB_ICONWARNING);
+    if (answer == ui::IDYES)
+        return OnSave(); // a cancelled or failed save cancels the action
+    if (answer != ui::IDNO)
+        return false;
+    if (m_recovery)
+        m_recovery->Remove(); // the user chose to let the changes go
+    return true;
+}
+
+void CVelmoraDlg::WorkNowIn(const QString& path)
+{
+    m_documentPath = path;
+    m_editor.MarkSaved();
+    m_changedSinceCopy = false;
+    if (m_recovery)
+        m_recovery->Remove(); // the file holds the work now
+    UpdateTitle();
+}
+
+void CVelmoraDlg::WriteRecoveryCopy()
+{
+    if (!m_recovery || !m_changedSinceCopy || !m_editor.IsModified() || !m_view || !m_view->FinalMesh())
+        return;
+    if (m_recovery->Writing())
+        return; // the next tick takes the newer state
+    // Taken here, on this thread, while nothing changes the model; written on a worker thread.
+    ObjectFileImage image = ImageOfModel(*m_view->FinalMesh(), m_model.materials, m_model.faceMaterials, m_model.groupStore);
+    if (m_recovery->Write(std::move(image), m_documentPath))
+        m_changedSinceCopy = false;
+}
+
+void CVelmoraDlg::EndUnsavedWorkTracking()
+{
+    m_autosaveTimer.stop();
+    if (m_recovery)
+        m_recovery->Remove(); // a clean end: nothing to recover
+}
+
+bool CVelmoraDlg::OfferRecovery()
+{
+    if (!m_recovery)
+        return false;
+    for (const RecoveryCandidate& candidate : m_recovery->TakeAbandoned()) {
+        const QString name = candidate.originalPath.isEmpty() ? QStringLiteral("Untitled")
+                                                              : QDir::toNativeSeparators(candidate.originalPath);
+        const QString when = QLocale().toString(candidate.written, QLocale::LongFormat);
+        const int answer = ui::MessageBox(this,
+            QStringLiteral("Velmora ended before the changes to %1 were saved. A recovery copy from %2 is "
+                           "left.\n\nRecover it?")
+                .arg(name, when),
+            QStringLiteral("Recover Unsaved Work"), ui::MB_YESNO | ui::MB_ICONQUESTION);
+        if (answer != ui::IDYES) {
+            m_recovery->SetAside(candidate);
+            continue;
+        }
+        if (!OpenFile(candidate.copyPath, 1)) {
+            m_recovery->SetAside(candidate); // told why; the copy is kept aside, not lost
+            continue;
+        }
+        // The recovered work is unsaved work of its own file, and this instance's copy now.
+        m_documentPath = candidate.originalPath;
+        if (!m_recovery->Adopt(candidate))
+            m_recovery->SetAside(candidate);
+        // Opening it was a change of the model, so the work shows as unsaved.
+        m_changedSinceCopy = false;
+        UpdateTitle();
+        return true;
+    }
+    return false;
+}
+
+void CVelmoraDlg::OnOkButton()
+{
+    if (MaySetWorkAside())
+        accept();
+}
+
+void CVelmoraDlg::OnCancelButton()
+{
+    if (MaySetWorkAside())
+        reject();
+}
+
+void CVelmoraDlg::closeEvent(QCloseEvent* event)
+{
+    if (!MaySetWorkAside()) {
+        event->ignore();
+        return;
+    }
+    QDialog::closeEvent(event);
+}

@@ -34,7 +34,7 @@ class Texture;
 } // namespace rm
 
 // What a face-building run or a face-material change came to. Every status but Built leaves the
-// model and the undo list as they were.
+// model and the history as they were.
 enum class FaceBuildStatus {
     Built,
     NoGroups,           // the group list is empty
@@ -205,7 +205,7 @@ public:
         Failed,    // the scene refused a step; nothing changed
     };
     // Deletes committed point `index`: every later point moves down one (final-mesh vertex,
-    // marker name, point store, placement buffer, pending group, group members); faces that used
+    // marker name, point store, placed points, pending group, group members); faces that used
     // it are dropped with their per-face materials, the others kept. Observers hear PointDeleted.
     EditResult DeletePoint(std::uint32_t index);
     // Moves committed point `index` to p: its stored point, final-mesh vertex and marker.
@@ -247,7 +247,7 @@ public:
     // --- faces and materials (FaceEdits.cpp, MaterialEdits.cpp) ---
     // Auto Face: a strip of triangles between groups `group1` and `group2`, a fan over the longer
     // one's extra points and, with `lastToFirst`, a closing quad; two-sided building adds a
-    // reversed back copy of each face. On success the run replaces the undo list, the faces page
+    // reversed back copy of each face. On success the run is one step of the history, the faces page
     // hears FacesAdded, and Group 1, Group 2 and the selected group are for the caller to unset.
     FaceBuildResult AutoFace(std::int32_t group1, std::int32_t group2, bool lastToFirst);
     // Set As Face: the selected group as one polygon (and its reversed back copy when two-sided).

@@ -61,11 +61,11 @@ enum class [[nodiscard]] PlaceResult {
     Ignored,  // the button is up or the view spacing stops drawing
     TooClose, // refused by the spacing rule
     Placed,
-    Full,     // no room in the placement buffer or the pending group; nothing added
+    Full,     // no index (or memory) for another point or pending member; nothing added
 };
 
 // Adds point P placed at `mouse` without any test: its marker in the point colour goes into the
-// scene root, P into the placement buffer and the final mesh (vertex i is point i), and a new
+// scene root, P into the model's placed points and the final mesh (vertex i is point i), and a new
 // member into the pending group. Full (and the user told) when there is no room.
 PlaceResult AddPoint(PlacementTarget& target, Vector p, Point2 mouse);
 

@@ -64,7 +64,7 @@ TEST(ViewMouse, OnlyPressesFromFourTo344AreHandled)
 {
     CVelmoraDlg window;
     WithScene(window, [&] {
-        window.m_model.pointSpacing = 0.0f;
+        window.Editor().SetPointSpacing(0.0f, window.Editor().SpacingSliderPos());
         const struct {
             int x, y;
             bool handled;
@@ -288,7 +288,7 @@ TEST(ViewMouse, CopyDragCarriesTheSelectionMeshAndJumpsToTheMouse)
         box->SetName("selMesh");
         window.m_view->m_gridFrame->AddVisual(box);
         window.m_view->m_selectionMesh = box;
-        window.m_model.editMode = kEditCopyDrag;
+        window.Editor().SetEditMode(kEditCopyDrag);
         const auto world = [&] { return ToVector(window.m_view->m_gridFrame->Transform(box->Vertices()[0])); };
         const Vector start = world();
 

@@ -25,8 +25,8 @@ inline constexpr int ID_SET_GRID = 32787;
 inline constexpr int ID_FRAME_MODEL = 32793;
 inline constexpr int ID_ABOUT = 32790;
 inline constexpr int ID_EXIT = 32774;
-inline constexpr int ID_EDIT_UNDO = 32793;
-inline constexpr int ID_EDIT_REDO = 32794;
+inline constexpr int ID_EDIT_UNDO = 32794;
+inline constexpr int ID_EDIT_REDO = 32795;
 
 // What the Edit sub-menu offers: the names of the steps Undo and Redo would take ("" for none:
 // the item is disabled).

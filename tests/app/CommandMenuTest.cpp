@@ -37,7 +37,7 @@ TEST(CommandMenu, HoldsTheEntriesOfMenu133InOrder)
     }
     const std::vector<std::string> expected{
         "&File: _New=32775 &Open ...=32772 &Save ...=32773",
-        "&Edit: &Undo\tCtrl+Alt+Z=32793 &Redo\tCtrl+Y=32794",
+        "&Edit: &Undo\tCtrl+Alt+Z=32794 &Redo\tCtrl+Y=32795",
         "-",
         "Frames: Set To Frame=32791 Frame the Model=32793",
         "&Controls: Point Spacing...=32776 Point Color...=32781 Brushes=32792",

@@ -24,11 +24,9 @@ public:
 private:
     void OnModelChanged(const ModelChange& change);
     void OnChoose(bool back);
-    // The front and back choices as the model has them (after an undo or a redo).
-    void ShowChoices();
     void OnClearBack();
-    // The index edits and swatches as the model's front and back choices are: a side without a
-    // material shows an empty edit and an empty swatch, as at start.
+    // The index edits and swatches as the model's front and back choices are (after a new model,
+    // an undo or a redo): a side never chosen shows an empty edit and an empty swatch, as at start.
     void ShowChoices();
     // One swatch object per side, made on first use and recoloured on each choice.
     CClipTexture& Swatch(bool back);

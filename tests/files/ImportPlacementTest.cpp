@@ -20,7 +20,7 @@
 
 namespace {
 
-const std::string kSamples = "/usr/share/assimp/models/X";
+const std::string kSampleFolder = "/usr/share/assimp/models/X";
 
 // A frame moved to z = +20, one turned a quarter about x and moved along x holding a scaled and
 // mirrored frame, each with one named mesh.
@@ -122,10 +122,10 @@ TEST(ImportPlacement, NamedVerticesStandWhereLibassimpAndConvertPutThem)
 
 TEST(ImportPlacement, EverySampleWithFramesStandsWhereLibassimpPutsIt)
 {
-    if (!std::filesystem::exists(kSamples))
+    if (!std::filesystem::exists(kSampleFolder))
         GTEST_SKIP() << "assimp-testmodels is not installed";
     int compared = 0;
-    for (const auto& entry : std::filesystem::directory_iterator(kSamples)) {
+    for (const auto& entry : std::filesystem::directory_iterator(kSampleFolder)) {
         const std::string path = entry.path().string();
         if (entry.path().extension() != ".x" && entry.path().extension() != ".X")
             continue;
@@ -254,7 +254,7 @@ TEST(ImportTextures, NamesAreFoundAsGivenBesideTheFileAndInTheSamplesFolder)
 TEST(ImportTextures, TheSamplesWindowsNamesFindTheirPicturesBesideTheFile)
 {
     for (const char* name : {"test.x", "kwxport_test_cubewithvcolors.x"}) {
-        const std::string path = kSamples + "/" + name;
+        const std::string path = kSampleFolder + "/" + name;
         if (!std::filesystem::exists(path))
             GTEST_SKIP() << "assimp-testmodels is not installed";
         SCOPED_TRACE(name);

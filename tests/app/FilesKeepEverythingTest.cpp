@@ -69,7 +69,7 @@ TEST(FilesKeepEverything, AnOpenTellsOnceWhatItCouldNotKeepAndGoesOn)
     WithWindow([&](CVelmoraDlg& window) {
         Choose(responder, older, 1);
         window.OnCommand(cmd::ID_FILE_OPEN);
-        EXPECT_EQ(window.m_model.pointCount, 3u);
+        EXPECT_EQ(window.m_model.pointCount(), 3u);
         EXPECT_EQ(window.m_model.groupCount, 1u);
         ASSERT_EQ(responder.messages.size(), 1u);
         const QString text = responder.messages[0].text;
@@ -99,7 +99,7 @@ TEST(FilesKeepEverything, SavingAfterSetToFrameKeepsTheFinishedMeshes)
         DrawGroup(window, {{100, 100}, {200, 110}, {190, 210}});
         window.OnCommand(cmd::ID_SET_TO_FRAME);
         DrawGroup(window, {{80, 80}, {160, 90}});
-        ASSERT_EQ(window.m_model.pointCount, 2u);
+        ASSERT_EQ(window.m_model.pointCount(), 2u);
 
         // An object file holds one model: the user is asked first, and Cancel writes nothing.
         const QString object = dir.filePath("model.qzm");
@@ -145,7 +145,7 @@ TEST(FilesKeepEverything, APaletteNamedAtStartIsNotReadAsAModel)
     EXPECT_TRUE(testing_app::RunWithStartupFile(window, palette));
     ASSERT_EQ(responder.messages.size(), 1u);
     EXPECT_TRUE(responder.messages[0].text.contains("material palette")) << responder.messages[0].text.toStdString();
-    EXPECT_EQ(window.m_model.pointCount, 0u);
+    EXPECT_EQ(window.m_model.pointCount(), 0u);
     EXPECT_FALSE(std::any_of(responder.debugLines.begin(), responder.debugLines.end(),
                              [](const QString& line) { return line.contains("Save File"); }))
         << "no object file reader ran";

@@ -83,6 +83,8 @@ void CVelmoraDlg::OnNew()
     m_editor.ResetModel();
     if (m_view)
         m_view->ResetToStart();
+    for (const auto& [label, text] : m_startTexts)
+        label->setText(text);
     WorkNowIn({});
 }
 

@@ -176,6 +176,10 @@ void CVelmoraDlg::FirstTimeSetUp()
         QString::asprintf("Camera:       Rotation: %.6f", double(m_view->m_rotationStep / kOneDegree)));
     m_view->m_viewSpacing = kViewSpacing;
     m_view->m_presetView = kPresetView;
+    for (QLabel* label : findChildren<QLabel*>(Qt::FindDirectChildrenOnly)) {
+        if (!label->text().isEmpty()) // the swatches show pictures, not texts
+            m_startTexts.emplace_back(label, label->text());
+    }
     CSceneView::SetQuitFlag(0);
     CSceneView::SetReadyMarker(true);
 

@@ -17,6 +17,8 @@
 #include <QTimer>
 #include <functional>
 #include <memory>
+#include <utility>
+#include <vector>
 
 class CClipTexture;
 class CFacePtGrpDlg;
@@ -176,6 +178,8 @@ private:
 
     Ui::VelmoraDlg m_form;
     QString m_documentPath;
+    // The status area's texts as a fresh window shows them; New puts them back.
+    std::vector<std::pair<QLabel*, QString>> m_startTexts;
     std::unique_ptr<CRecoveryCopies> m_recovery;
     QTimer m_autosaveTimer;
     bool m_changedSinceCopy = false;

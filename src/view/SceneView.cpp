@@ -371,7 +371,6 @@ void CSceneView::ResetToStart()
     if (m_keyboardSink) {
         m_keyboardSink->ShowCameraSpeed(m_cameraSpeed);
         m_keyboardSink->ShowRotationStep(m_rotationStep / start::kOneDegree);
-        m_keyboardSink->ShowCamera(CameraReadoutsNow());
     }
 }
 

@@ -65,7 +65,7 @@ public:
     // New: the camera, the grid and the view settings as a fresh window has them: the camera at
     // (0, 0, -grid distance) looking along +z, nothing moving, a plain wire grid at its start place
     // (pictures and the selection box gone), the start speed, rotation step, view spacing and
-    // grid distance, no mouse locks. Tells the keyboard sink the new readouts.
+    // grid distance, no mouse locks. Tells the keyboard sink the speed and the rotation step.
     void ResetToStart();
     // The camera values of the last rendered frame and the grid's centre as it is now, for the
     // readouts.

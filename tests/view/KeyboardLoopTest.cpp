@@ -123,7 +123,7 @@ TEST_F(KeyboardLoop, AltF4EndsTheLoopOnceTheUserConfirms)
     EXPECT_EQ(Run(steps), 0);
     EXPECT_TRUE(stillRunning) << "Cancel keeps the program running";
     ASSERT_EQ(responder.messages.size(), 2u);
-    EXPECT_EQ(responder.messages[1].text, "Exit the 3D Carver?");
+    EXPECT_EQ(responder.messages[1].text, "Exit Velmora?");
     EXPECT_LT(ranSteps, steps.size()) << "OK ended the loop at once";
     EXPECT_FALSE(window.isVisible());
 }

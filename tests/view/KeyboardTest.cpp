@@ -473,7 +473,7 @@ TEST_F(Keyboard, AltF4AsksBeforeExiting)
     responder.messageAnswers = {ui::IDCANCEL};
     Chord({ui::VK_MENU}, ui::VK_F4);
     ASSERT_EQ(responder.messages.size(), 1u);
-    EXPECT_EQ(responder.messages[0].text, "Exit the 3D Carver?");
+    EXPECT_EQ(responder.messages[0].text, "Exit Velmora?");
     EXPECT_EQ(responder.messages[0].caption, "Safety Check");
     EXPECT_EQ(responder.messages[0].type, unsigned(ui::MB_OKCANCEL));
 }

@@ -1,6 +1,7 @@
 // The whole-model commands of the edit controller: Open (object file), import of a .x file, New
 // and Set To Frame. Each keeps point i = vertex i of the final mesh = row i of the points list.
 #include "edit/EditController.h"
+#include "edit/MaterialChoice.h"
 
 #include "files/DirectXFile.h"
 #include "files/ObjectFile.h"
@@ -96,13 +97,7 @@ void CEditController::ForgetKeptMeshes(CSceneView& view)
 void CEditController::ForgetMaterialChoices()
 {
     // The colours and textures were taken from the old table: the next faces would paint them.
-    m_model.frontColour = {};
-    m_model.backColour = {};
-    m_model.sidedness = kSidednessUnset;
-    m_model.frontTextureName.clear();
-    m_model.backTextureName.clear();
-    m_model.frontMaterialIndex = -1;
-    m_model.backMaterialIndex = -1;
+    PutChoice(m_model, MaterialChoice{});
 }
 
 void CEditController::ClearPointsAndGroups()

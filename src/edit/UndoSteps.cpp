@@ -10,6 +10,7 @@
 // Undo and redo run with recording off, so nothing they call adds a step. The history is strictly
 // last in, first out, so a step's undo always finds the model as the step left it.
 #include "edit/EditController.h"
+#include "edit/MaterialChoice.h"
 
 #include "model/ClipTexture.h"
 #include "platform/rm/Face.h"
@@ -125,33 +126,6 @@ std::size_t ModelBytes(const ModelStore& m)
     return bytes;
 }
 
-// The front and back choices of the material page.
-struct MaterialChoice {
-    ColourF frontColour;
-    ColourF backColour;
-    std::int32_t sidedness = kSidednessUnset;
-    std::string frontTextureName;
-    std::string backTextureName;
-    std::int32_t frontMaterialIndex = -1;
-    std::int32_t backMaterialIndex = -1;
-};
-
-MaterialChoice ChoiceOf(const ModelStore& m)
-{
-    return { m.frontColour, m.backColour, m.sidedness, m.frontTextureName, m.backTextureName, m.frontMaterialIndex,
-        m.backMaterialIndex };
-}
-
-void PutChoice(ModelStore& m, const MaterialChoice& c)
-{
-    m.frontColour = c.frontColour;
-    m.backColour = c.backColour;
-    m.sidedness = c.sidedness;
-    m.frontTextureName = c.frontTextureName;
-    m.backTextureName = c.backTextureName;
-    m.frontMaterialIndex = c.frontMaterialIndex;
-    m.backMaterialIndex = c.backMaterialIndex;
-}
 
 struct PlacementData {
     std::uint32_t first = 0;

@@ -10,6 +10,9 @@
 namespace rm {
 namespace {
 
+// The growth of a visual's kept box before the exact test of its faces.
+constexpr float kBoxGrowth = 1e-4f;
+
 // Distance along the ray to triangle (a, b, c), seen from either side.
 std::optional<float> HitTriangle(const Vector& o, const Vector& d, const Vector& a, const Vector& b,
                                  const Vector& c)
@@ -32,31 +35,6 @@ std::optional<float> HitTriangle(const Vector& o, const Vector& d, const Vector&
     return VectorDotProduct(e2, q) * inv;
 }
 
-// Whether the ray meets `box` (grown a little, so that hits on its faces are kept) at a distance
-// in [tMin, tMax].
-bool HitsBox(const Vector& o, const Vector& d, const Box& box, float tMin, float tMax)
-{
-    const float os[3] = {o.x, o.y, o.z}, ds[3] = {d.x, d.y, d.z};
-    const float lo[3] = {box.min.x, box.min.y, box.min.z}, hi[3] = {box.max.x, box.max.y, box.max.z};
-    for (int axis = 0; axis < 3; ++axis) {
-        const float pad = 1e-4f * (1.0f + std::fabs(lo[axis]) + std::fabs(hi[axis]));
-        const float a = lo[axis] - pad, b = hi[axis] + pad;
-        if (std::fabs(ds[axis]) < 1e-12f) {
-            if (os[axis] < a || os[axis] > b)
-                return false;
-            continue;
-        }
-        const float inv = 1.0f / ds[axis];
-        float t0 = (a - os[axis]) * inv, t1 = (b - os[axis]) * inv;
-        if (t0 > t1)
-            std::swap(t0, t1);
-        tMin = std::max(tMin, t0);
-        tMax = std::min(tMax, t1);
-        if (tMin > tMax)
-            return false;
-    }
-    return true;
-}
 
 void CastFrame(const Frame& frame, const Matrix& parentWorld, const Vector& origin, const Vector& direction,
                float tMin, float tMax, std::vector<PickHit>& hits)
@@ -78,7 +56,7 @@ void CastFrame(const Frame& frame, const Matrix& parentWorld, const Vector& orig
         const auto faceCount = static_cast<std::size_t>(visual->GetFaceCount());
         Box box;
         // Most visuals are small markers the ray passes by: their kept box says so at once.
-        if (Failed(visual->GetBox(box)) || !HitsBox(o, d, box, tMin, tMax))
+        if (Failed(visual->GetBox(box)) || !RayMeetsBox(o, d, box, tMin, tMax, kBoxGrowth))
             continue;
         float best = tMax;
         int bestFace = -1;
@@ -116,6 +94,31 @@ void CastFrame(const Frame& frame, const Matrix& parentWorld, const Vector& orig
 }
 
 } // namespace
+
+bool RayMeetsBox(const Vector& o, const Vector& d, const Box& box, float tMin, float tMax, float grow, float slack)
+{
+    const float os[3] = {o.x, o.y, o.z}, ds[3] = {d.x, d.y, d.z};
+    const float lo[3] = {box.min.x, box.min.y, box.min.z}, hi[3] = {box.max.x, box.max.y, box.max.z};
+    for (int axis = 0; axis < 3; ++axis) {
+        const float pad = grow * (1.0f + std::fabs(lo[axis]) + std::fabs(hi[axis]));
+        const float a = lo[axis] - pad, b = hi[axis] + pad;
+        if (std::fabs(ds[axis]) < 1e-12f) {
+            if (os[axis] < a || os[axis] > b)
+                return false;
+            continue;
+        }
+        const float inv = 1.0f / ds[axis];
+        float t0 = (a - os[axis]) * inv, t1 = (b - os[axis]) * inv;
+        if (t0 > t1)
+            std::swap(t0, t1);
+        tMin = std::max(tMin, t0);
+        tMax = std::min(tMax, t1);
+        const float give = slack > 0.0f ? slack * (1.0f + std::fabs(tMax)) : 0.0f;
+        if (tMin > tMax + give)
+            return false;
+    }
+    return true;
+}
 
 void CastRay(const Frame& root, const Vector& origin, const Vector& direction, float tMin, float tMax,
              std::vector<PickHit>& hits)

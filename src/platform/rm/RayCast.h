@@ -15,4 +15,10 @@ class Frame;
 void CastRay(const Frame& root, const Vector& origin, const Vector& direction, float tMin, float tMax,
              std::vector<PickHit>& hits);
 
+// Whether the ray o + t d meets `box` for some t in [tMin, tMax]. The box is grown on each axis by
+// `grow` times (1 + the magnitudes of its ends), so that hits on its faces are kept; `slack`
+// times (1 + |tMax|) is given at the far end.
+bool RayMeetsBox(const Vector& o, const Vector& d, const Box& box, float tMin, float tMax, float grow,
+                 float slack = 0.0f);
+
 } // namespace rm

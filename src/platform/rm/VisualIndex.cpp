@@ -1,5 +1,6 @@
 #include "platform/rm/VisualIndex.h"
 
+#include "platform/rm/RayCast.h"
 #include "platform/rm/Visual.h"
 
 #include <algorithm>
@@ -10,6 +11,9 @@ namespace rm {
 namespace {
 
 constexpr std::uint32_t kLeafSize = 4;
+// A node's box is grown, with some give at the far end, by more than the exact test grows a
+// visual's box, so that nothing the exact test would keep is passed over here.
+constexpr float kNodeGrowth = 1e-3f;
 // Beyond these many pending additions or changes the index is built again.
 constexpr std::size_t kMaxPending = 8192;
 
@@ -21,31 +25,6 @@ Box Union(const Box& a, const Box& b)
 
 float Axis(const Vector& v, int axis) { return axis == 0 ? v.x : axis == 1 ? v.y : v.z; }
 
-// Whether the ray meets the box grown by a margin wider than the exact test's (so that nothing
-// the exact test would keep is lost here).
-bool MayHit(const Vector& o, const Vector& d, const Box& box, float tMin, float tMax)
-{
-    const float os[3] = {o.x, o.y, o.z}, ds[3] = {d.x, d.y, d.z};
-    const float lo[3] = {box.min.x, box.min.y, box.min.z}, hi[3] = {box.max.x, box.max.y, box.max.z};
-    for (int axis = 0; axis < 3; ++axis) {
-        const float pad = 1e-3f * (1.0f + std::fabs(lo[axis]) + std::fabs(hi[axis]));
-        const float a = lo[axis] - pad, b = hi[axis] + pad;
-        if (std::fabs(ds[axis]) < 1e-12f) {
-            if (os[axis] < a || os[axis] > b)
-                return false;
-            continue;
-        }
-        const float inv = 1.0f / ds[axis];
-        float t0 = (a - os[axis]) * inv, t1 = (b - os[axis]) * inv;
-        if (t0 > t1)
-            std::swap(t0, t1);
-        tMin = std::max(tMin, t0);
-        tMax = std::min(tMax, t1);
-        if (!(tMin <= tMax + 1e-3f * (1.0f + std::fabs(tMax))))
-            return false;
-    }
-    return true;
-}
 
 } // namespace
 
@@ -205,7 +184,7 @@ void VisualIndex::Query(const Vector& origin, const Vector& direction, float tMi
         while (!stack.empty()) {
             const Node& node = m_nodes[stack.back()];
             stack.pop_back();
-            if (node.empty || !MayHit(origin, direction, node.box, tMin, tMax))
+            if (node.empty || !RayMeetsBox(origin, direction, node.box, tMin, tMax, kNodeGrowth, kNodeGrowth))
                 continue;
             if (node.count) {
                 for (std::uint32_t i = node.first; i < node.first + node.count; ++i)

@@ -24,11 +24,7 @@ struct FaceScene {
 
     explicit FaceScene(std::int32_t sidedness)
     {
-        view.m_scene = factory->CreateFrame(nullptr);
-        view.BuildScene(view.m_scene, factory);
-        view.m_device = factory->CreateOffscreenDevice(350, 350);
-        view.m_viewport = factory->CreateViewport(view.m_device, view.m_camera, 0, 0, 350, 350);
-        (void)view.m_viewport->SetBack(500.0f);
+        view.BuildOffscreen(factory, 350, 350);
         editor.AttachView(&view);
         std::vector<std::uint32_t> rows[2];
         for (std::uint32_t i = 0; i < 2 * kGroupPoints; ++i) {

@@ -60,7 +60,7 @@ void BM_ImportToFirstFrame(benchmark::State& state)
         double seconds = -1;
         auto* poll = new QTimer(&window);
         QObject::connect(poll, &QTimer::timeout, &window, [&] {
-            if (!window.m_view || !window.m_view->SceneBuilt() || window.m_view->m_framesRendered == 0)
+            if (!window.m_view || !window.m_view->SceneBuilt() || window.m_view->FramesRendered() == 0)
                 return;
             poll->stop();
             QElapsedTimer clock;

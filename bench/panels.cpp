@@ -25,17 +25,11 @@ struct EditModel {
 
     bool SetUp()
     {
-        view.m_scene = factory->CreateFrame(nullptr);
-        if (!view.BuildScene(view.m_scene, factory))
-            return false;
         QString error;
-        view.m_device = factory->CreateOffscreenDevice(350, 350, &error);
-        if (!view.m_device) {
-            std::fprintf(stderr, "no device: %s\n", qPrintable(error));
+        if (!view.BuildOffscreen(factory, 350, 350, &error)) {
+            std::fprintf(stderr, "no offscreen view: %s\n", qPrintable(error));
             return false;
         }
-        view.m_viewport = factory->CreateViewport(view.m_device, view.m_camera, 0, 0, 350, 350);
-        (void)view.m_viewport->SetBack(500.0f);
         model.setDialogStartValues();
         editor.AttachView(&view);
         editor.AttachPointColour(&colour);

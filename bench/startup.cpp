@@ -36,11 +36,11 @@ double SecondsToFirstFrame(QWidget& window)
     CSceneView host;
     QElapsedTimer clock;
     double seconds = 0;
-    host.m_passObserver = [&](bool, int) {
+    host.SetPassObserver([&](bool, int) {
         if (seconds == 0)
             seconds = clock.nsecsElapsed() / 1e9;
         CSceneView::PostQuitMessage(0);
-    };
+    });
     CSceneView::SetQuitFlag(0);
     clock.start();
     host.RunFrameLoop(&window);
@@ -71,17 +71,17 @@ void BM_PacedLoop(benchmark::State& state)
         CSceneView host;
         QElapsedTimer clock;
         std::uint64_t firstFrames = 0;
-        host.m_passObserver = [&](bool, int) {
+        host.SetPassObserver([&](bool, int) {
             if (firstFrames == 0) {
                 // Count from the first frame on: the set-up is not part of the pace.
-                firstFrames = host.m_framesRendered;
+                firstFrames = host.FramesRendered();
                 clock.start();
             } else if (clock.elapsed() >= 1000) {
-                frames += double(host.m_framesRendered - firstFrames);
+                frames += double(host.FramesRendered() - firstFrames);
                 seconds += clock.nsecsElapsed() / 1e9;
                 CSceneView::PostQuitMessage(0);
             }
-        };
+        });
         CSceneView::SetQuitFlag(0);
         CSceneView::SetReadyMarker(ready);
         host.RunFrameLoop(&window);
@@ -134,7 +134,7 @@ int RunChild(int argc, char** argv)
     QDialog window;
     window.resize(720, 540);
     CSceneView host;
-    host.m_passObserver = [](bool, int) { std::_Exit(0); };
+    host.SetPassObserver([](bool, int) { std::_Exit(0)); };
     window.show();
     QTimer::singleShot(0, &window, [&] {
         CSceneView::SetQuitFlag(0);

@@ -27,11 +27,7 @@ struct UndoScene {
 
     explicit UndoScene(std::uint32_t points)
     {
-        view.m_scene = factory->CreateFrame(nullptr);
-        view.BuildScene(view.m_scene, factory);
-        view.m_device = factory->CreateOffscreenDevice(350, 350);
-        view.m_viewport = factory->CreateViewport(view.m_device, view.m_camera, 0, 0, 350, 350);
-        (void)view.m_viewport->SetBack(500.0f);
+        view.BuildOffscreen(factory, 350, 350);
         model.setDialogStartValues();
         model.pointSpacing = 0.0f;
         editor.AttachView(&view);

@@ -366,7 +366,7 @@ void CMaterialDlg::Finish()
     if (renderMainView)
         renderMainView();
     // Ends only the preview's own loop; the program goes on.
-    m_preview.Host().m_quit = 1;
+    m_preview.Host().EndLoop();
     hide();
 }
 

@@ -70,8 +70,7 @@ protected:
                     return true;
                 }
                 loop->m_tookQuit = true;
-                loop->m_host.m_quit = 1;
-                loop->m_host.m_lastMessageCode = code;
+                loop->m_host.TakeQuitMessage(code);
                 ++loop->m_messages;
             }
             return true;
@@ -145,14 +144,14 @@ bool FrameLoop::Filter(QObject* receiver, QEvent* event)
         }
     }
     if (CSceneView::QuitFlag() != 0)
-        m_host.m_quit = 1;
+        m_host.EndLoop();
     return false;
 }
 
 void FrameLoop::WaitForFrameTime()
 {
     QAbstractEventDispatcher* dispatcher = QAbstractEventDispatcher::instance();
-    while (m_host.m_quit == 0) {
+    while (!m_host.LoopEnding()) {
         const qint64 remainingUs = m_nextFrameUs - m_clock.nsecsElapsed() / 1000;
         if (remainingUs <= 0)
             break;
@@ -167,7 +166,7 @@ bool FrameLoop::TakeMessages()
     m_messages = 0;
     WaitForFrameTime();
     QAbstractEventDispatcher* dispatcher = QAbstractEventDispatcher::instance();
-    for (int pass = 0; pass < kMaxDrainPasses && m_host.m_quit == 0; ++pass)
+    for (int pass = 0; pass < kMaxDrainPasses && !m_host.LoopEnding(); ++pass)
         if (!Dispatch(dispatcher, QEventLoop::AllEvents))
             break;
     return m_messages > 0;
@@ -177,7 +176,7 @@ void FrameLoop::WaitForMessage()
 {
     m_messages = 0;
     QAbstractEventDispatcher* dispatcher = QAbstractEventDispatcher::instance();
-    while (m_host.m_quit == 0 && m_messages == 0)
+    while (!m_host.LoopEnding() && m_messages == 0)
         Dispatch(dispatcher, QEventLoop::WaitForMoreEvents);
 }
 
@@ -186,7 +185,7 @@ bool FrameLoop::WaitIdle(int timeoutMs)
     m_messages = 0;
     QAbstractEventDispatcher* dispatcher = QAbstractEventDispatcher::instance();
     m_pacer.start(timeoutMs); // the pacer's timer is no message
-    while (m_host.m_quit == 0 && m_messages == 0 && m_pacer.isActive())
+    while (!m_host.LoopEnding() && m_messages == 0 && m_pacer.isActive())
         Dispatch(dispatcher, QEventLoop::WaitForMoreEvents);
     m_pacer.stop();
     return m_messages > 0;

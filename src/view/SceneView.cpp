@@ -197,9 +197,9 @@ bool CSceneView::RenderFrame()
     m_dirty = false;
     m_inMotion = AnyFrameMoves(*m_scene);
     if (m_camera) {
-        m_cameraPosition = m_camera->GetPosition(nullptr);
-        m_camera->GetRotation(nullptr, m_cameraRotationAxis, m_cameraRotationAngle);
-        m_camera->GetOrientation(nullptr, m_cameraDirection, m_cameraUp);
+        m_lastCamera.position = m_camera->GetPosition(nullptr);
+        m_camera->GetRotation(nullptr, m_lastCamera.rotationAxis, m_lastCamera.rotationAngle);
+        m_camera->GetOrientation(nullptr, m_lastCamera.direction, m_lastCamera.up);
     }
     return true;
 }
@@ -319,6 +319,28 @@ std::uint32_t CSceneView::DepthFlagForBits(int bitsPerPixel)
     }
 }
 
+bool CSceneView::BuildOffscreen(const std::shared_ptr<rm::RM>& rm, int width, int height, QString* error)
+{
+    auto fail = [error](const char* text) {
+        if (error && error->isEmpty())
+            *error = QString::fromLatin1(text);
+        return false;
+    };
+    m_scene = rm ? rm->CreateFrame(nullptr) : nullptr;
+    if (!m_scene)
+        return fail("no scene root");
+    m_scene->SetName("m_scene");
+    if (!BuildScene(m_scene, rm))
+        return fail("the scene could not be built");
+    m_device = rm->CreateOffscreenDevice(width, height, error);
+    if (!m_device)
+        return fail("no offscreen device");
+    m_viewport = rm->CreateViewport(m_device, m_camera, 0, 0, width, height);
+    if (!m_viewport || rm::Failed(m_viewport->SetBack(kBackPlane)))
+        return fail("no viewport");
+    return true;
+}
+
 bool CSceneView::CreateScene()
 {
     m_scratchMaterial.reset();
@@ -377,11 +399,11 @@ void CSceneView::ResetToStart()
 CameraReadouts CSceneView::CameraReadoutsNow() const
 {
     CameraReadouts readouts;
-    readouts.position = m_cameraPosition;
-    readouts.rotationAxis = m_cameraRotationAxis;
-    readouts.rotationAngle = m_cameraRotationAngle;
-    readouts.direction = m_cameraDirection;
-    readouts.up = m_cameraUp;
+    readouts.position = m_lastCamera.position;
+    readouts.rotationAxis = m_lastCamera.rotationAxis;
+    readouts.rotationAngle = m_lastCamera.rotationAngle;
+    readouts.direction = m_lastCamera.direction;
+    readouts.up = m_lastCamera.up;
     readouts.gridCentre = m_gridFrame ? m_gridFrame->GetPosition(nullptr) : rm::Vector{};
     return readouts;
 }

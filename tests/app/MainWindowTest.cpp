@@ -148,12 +148,12 @@ TEST(MainWindowFirstPaint, SetsUpViewPanelAndColumnsOnce)
         firstView = window.m_view.get();
         EXPECT_EQ(ui::ControlText(&window, 1068), QStringLiteral("Camera:       Speed:   0.100000"));
         EXPECT_EQ(ui::ControlText(&window, 1069), QStringLiteral("Camera:       Rotation: 1.000000"));
-        EXPECT_FLOAT_EQ(window.m_view->m_gridDistance, 81.0f);
-        EXPECT_FLOAT_EQ(window.m_view->m_cameraSpeed, 0.1f);
-        EXPECT_FLOAT_EQ(window.m_view->m_rotationStep, 0.017453292f);
-        EXPECT_FLOAT_EQ(window.m_view->m_viewSpacing, 0.3f);
-        EXPECT_FLOAT_EQ(window.m_view->m_presetView, 1.0f);
-        EXPECT_TRUE(window.m_view->m_panelPlaced);
+        EXPECT_FLOAT_EQ(window.m_view->GridDistance(), 81.0f);
+        EXPECT_FLOAT_EQ(window.m_view->CameraSpeed(), 0.1f);
+        EXPECT_FLOAT_EQ(window.m_view->RotationStep(), 0.017453292f);
+        EXPECT_FLOAT_EQ(window.m_view->ViewSpacing(), 0.3f);
+        EXPECT_FLOAT_EQ(window.m_view->PresetView(), 1.0f);
+        EXPECT_TRUE(window.m_view->PanelPlaced());
 
         CFacePtGrpDlg* panels = window.m_panels;
         ASSERT_NE(panels, nullptr);

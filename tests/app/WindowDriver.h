@@ -39,7 +39,7 @@ inline void When(QObject* context, std::function<bool()> ready, std::function<vo
 
 inline bool SceneShown(const CVelmoraDlg& window)
 {
-    return window.m_view && window.m_view->m_sceneBuilt && window.m_view->m_framesRendered >= 1;
+    return window.m_view && window.m_view->SceneBuilt() && window.m_view->FramesRendered() >= 1;
 }
 
 // Runs the window modally; once the scene is on screen runs `action` (which should end the run).

@@ -17,7 +17,7 @@ QString Text(CVelmoraDlg& window, int id) { return ui::ControlText(&window, id);
 
 std::shared_ptr<rm::Visual> RootVisual(CVelmoraDlg& window, const std::string& name)
 {
-    for (const auto& visual : window.m_view->m_scene->GetVisuals())
+    for (const auto& visual : window.m_view->SceneRoot()->GetVisuals())
         if (visual->GetName() == name)
             return visual;
     return nullptr;
@@ -26,7 +26,7 @@ std::shared_ptr<rm::Visual> RootVisual(CVelmoraDlg& window, const std::string& n
 Vector FinalVertex(CVelmoraDlg& window, int i)
 {
     rm::Vector v;
-    EXPECT_EQ(window.m_view->m_finalMesh->GetVertex(i, v), rm::OK);
+    EXPECT_EQ(window.m_view->FinalMesh()->GetVertex(i, v), rm::OK);
     return ToVector(v);
 }
 
@@ -105,7 +105,7 @@ TEST(ViewMouse, DragLaysATrailOneSpacingApart)
             EXPECT_GE(step, model.pointSpacing) << i;
             EXPECT_LT(step, model.pointSpacing + pixel + 1e-4f) << i;
         }
-        EXPECT_EQ(window.m_view->m_finalMesh->GetVertexCount(), int(model.pointCount()));
+        EXPECT_EQ(window.m_view->FinalMesh()->GetVertexCount(), int(model.pointCount()));
         EXPECT_FALSE(window.m_buttonDown);
     });
 }
@@ -132,11 +132,11 @@ TEST(ViewMouse, ViewSpacingAtZeroStopsDrawingButNotTheReadouts)
 {
     CVelmoraDlg window;
     WithScene(window, [&] {
-        window.m_view->m_viewSpacing = 0.0f;
+        window.m_view->SetViewSpacing(0.0f);
         Click(&window, { 100, 100 });
         Drag(&window, { 120, 100 }, { 220, 150 });
         EXPECT_EQ(window.m_model.pointCount(), 0u);
-        EXPECT_EQ(window.m_view->m_finalMesh->GetVertexCount(), 0);
+        EXPECT_EQ(window.m_view->FinalMesh()->GetVertexCount(), 0);
         const std::optional<Vector> p = GridPlanePoint(*window.m_view, 220, 150);
         EXPECT_EQ(Text(window, 1003), QString::asprintf("%.6f", double(p->y)));
     });
@@ -151,8 +151,8 @@ TEST(ViewMouse, LocksHoldTheRecordedPositionWhileThePointsFollowTheMouse)
     for (const Case c : { Case { "horizontal lock", true }, Case { "vertical lock", false } }) {
         CVelmoraDlg window;
         WithScene(window, [&] {
-            window.m_view->m_horizontalLock = c.horizontal;
-            window.m_view->m_verticalLock = !c.horizontal;
+            window.m_view->SetHorizontalLock(c.horizontal);
+            window.m_view->SetVerticalLock(!c.horizontal);
             // Diagonally, so the real position is (80 + d, 150 + d).
             Drag(&window, { 80, 150 }, { 200, 270 });
             const ModelStore& model = window.m_model;
@@ -255,8 +255,8 @@ TEST(ViewMouse, FullModelRefusesClicksAndSaysSoAtEachPress)
             window.Editor().SetEditMode(c.editMode);
             window.Editor().SetPointLimits(c.pointCount, c.pendingCount);
             const std::uint32_t points = window.m_model.pointCount(), pending = window.m_model.pendingCount();
-            const std::size_t visuals = window.m_view->m_scene->GetVisuals().size();
-            const int vertices = window.m_view->m_finalMesh->GetVertexCount();
+            const std::size_t visuals = window.m_view->SceneRoot()->GetVisuals().size();
+            const int vertices = window.m_view->FinalMesh()->GetVertexCount();
             for (int i = 0; i < 3; ++i) {
                 Press(&window, { 150, 150 });
                 if (i == 0)
@@ -267,8 +267,8 @@ TEST(ViewMouse, FullModelRefusesClicksAndSaysSoAtEachPress)
             Drag(&window, { 60, 60 }, { 100, 60 });
             EXPECT_EQ(window.m_model.pointCount(), points) << c.name;
             EXPECT_EQ(window.m_model.pendingCount(), pending) << c.name;
-            EXPECT_EQ(window.m_view->m_scene->GetVisuals().size(), visuals) << c.name;
-            EXPECT_EQ(window.m_view->m_finalMesh->GetVertexCount(), vertices) << c.name;
+            EXPECT_EQ(window.m_view->SceneRoot()->GetVisuals().size(), visuals) << c.name;
+            EXPECT_EQ(window.m_view->FinalMesh()->GetVertexCount(), vertices) << c.name;
         });
         // The refused clicks and the refused press of the drag; the box ends each press.
         ASSERT_EQ(responder.messages.size(), c.told) << c.name;
@@ -286,10 +286,10 @@ TEST(ViewMouse, CopyDragCarriesTheSelectionMeshAndJumpsToTheMouse)
         auto box = rm::MeshBuilder::Create();
         box->AddVertex(1, 2, 3);
         box->SetName("selMesh");
-        window.m_view->m_gridFrame->AddVisual(box);
-        window.m_view->m_selectionMesh = box;
+        window.m_view->GridFrame()->AddVisual(box);
+        window.m_view->SetSelectionMesh(box);
         window.Editor().SetEditMode(kEditCopyDrag);
-        const auto world = [&] { return ToVector(window.m_view->m_gridFrame->Transform(box->Vertices()[0])); };
+        const auto world = [&] { return ToVector(window.m_view->GridFrame()->Transform(box->Vertices()[0])); };
         const Vector start = world();
 
         // The last drag point starts at the origin: the first drag moves the box by the whole
@@ -315,12 +315,12 @@ TEST(ViewMouse, ModalDialogDuringAPressEndsItAndRendersAFrame)
     WithScene(window, [&] {
         Press(&window, { 100, 100 });
         ASSERT_TRUE(window.m_buttonDown);
-        const std::uint64_t frames = window.m_view->m_framesRendered;
+        const std::uint64_t frames = window.m_view->FramesRendered();
         QDialog modal(&window);
         QTimer::singleShot(0, &modal, &QDialog::accept);
         modal.exec();
         EXPECT_FALSE(window.m_buttonDown);
-        EXPECT_GT(window.m_view->m_framesRendered, frames);
+        EXPECT_GT(window.m_view->FramesRendered(), frames);
         // Its release went to the dialog: moving on draws nothing.
         Move(&window, { 200, 100 }, Qt::NoButton);
         EXPECT_EQ(window.m_model.pointCount(), 1u);

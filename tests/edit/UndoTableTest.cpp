@@ -85,12 +85,7 @@ struct UndoTable {
     void Build()
     {
         ui::SetModalResponder(&responder);
-        view.m_scene = factory->CreateFrame(nullptr);
-        ASSERT_TRUE(view.BuildScene(view.m_scene, factory));
-        view.m_device = factory->CreateOffscreenDevice(350, 350);
-        ASSERT_NE(view.m_device, nullptr);
-        view.m_viewport = factory->CreateViewport(view.m_device, view.m_camera, 0, 0, 350, 350);
-        ASSERT_EQ(view.m_viewport->SetBack(500.0f), rm::OK);
+        ASSERT_TRUE(view.BuildOffscreen(factory, 350, 350));
         model.setDialogStartValues();
         editor.AttachView(&view);
         editor.AttachPointColour(&colour);
@@ -165,7 +160,7 @@ struct UndoTable {
             const rm::Vector centre = consistency::MarkerCentre(*marker);
             c << " (" << centre.x << "," << centre.y << "," << centre.z << ")";
         }
-        c << "\nbox " << (view.m_selectionMesh ? view.m_selectionMesh->GetVertexCount() : -1) << "\n";
+        c << "\nbox " << (view.SelectionMesh() ? view.SelectionMesh()->GetVertexCount() : -1) << "\n";
         s.scene = c.str();
 
         s.rows = Rows(host->m_points->m_list) + "--\n" + Rows(host->m_groups->m_list) + "--\n"

@@ -45,10 +45,10 @@ TEST(MaterialPreview, ShowsTheCurrentMaterialAndOkEndsOnlyItsLoop)
     QTimer driver;
     QObject::connect(&driver, &QTimer::timeout, [&] {
         CSceneView& host = dialog.Preview().Host();
-        if (!dialog.Preview().HasBox() || host.m_framesRendered < 3 || !host.m_device)
+        if (!dialog.Preview().HasBox() || host.FramesRendered() < 3 || !host.Device())
             return;
         if (step == 0) {
-            greenBefore = Count(host.m_device->Image(), Greenish);
+            greenBefore = Count(host.Device()->Image(), Greenish);
             // For looking at by hand: VELMORA_SHOT_DIR=/tmp keeps a picture of the editor.
             if (const QString dir = qEnvironmentVariable("VELMORA_SHOT_DIR"); !dir.isEmpty())
                 (void)dialog.grab().save(QDir(dir).filePath("editor.png"));
@@ -57,14 +57,14 @@ TEST(MaterialPreview, ShowsTheCurrentMaterialAndOkEndsOnlyItsLoop)
             ui::FindControlAs<QScrollBar>(&dialog, 1085)->setValue(255);
             ++step;
         } else if (step == 1) {
-            blueAfter = Count(host.m_device->Image(), Bluish);
-            greenAfter = Count(host.m_device->Image(), Greenish);
+            blueAfter = Count(host.Device()->Image(), Bluish);
+            greenAfter = Count(host.Device()->Image(), Greenish);
             ++step;
             QTest::mouseClick(ui::FindControl(&dialog, 1), Qt::LeftButton);
         }
     });
     driver.start(50);
-    QTimer::singleShot(20000, &dialog, [&] { dialog.Preview().Host().m_quit = 1; }); // watchdog
+    QTimer::singleShot(20000, &dialog, [&] { dialog.Preview().Host().EndLoop(); }); // watchdog
     dialog.RunPreview();
     driver.stop();
     ui::SetModalResponder(nullptr);

@@ -196,7 +196,7 @@ TEST(GroupsPageFlow, ClickCopyStampScaleDragCancelAndDelete)
         EXPECT_NEAR(at.x, made.m_CamPosX, 1e-4f);
         EXPECT_NEAR(at.z, made.m_CamPosZ, 1e-4f);
         EXPECT_EQ(ui::ControlText(&window, idc::kCameraPosX),
-            QString::asprintf("%.6f", double(window.m_view->m_cameraPosition.x)));
+            QString::asprintf("%.6f", double(window.m_view->LastCamera().position.x)));
         EXPECT_EQ(window.m_model.selectedGroup, 0u);
         EXPECT_EQ(Marker(window, 0)->GetQuality(), rm::RENDER_UNLITFLAT); // blinked and back
 
@@ -204,7 +204,7 @@ TEST(GroupsPageFlow, ClickCopyStampScaleDragCancelAndDelete)
         auto* panel = OpenPanel<CCopyPosRotScaleCtrl>();
         ASSERT_NE(panel, nullptr);
         EXPECT_EQ(panel->geometry().topLeft(), QPoint(350, 340));
-        const auto box = window.m_view->m_selectionMesh;
+        const auto box = window.m_view->SelectionMesh();
         ASSERT_NE(box, nullptr);
         EXPECT_EQ(box->GetVertexCount(), 11);
 
@@ -242,7 +242,7 @@ TEST(GroupsPageFlow, ClickCopyStampScaleDragCancelAndDelete)
         Check(window);
 
         ClickControl(panel, 2); // Cancel
-        EXPECT_EQ(window.m_view->m_selectionMesh, nullptr);
+        EXPECT_EQ(window.m_view->SelectionMesh(), nullptr);
         const auto& visuals = window.m_view->GridFrame()->GetVisuals();
         EXPECT_EQ(std::find(visuals.begin(), visuals.end(), box), visuals.end());
         QTest::qWait(0);
@@ -266,7 +266,7 @@ TEST(GroupsPageFlow, ClickCopyStampScaleDragCancelAndDelete)
         ClickControl(page, kMove);
         auto* position = OpenPanel<CGroupPositionCtrl>();
         ASSERT_NE(position, nullptr);
-        const auto moved = window.m_view->m_selectionMesh;
+        const auto moved = window.m_view->SelectionMesh();
         ASSERT_NE(moved, nullptr);
         ClickControl(position, 2);
         EXPECT_FALSE(position->isVisible());
@@ -325,7 +325,7 @@ TEST(BrushFlow, StrokeRefreshAndOkMakeAGroupAndOpenTheCopyPanel)
         EXPECT_EQ(window.m_model.groupCount, 2u);
         EXPECT_EQ(window.m_model.pointCount(), 282u);
         QTest::keyClick(panel, Qt::Key_Escape); // as Cancel: the box goes too
-        EXPECT_EQ(window.m_view->m_selectionMesh, nullptr);
+        EXPECT_EQ(window.m_view->SelectionMesh(), nullptr);
         EXPECT_EQ(OpenPanel<CCopyPosRotScaleCtrl>(), nullptr);
 
         // Cancel and OK outside draw mode leave the model as it was.

@@ -22,7 +22,7 @@ CMaterialDlg* RunningEditor(CVelmoraDlg& window)
 {
     for (CMaterialDlg* editor : window.findChildren<CMaterialDlg*>()) {
         if (!editor->Finished() && editor->isVisible() && editor->Preview().HasBox()
-            && editor->Preview().Host().m_framesRendered >= 2)
+            && editor->Preview().Host().FramesRendered() >= 2)
             return editor;
     }
     return nullptr;
@@ -55,11 +55,11 @@ TEST(MaterialEditorWindow, OkThenCancelAndTheMainLoopStillRenders)
     testing_app::RunWithScene(window, [&] {
         window.OnCommand(cmd::ID_MATERIALS_EDIT);
         window.OnCommand(cmd::ID_MATERIALS_EDIT);
-        const std::uint64_t start = window.m_view->m_framesRendered;
+        const std::uint64_t start = window.m_view->FramesRendered();
         // `start` is copied: these run from a timer after this function has returned.
-        testing_app::When(&window, [&window, start] { return window.m_view->m_framesRendered >= start + 5; },
+        testing_app::When(&window, [&window, start] { return window.m_view->FramesRendered() >= start + 5; },
             [&window, &framesAfterEditors, start] {
-                framesAfterEditors = window.m_view->m_framesRendered - start;
+                framesAfterEditors = window.m_view->FramesRendered() - start;
                 window.reject();
             },
             [&window] { window.reject(); }, 10000);

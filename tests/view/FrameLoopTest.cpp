@@ -65,14 +65,14 @@ protected:
         CSceneView::SetReadyMarker(true);
         window.show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
-        host.m_passObserver = [this](bool idle, int frames) {
+        host.SetPassObserver([this](bool idle, int frames) {
             passes.push_back({idle, frames});
             if (onPass)
                 onPass(int(passes.size()));
             // A test that forgets to end the loop fails instead of hanging.
             if (passes.size() > 2000)
                 CSceneView::PostQuitMessage(-99);
-        };
+        });
     }
     void TearDown() override
     {
@@ -103,9 +103,9 @@ TEST_F(FrameLoopTest, QuitMessageEndsTheLoopWithItsCodeAndIsNeverDispatched)
     EXPECT_TRUE(responder.messages.empty());
     EXPECT_FALSE(window.isVisible()) << "the loop closes its window";
     // Everything the loop made is released.
-    EXPECT_FALSE(host.m_device);
-    EXPECT_FALSE(host.m_scene);
-    EXPECT_FALSE(host.m_camera);
+    EXPECT_FALSE(host.Device());
+    EXPECT_FALSE(host.SceneRoot());
+    EXPECT_FALSE(host.Camera());
     EXPECT_FALSE(CSceneView::RetainedMode());
     EXPECT_FALSE(CSceneView::SharedClipper());
 }
@@ -123,7 +123,7 @@ TEST_F(FrameLoopTest, ASecondQuitMessageWaitsForTheNextLoop)
     passes.clear();
     onPass = nullptr;
     CSceneView second;
-    second.m_passObserver = host.m_passObserver;
+    second.SetPassObserver(host.PassObserver());
     EXPECT_EQ(second.RunFrameLoop(&window), 4);
     EXPECT_TRUE(passes.empty());
 }
@@ -135,7 +135,7 @@ TEST_F(FrameLoopTest, QuitFlagEndsTheLoopAtTheNextMessageWithoutRenderingAgain)
     onPass = [&](int pass) {
         if (pass == 4) {
             CSceneView::SetQuitFlag(1);
-            framesAtFlag = host.m_framesRendered;
+            framesAtFlag = host.FramesRendered();
             QTimer::singleShot(30, [&] { messageArrived = true; });
         }
     };
@@ -143,7 +143,7 @@ TEST_F(FrameLoopTest, QuitFlagEndsTheLoopAtTheNextMessageWithoutRenderingAgain)
     EXPECT_EQ(passes.size(), 4u);
     EXPECT_TRUE(messageArrived);
     // The host's counter is not reset by the release, so it still tells the frames drawn.
-    EXPECT_EQ(host.m_framesRendered, framesAtFlag);
+    EXPECT_EQ(host.FramesRendered(), framesAtFlag);
 }
 
 // A picture is drawn again only when it can have changed: a pass with a message draws one frame,
@@ -157,11 +157,11 @@ TEST_F(FrameLoopTest, PassesDrawOnlyAfterMessagesOrWhileSomethingMoves)
             QCoreApplication::postEvent(&target, new QEvent(QEvent::User));
         if (pass == kMotionFrom) {
             // Set outside any message: the host is told.
-            (void)host.m_camera->SetVelocity(nullptr, 0, 0, 0.01f, false);
+            (void)host.Camera()->SetVelocity(nullptr, 0, 0, 0.01f, false);
             host.Invalidate();
         }
         if (pass == kMotionTo) {
-            (void)host.m_camera->SetVelocity(nullptr, 0, 0, 0, false);
+            (void)host.Camera()->SetVelocity(nullptr, 0, 0, 0, false);
             host.Invalidate();
         }
         if (pass == 24)
@@ -186,7 +186,7 @@ TEST_F(FrameLoopTest, WithoutTheReadyMarkerAPassDrawsOneFrame)
     CSceneView::SetReadyMarker(false);
     onPass = [&](int pass) {
         if (pass == 1) {
-            (void)host.m_camera->SetVelocity(nullptr, 0, 0, 0.01f, false);
+            (void)host.Camera()->SetVelocity(nullptr, 0, 0, 0.01f, false);
             host.Invalidate();
         }
         if (pass == 6)
@@ -264,10 +264,10 @@ TEST_F(FrameLoopTest, DialogInItsModalRunEndsWithMinusOne)
     CSceneView view;
     int loopResult = -5;
     int passCount = 0;
-    view.m_passObserver = [&](bool, int) {
+    view.SetPassObserver([&](bool, int) {
         if (++passCount == 3)
             CSceneView::PostQuitMessage(0);
-    };
+    });
     QTimer::singleShot(0, &dialog, [&] { loopResult = view.RunFrameLoop(&dialog); });
     EXPECT_EQ(dialog.exec(), -1);
     EXPECT_EQ(loopResult, 0);
@@ -281,13 +281,13 @@ TEST_F(FrameLoopTest, DialogAcceptedWhileTheLoopRunsEndsWithOne)
     dialog.resize(480, 400);
     CSceneView view;
     int passCount = 0;
-    view.m_passObserver = [&](bool, int) {
+    view.SetPassObserver([&](bool, int) {
         if (++passCount == 3) {
             CSceneView::SetQuitFlag(1);
             CSceneView::PostQuitMessage(0);
             dialog.accept();
         }
-    };
+    });
     QTimer::singleShot(0, &dialog, [&] { view.RunFrameLoop(&dialog); });
     EXPECT_EQ(dialog.exec(), 1);
     EXPECT_EQ(passCount, 3);
@@ -297,7 +297,7 @@ TEST_F(FrameLoopTest, AFailedFrameEndsTheLoopWithoutAMessage)
 {
     onPass = [&](int pass) {
         if (pass == 2) {
-            host.m_viewport.reset();
+            host.DropViewport();
             host.Invalidate(); // changed outside any message: the next pass draws
         }
     };
@@ -395,11 +395,11 @@ TEST_F(FrameLoopTest, ASecondLoopRunsNestedUntilItsOwnerEndsIt)
     previewWindow.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&previewWindow));
     CSceneView preview;
-    preview.m_cameraSpeed = 0.5f;
+    preview.SetCameraSpeed(0.5f);
     int previewPasses = 0;
     int previewResult = -5;
     std::uint64_t outerFramesDuringPreview = 0;
-    preview.m_passObserver = [&](bool, int) {
+    preview.SetPassObserver([&](bool, int) {
         ++previewPasses;
         if (previewPasses == 2)
             QTimer::singleShot(0, [&] {
@@ -408,16 +408,16 @@ TEST_F(FrameLoopTest, ASecondLoopRunsNestedUntilItsOwnerEndsIt)
                 QTest::keyRelease(previewWindow.windowHandle(), Qt::Key_Control);
             });
         if (previewPasses == 5)
-            QTimer::singleShot(0, [&] { preview.m_quit = 1; }); // the editor's OK
-    };
+            QTimer::singleShot(0, [&] { preview.EndLoop(); }); // the editor's OK
+    });
     std::uint64_t outerFramesBefore = 0;
     onPass = [&](int pass) {
         if (pass == 2)
             QTimer::singleShot(0, [&] {
-                outerFramesBefore = host.m_framesRendered;
+                outerFramesBefore = host.FramesRendered();
                 previewResult = preview.RunFrameLoop(&previewWindow);
-                outerFramesDuringPreview = host.m_framesRendered - outerFramesBefore;
-                EXPECT_TRUE(host.m_device) << "the main host's objects stay";
+                outerFramesDuringPreview = host.FramesRendered() - outerFramesBefore;
+                EXPECT_TRUE(host.Device()) << "the main host's objects stay";
             });
         if (pass == 6)
             CSceneView::PostQuitMessage(0);
@@ -427,8 +427,8 @@ TEST_F(FrameLoopTest, ASecondLoopRunsNestedUntilItsOwnerEndsIt)
     EXPECT_EQ(previewPasses, 5);
     EXPECT_EQ(outerFramesDuringPreview, 0u) << "only the preview renders while it runs";
     EXPECT_EQ(passes.size(), 6u) << "the main loop went on after the preview";
-    EXPECT_FLOAT_EQ(preview.m_cameraSpeed, 0.48f) << "keys went to the innermost loop's host";
-    EXPECT_FLOAT_EQ(host.m_cameraSpeed, 0.1f);
+    EXPECT_FLOAT_EQ(preview.CameraSpeed(), 0.48f) << "keys went to the innermost loop's host";
+    EXPECT_FLOAT_EQ(host.CameraSpeed(), 0.1f);
     EXPECT_TRUE(responder.messages.empty());
 }
 

@@ -33,15 +33,15 @@ protected:
     int Run(std::vector<Step> steps)
     {
         std::size_t next = 0;
-        host.m_passObserver = [&](bool, int) {
+        host.SetPassObserver([&](bool, int) {
             if (next < steps.size())
                 QTimer::singleShot(0, steps[next++]);
             else if (next++ == steps.size())
                 CSceneView::PostQuitMessage(0);
-        };
+        });
         host.SetKeyboardSink(window.Sink());
         const int result = host.RunFrameLoop(&window);
-        host.m_passObserver = nullptr;
+        host.SetPassObserver(nullptr);
         ranSteps = std::min(next, steps.size());
         return result;
     }
@@ -70,7 +70,7 @@ TEST_F(KeyboardLoop, FlightAdvancesOncePerRenderedFrameUntilTheKeyIsReleased)
     };
     Sample start, flying, stopped, later;
     auto sample = [this](Sample& s) {
-        return [this, &s] { s = {host.m_framesRendered, host.m_camera->GetPosition(nullptr).z}; };
+        return [this, &s] { s = {host.FramesRendered(), host.Camera()->GetPosition(nullptr).z}; };
     };
     std::string readoutZ;
     std::vector<Step> steps = {Press(Qt::Key_Control), Press(Qt::Key_Up, Qt::ControlModifier), sample(start)};

@@ -50,7 +50,7 @@ void SpanPictureOverBox(rm::MeshBuilder& mesh)
 void OpenMaterialEditor(CVelmoraDlg& window)
 {
     const int row = window.m_panels ? ui::FirstSelectedRow(window.m_panels->m_materials->m_list) : -1;
-    auto* editor = new CMaterialDlg(&window, window.m_model.materials, row);
+    auto* editor = new CMaterialDlg(&window, window.Loops(), window.m_model.materials, row);
     editor->onOk = [&window](std::vector<MaterialRecord> list) { window.Editor().ReplaceMaterials(std::move(list)); };
     editor->renderMainView = [&window] { (void)window.RenderFrame(); }; // a lost frame is redrawn next pass
     editor->show();

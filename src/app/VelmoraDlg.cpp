@@ -54,8 +54,9 @@ void MakeColumns(QTreeWidget* list, std::initializer_list<Column> columns)
 
 } // namespace
 
-CVelmoraDlg::CVelmoraDlg(QWidget* parent)
+CVelmoraDlg::CVelmoraDlg(view::LoopContext& loops, QWidget* parent)
     : QDialog(parent)
+    , m_loops(loops)
     , m_icon(VelmoraIcon())
 {
     ui::SetUpTemplate(m_form, static_cast<QDialog*>(this));
@@ -164,7 +165,7 @@ void CVelmoraDlg::PaintIcon()
 void CVelmoraDlg::FirstTimeSetUp()
 {
     // 1, 2. The render host and its settings.
-    m_view = std::make_unique<CSceneView>();
+    m_view = std::make_unique<CSceneView>(m_loops);
     m_view->SetKeyboardSink(&m_statusReadouts);
     m_view->SetPanelPlaced(false);
     m_view->SetGridDistance(kGridDistance);
@@ -180,8 +181,8 @@ void CVelmoraDlg::FirstTimeSetUp()
         if (!label->text().isEmpty()) // the swatches show pictures, not texts
             m_startTexts.emplace_back(label, label->text());
     }
-    CSceneView::SetQuitFlag(0);
-    CSceneView::SetReadyMarker(true);
+    m_loops.SetQuitFlag(0);
+    m_loops.SetReadyMarker(true);
 
     // 3. The panel host.
     m_panels = new CFacePtGrpDlg(this, &m_editor);
@@ -237,7 +238,7 @@ void CVelmoraDlg::OnSysCommand(int command)
 
 void CVelmoraDlg::ReleaseHeldKeys()
 {
-    ::ReleaseHeldKeys(m_view.get());
+    ::ReleaseHeldKeys(m_loops, m_view.get());
 }
 
 namespace {
@@ -314,9 +315,9 @@ void CVelmoraDlg::DestroyStep()
     ++m_destroyStepRuns;
     if (m_panels)
         m_panels->ReleaseTabWrapper();
-    CSceneView::SetQuitFlag(1);
+    m_loops.SetQuitFlag(1);
     // Dropped when no frame loop runs, so the second run after the modal run is harmless.
-    CSceneView::PostQuitMessage(0);
+    m_loops.PostQuitMessage(0);
 }
 
 void CVelmoraDlg::accept()

@@ -221,12 +221,12 @@ bool CEditController::SetToFrame()
     CSceneView* view = View();
     if (!SceneReady(view) || !view->FinalMesh())
         return false;
-    const std::shared_ptr<rm::RM> rm = rm::RM::Create();
+    const std::shared_ptr<rm::RM> rm = rm::RM::Create(view->Context().Graphics());
     const std::shared_ptr<rm::Frame> frame = rm ? rm->CreateFrame(view->SceneGroup()) : nullptr;
     const std::shared_ptr<rm::MeshBuilder> next = rm ? rm->CreateMeshBuilder() : nullptr;
     if (!frame || !next)
         return false;
-    CSceneView::SetRetainedMode(rm);
+    view->Context().SetRetainedMode(rm);
     std::shared_ptr<Snapshot> before = TakeSnapshot();
     // The finished mesh is drawn once, from its own frame.
     const std::shared_ptr<rm::MeshBuilder> finished = view->FinalMesh();

@@ -16,91 +16,26 @@
 namespace view {
 namespace {
 
-FrameLoop* s_current = nullptr;
-
 // A zero-time timer or a flood of posted events must not keep the loop from rendering.
 constexpr int kMaxDrainPasses = 16;
 
-class QuitEvent final : public QEvent {
-public:
-    explicit QuitEvent(int code) : QEvent(QEvent::Type(QuitEventType())), m_code(code) {}
-    int Code() const { return m_code; }
-
-private:
-    int m_code;
-};
-
 } // namespace
-
-int QuitEventType()
-{
-    static const int type = QEvent::registerEventType();
-    return type;
-}
-
-// Sees every event of the application before it is delivered.
-class FrameLoopFilter final : public QObject {
-public:
-    using QObject::QObject;
-
-    // Puts the filter first among the application's filters, so that key events reach the
-    // keyboard commands, and the quit message is taken, before anything else sees them.
-    static void Install()
-    {
-        static QPointer<FrameLoopFilter> installed;
-        QCoreApplication* app = QCoreApplication::instance();
-        if (!app)
-            return;
-        if (!installed)
-            installed = new FrameLoopFilter(app);
-        app->removeEventFilter(installed);
-        app->installEventFilter(installed);
-    }
-
-protected:
-    bool eventFilter(QObject* receiver, QEvent* event) override
-    {
-        if (event->type() == QuitEventType()) {
-            // Taken by the innermost loop, whatever loop delivers it; never dispatched.
-            const int code = static_cast<QuitEvent*>(event)->Code();
-            if (FrameLoop* loop = FrameLoop::Current()) {
-                if (loop->m_tookQuit) {
-                    // A loop takes one quit message; the next one waits for the loop that runs next.
-                    PostQuit(code);
-                    return true;
-                }
-                loop->m_tookQuit = true;
-                loop->m_host.TakeQuitMessage(code);
-                ++loop->m_messages;
-            }
-            return true;
-        }
-        FrameLoop* loop = FrameLoop::Current();
-        return loop && loop->Filter(receiver, event);
-    }
-};
 
 FrameLoop::FrameLoop(CSceneView& host, QWidget* window)
     : m_host(host)
     , m_window(window)
-    , m_outer(s_current)
+    , m_outer(host.Context().CurrentLoop())
     , m_loopLevel(QThread::currentThread()->loopLevel())
 {
-    FrameLoopFilter::Install();
     m_pacer.setSingleShot(true);
     m_pacer.setTimerType(Qt::PreciseTimer);
     m_clock.start();
-    s_current = this;
+    host.Context().EnterLoop(this);
 }
 
 FrameLoop::~FrameLoop()
 {
-    s_current = m_outer;
-}
-
-FrameLoop* FrameLoop::Current()
-{
-    return s_current;
+    m_host.Context().LeaveLoop(m_outer);
 }
 
 bool FrameLoop::Filter(QObject* receiver, QEvent* event)
@@ -133,7 +68,7 @@ bool FrameLoop::Filter(QObject* receiver, QEvent* event)
             const Qt::KeyboardModifiers held = key.modifiers();
             const bool shift = held.testFlag(Qt::ShiftModifier), ctrl = held.testFlag(Qt::ControlModifier),
                        alt = held.testFlag(Qt::AltModifier);
-            SyncModifierFlags(vk, shift, ctrl, alt);
+            SyncModifierFlags(m_host.Context().ModifierFlags(), vk, shift, ctrl, alt);
             if (event->type() == QEvent::KeyPress) {
                 // A text field's own editing keys stay the field's.
                 if (!IsTextFieldEditingKey(vk, shift, ctrl, alt, QApplication::focusWidget()))
@@ -143,7 +78,7 @@ bool FrameLoop::Filter(QObject* receiver, QEvent* event)
             }
         }
     }
-    if (CSceneView::QuitFlag() != 0)
+    if (m_host.Context().QuitFlag() != 0)
         m_host.EndLoop();
     return false;
 }
@@ -201,7 +136,7 @@ bool FrameLoop::Dispatch(QAbstractEventDispatcher* dispatcher, QEventLoop::Proce
 
 bool FrameLoop::Render(bool idle)
 {
-    if (idle && CSceneView::ReadyMarker()) {
+    if (idle && m_host.Context().ReadyMarker()) {
         m_host.RenderIfReady();
         FrameDone();
         // The pass's second frame gets a display slot of its own; no message is taken between
@@ -220,13 +155,6 @@ void FrameLoop::FrameDone()
     // The next frame is due one interval later; a late frame is not caught up on.
     const qint64 nowUs = m_clock.nsecsElapsed() / 1000;
     m_nextFrameUs = std::max(m_nextFrameUs + kFrameIntervalMicroseconds, nowUs);
-}
-
-void PostQuit(int code)
-{
-    if (!FrameLoop::Current())
-        FrameLoopFilter::Install();
-    QCoreApplication::postEvent(QCoreApplication::instance(), new QuitEvent(code));
 }
 
 } // namespace view

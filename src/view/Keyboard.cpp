@@ -69,9 +69,9 @@ void AskToExit(CSceneView* host, IKeyboardSink* sink)
         return;
     const bool confirmed = sink->ConfirmExit();
     // The keys held for Alt+F4 were let go while the question had the keyboard.
-    ReleaseHeldKeys(host);
+    ReleaseHeldKeys(host->Context(), host);
     if (confirmed)
-        CSceneView::PostQuitMessage(0);
+        host->Context().PostQuitMessage(0);
 }
 
 // Keys whose Ctrl+Shift command scales the final mesh, with their factors.
@@ -184,15 +184,8 @@ bool IsOrbitKey(int vk)
 
 } // namespace
 
-KeyModifierFlags& ModifierFlags()
+void SyncModifierFlags(view::KeyModifierFlags& flags, int vk, bool shift, bool ctrl, bool alt)
 {
-    static KeyModifierFlags flags;
-    return flags;
-}
-
-void SyncModifierFlags(int vk, bool shift, bool ctrl, bool alt)
-{
-    KeyModifierFlags& flags = ModifierFlags();
     if (vk != ui::VK_SHIFT)
         flags.shift = shift ? 1 : 0;
     if (vk != ui::VK_CONTROL)
@@ -201,9 +194,9 @@ void SyncModifierFlags(int vk, bool shift, bool ctrl, bool alt)
         flags.alt = alt ? 1 : 0;
 }
 
-void ReleaseHeldKeys(CSceneView* host)
+void ReleaseHeldKeys(view::LoopContext& context, CSceneView* host)
 {
-    ModifierFlags() = {};
+    context.ModifierFlags() = {};
     if (!host)
         return;
     StopMotion(host->Camera());
@@ -229,7 +222,7 @@ void HandleKeyDown(CSceneView* host, int vk, IKeyboardSink* sink)
 {
     if (!host)
         return;
-    KeyModifierFlags& flags = ModifierFlags();
+    view::KeyModifierFlags& flags = host->Context().ModifierFlags();
     const bool ctrl = flags.ctrl == 1;
     const bool ctrlOnly = ctrl && flags.alt == 0;
     const bool ctrlShift = ctrl && flags.shift == 1;
@@ -268,15 +261,15 @@ void HandleKeyDown(CSceneView* host, int vk, IKeyboardSink* sink)
 
 void HandleKeyUp(CSceneView* host, int vk)
 {
-    KeyModifierFlags& flags = ModifierFlags();
+    if (!host)
+        return;
+    view::KeyModifierFlags& flags = host->Context().ModifierFlags();
     if (vk == ui::VK_SHIFT)
         flags.shift = 0;
     else if (vk == ui::VK_CONTROL)
         flags.ctrl = 0;
     else if (vk == ui::VK_MENU)
         flags.alt = 0;
-    if (!host)
-        return;
     if (StopsMotionOnRelease(vk)) {
         if (flags.alt == 0) {
             StopMotion(host->Camera());

@@ -10,6 +10,7 @@
 #include "model/StartValues.h"
 #include "platform/rm/RM.h"
 #include "view/KeyboardSink.h"
+#include "view/LoopContext.h"
 
 #include <QPointer>
 #include <QWidget>
@@ -21,7 +22,8 @@
 
 class CSceneView {
 public:
-    CSceneView() = default;
+    // A render host of the application whose frame loops share `context`.
+    explicit CSceneView(view::LoopContext& context) : m_context(context) {}
     CSceneView(const CSceneView&) = delete;
     CSceneView& operator=(const CSceneView&) = delete;
 
@@ -150,40 +152,17 @@ public:
     // failing step; what was made so far stays in the members.
     bool BuildScene(const std::shared_ptr<rm::Frame>& sceneRoot, const std::shared_ptr<rm::RM>& rm);
 
-    // Process-wide state shared by every render host and frame loop.
-    // The retained-mode object: made when a frame loop starts, released when it ends. Code that
-    // finds none makes one and stores it with the setter.
-    static std::shared_ptr<rm::RM> RetainedMode();
-    static void SetRetainedMode(std::shared_ptr<rm::RM> rm);
-    // The clipper of the last device set-up; released when its loop ends.
-    static std::shared_ptr<rm::Clipper> SharedClipper();
-    // The quit flag: cleared before a frame loop starts, set by the main window's destroy step and
-    // when the material editor's window goes. A running loop ends at the next message.
-    static void SetQuitFlag(int value = 1);
-    static int QuitFlag();
-    // The ready marker: set before a frame loop starts; while set, a pass of the loop that found
-    // no message renders one extra frame.
-    static void SetReadyMarker(bool ready);
-    static bool ReadyMarker();
-    // The device found by the last device search.
-    static const std::optional<rm::DeviceDescription>& DeviceSearchResult();
-    // Posts the quit message: the innermost running frame loop takes it, never dispatches it, and
-    // ends with `code` as its result. Without a running loop it is dropped.
-    static void PostQuitMessage(int code = 0);
-
     // Render-depth flag of a screen depth (the published bit-depth flags); 0 for other depths.
     static std::uint32_t DepthFlagForBits(int bitsPerPixel);
 
-    // Test seams. The device factory replaces device creation on a clipper; the frame-pass
-    // observer is told after every pass of the loop whether it found a message and how many
-    // frames it rendered.
-    using DeviceFactory = std::function<std::shared_ptr<rm::Device>(
-        const std::shared_ptr<rm::Clipper>&, std::optional<std::uint32_t> deviceId, int width,
-        int height)>;
-    static void SetDeviceFactoryForTesting(DeviceFactory factory);
+    // Test seam: the frame-pass observer is told after every pass of the loop whether it found a
+    // message and how many frames it rendered.
     using PassObserverFn = std::function<void(bool idle, int framesRendered)>;
     void SetPassObserver(PassObserverFn observer) { m_passObserver = std::move(observer); }
     const PassObserverFn& PassObserver() const { return m_passObserver; }
+
+    // What this host's frame loop shares with the application's other loops.
+    view::LoopContext& Context() const { return m_context; }
 
     // Where the keyboard commands of this host's frame loop show their readouts and ask the exit
     // question (the main window); none by default.
@@ -199,6 +178,7 @@ public:
 private:
     void ReleaseObjects();
 
+    view::LoopContext& m_context;
     // --- members, in the order of the render host's record ---
     QPointer<QWidget> m_ownerWindow;                    // the material preview's host window
     std::shared_ptr<rm::Frame> m_camera;                // "m_camera"

@@ -5,6 +5,7 @@
 #include "model/ClipTexture.h"
 #include "platform/ui/Controls.h"
 #include "platform/ui/ScriptedResponder.h"
+#include "support/TestLoops.h"
 
 #include <QAction>
 #include <QImage>
@@ -80,7 +81,7 @@ void ChooseFromMenu(CVelmoraDlg& window, QPoint pos, int command, bool* menuOpen
 
 TEST(CommandMenu, RightClickInTheViewThenExitClosesLikeOk)
 {
-    CVelmoraDlg window;
+    CVelmoraDlg window{ TestLoops() };
     bool opened = false;
     const int result = RunWithScene(window, [&] { ChooseFromMenu(window, QPoint(120, 150), cmd::ID_EXIT, &opened); });
     EXPECT_TRUE(opened);
@@ -90,7 +91,7 @@ TEST(CommandMenu, RightClickInTheViewThenExitClosesLikeOk)
 
 TEST(CommandMenu, DismissingItChangesNothing)
 {
-    CVelmoraDlg window;
+    CVelmoraDlg window{ TestLoops() };
     bool opened = false;
     bool stillOpen = false;
     std::uint64_t framesBefore = 0;
@@ -110,7 +111,7 @@ TEST(CommandMenu, DismissingItChangesNothing)
 
 TEST(CommandMenu, NewEmptiesTheModelAndKeepsTheWindow)
 {
-    CVelmoraDlg window;
+    CVelmoraDlg window{ TestLoops() };
     bool stillOpen = false;
     RunWithScene(window, [&] {
         ASSERT_TRUE(window.m_model.recordPlacedPoint(Vector{ 1, 2, 3 }, Point2{ 5, 5 }));
@@ -128,7 +129,7 @@ TEST(CommandMenu, NewEmptiesTheModelAndKeepsTheWindow)
 // name, enabled only when there is a step to take back or do again.
 TEST(CommandMenu, UndoAndRedoThroughTheKeysAndTheEditMenu)
 {
-    CVelmoraDlg window;
+    CVelmoraDlg window{ TestLoops() };
     std::vector<std::string> offered;
     RunWithScene(window, [&] {
         window.activateWindow();
@@ -170,7 +171,7 @@ TEST(CommandMenu, UndoAndRedoThroughTheKeysAndTheEditMenu)
 
 TEST(CommandMenu, AboutOpensTheAboutBox)
 {
-    CVelmoraDlg window;
+    CVelmoraDlg window{ TestLoops() };
     QString title;
     RunWithScene(window, [&] {
         WhenModalOpens(&window, [&](QWidget* about) {
@@ -185,7 +186,7 @@ TEST(CommandMenu, AboutOpensTheAboutBox)
 
 TEST(CommandMenu, PointColorTakesTheChosenColourAndCancelKeepsIt)
 {
-    CVelmoraDlg window;
+    CVelmoraDlg window{ TestLoops() };
     ui::ScriptedResponder responder;
     responder.colorAnswers = { std::nullopt, QColor(255, 0, 0) };
     QRgb afterCancel = 0;
@@ -217,7 +218,7 @@ struct GridCommands : ::testing::Test {
     QTemporaryDir dir;
     QString picture = dir.filePath(QStringLiteral("sky.bmp"));
     ui::ScriptedResponder responder;
-    CVelmoraDlg window;
+    CVelmoraDlg window{ TestLoops() };
 
     GridCommands()
     {
@@ -305,7 +306,7 @@ TEST_F(GridCommands, AnUnreadablePictureOrACancelLeavesTheGridAsItWas)
 
 TEST(CommandMenu, SetToFrameMovesTheMeshIntoAFrameAndStartsANewOne)
 {
-    CVelmoraDlg window;
+    CVelmoraDlg window{ TestLoops() };
     RunWithScene(window, [&] {
         CSceneView& view = *window.m_view;
         const std::shared_ptr<rm::MeshBuilder> old = view.FinalMesh();
@@ -322,7 +323,7 @@ TEST(CommandMenu, SetToFrameMovesTheMeshIntoAFrameAndStartsANewOne)
         EXPECT_EQ(view.FinalMesh()->GetName(), "finalMesh");
         const auto& rootVisuals = view.SceneRoot()->GetVisuals();
         EXPECT_NE(std::find(rootVisuals.begin(), rootVisuals.end(), view.FinalMesh()), rootVisuals.end());
-        EXPECT_NE(CSceneView::RetainedMode(), nullptr);
+        EXPECT_NE(TestLoops().RetainedMode(), nullptr);
         window.accept();
     });
 }

@@ -17,6 +17,7 @@
 #include "platform/ui/ScriptedResponder.h"
 #include "platform/xfile/AtomicFile.h"
 #include "support/ModelConsistency.h"
+#include "support/TestLoops.h"
 
 #include <QDir>
 #include <QImage>
@@ -542,7 +543,7 @@ TEST(FileCommands, AFileNamedAtStartIsOpenedAndABrokenOneLeavesAnEmptyModel)
     for (const QString& startup : { good, dir.filePath("missing.x") }) {
         SCOPED_TRACE(startup.toStdString());
         const std::size_t messages = responder.messages.size();
-        CVelmoraDlg window;
+        CVelmoraDlg window{ TestLoops() };
         EXPECT_TRUE(testing_app::RunWithStartupFile(window, startup));
         const bool isGood = startup == good;
         EXPECT_EQ(window.m_model.pointCount(), isGood ? 6u : 0u);

@@ -8,6 +8,7 @@
 #include "panels/PointCtrl.h"
 #include "platform/ui/Controls.h"
 #include "platform/ui/ScriptedResponder.h"
+#include "support/TestLoops.h"
 #include "view/Keyboard.h"
 
 #include <QAbstractButton>
@@ -62,14 +63,14 @@ void SendWheel(QWidget& widget, QPoint at, int delta)
 
 bool NoModifierHeld()
 {
-    const KeyModifierFlags& flags = ModifierFlags();
+    const view::KeyModifierFlags& flags = TestLoops().ModifierFlags();
     return flags.ctrl == 0 && flags.shift == 0 && flags.alt == 0;
 }
 
 // Runs `body` inside a running, active main window, then closes it.
 void WithWindow(const std::function<void(CVelmoraDlg&)>& body)
 {
-    CVelmoraDlg window;
+    CVelmoraDlg window{ TestLoops() };
     bool timedOut = false;
     RunWithScene(window, [&] {
         Activate(window);
@@ -164,7 +165,7 @@ TEST(MainWindowKeys, HeldKeysAreLetGoWhenAnotherWindowTakesTheKeyboard)
         Press(window, Qt::Key_Control);
         Press(window, Qt::Key_Up, Qt::ControlModifier);
         ASSERT_TRUE(CameraMoves(*window.m_view));
-        ASSERT_EQ(ModifierFlags().ctrl, 1);
+        ASSERT_EQ(TestLoops().ModifierFlags().ctrl, 1);
         other.show();
         Activate(other);
         EXPECT_FALSE(window.isActiveWindow());
@@ -175,7 +176,7 @@ TEST(MainWindowKeys, HeldKeysAreLetGoWhenAnotherWindowTakesTheKeyboard)
         // The Ctrl release went to the other window; the next key carries the real state.
         Press(window, Qt::Key_Control);
         Press(window, Qt::Key_Up); // Ctrl is not down any more
-        EXPECT_EQ(ModifierFlags().ctrl, 0);
+        EXPECT_EQ(TestLoops().ModifierFlags().ctrl, 0);
         EXPECT_FALSE(CameraMoves(*window.m_view));
         Release(window, Qt::Key_Up);
         // And a Ctrl held down while another window had the keyboard counts at its next key.
@@ -334,7 +335,7 @@ TEST(ModelFull, EveryRefusedClickSaysWhichLimitWasReached)
 // Frames are drawn when something can have changed them, and only then.
 TEST(IdleRendering, AnIdleWindowDrawsNothingUntilSomethingHappens)
 {
-    CVelmoraDlg window;
+    CVelmoraDlg window{ TestLoops() };
     struct Phase {
         int passes = 0;
         int frames = 0;
@@ -387,7 +388,7 @@ TEST(IdleRendering, AnIdleWindowDrawsNothingUntilSomethingHappens)
 
 TEST(IdleRendering, AMouseMoveOrAnExplicitChangeDrawsOneFrame)
 {
-    CVelmoraDlg window;
+    CVelmoraDlg window{ TestLoops() };
     std::uint64_t before = 0, afterMove = 0, afterInvalidate = 0, settled = 0, later = 0;
     int pass = 0;
     RunWithScene(window, [&] {

@@ -4,6 +4,7 @@
 
 #include "app/VelmoraApp.h"
 #include "app/VelmoraDlg.h"
+#include "support/TestLoops.h"
 #include "view/SceneView.h"
 
 #include <QApplication>
@@ -59,7 +60,7 @@ inline int RunWithScene(CVelmoraDlg& window, std::function<void()> action, bool*
 // Runs `body` inside a running main window, then closes it.
 inline void WithWindow(const std::function<void(CVelmoraDlg&)>& body)
 {
-    CVelmoraDlg window;
+    CVelmoraDlg window{ TestLoops() };
     bool timedOut = false;
     RunWithScene(window, [&] {
         body(window);

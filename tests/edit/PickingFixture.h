@@ -8,6 +8,7 @@
 #include "model/ModelStore.h"
 #include "platform/rm/RM.h"
 #include "platform/ui/ScriptedResponder.h"
+#include "support/TestLoops.h"
 #include "view/SceneView.h"
 
 #include <gtest/gtest.h>
@@ -26,8 +27,8 @@ inline Vector ToVector(const rm::Vector& v) { return {v.x, v.y, v.z}; }
 
 struct PickingScene : ::testing::Test {
     ui::ScriptedResponder responder;
-    std::shared_ptr<rm::RM> factory = rm::RM::Create();
-    CSceneView view;
+    std::shared_ptr<rm::RM> factory = rm::RM::Create(TestGraphics());
+    CSceneView view{ TestLoops() };
     ModelStore model;
     CClipTexture colour;
     // The main window's status sink without a window: it tells the user through the modal seam.

@@ -2,6 +2,7 @@
 // limits of the model, select-mode picks and the copy-drag step, on the application's scene.
 #include "PickingFixture.h"
 
+#include "support/TestLoops.h"
 #include "view/CameraMotion.h"
 
 #include <QLabel>
@@ -56,7 +57,7 @@ TEST_F(PickingScene, GridPointUnderMouseShowsItInTheReadouts)
     EXPECT_EQ(x.text(), QStringLiteral("28.928572"));
 
     // Without a scene there is no point, and the readouts stay as they were.
-    CSceneView bare;
+    CSceneView bare{ TestLoops() };
     EXPECT_FALSE(GridPointUnderMouse(bare, 10, 10, readouts).has_value());
     EXPECT_EQ(x.text(), QStringLiteral("28.928572"));
 }

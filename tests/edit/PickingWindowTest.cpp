@@ -5,6 +5,7 @@
 #include "PickingWindow.h"
 
 #include "platform/ui/Controls.h"
+#include "support/TestLoops.h"
 
 #include <QDialog>
 #include <QTimer>
@@ -33,7 +34,7 @@ Vector FinalVertex(CVelmoraDlg& window, int i)
 TEST(ViewMouse, ClickInDrawModePlacesPointZeroUnderTheMouse)
 {
     ui::ScriptedResponder responder;
-    CVelmoraDlg window;
+    CVelmoraDlg window{ TestLoops() };
     WithScene(window, [&] {
         const std::optional<Vector> p = GridPlanePoint(*window.m_view, 100, 120);
         ASSERT_TRUE(p.has_value());
@@ -62,7 +63,7 @@ TEST(ViewMouse, ClickInDrawModePlacesPointZeroUnderTheMouse)
 
 TEST(ViewMouse, OnlyPressesFromFourTo344AreHandled)
 {
-    CVelmoraDlg window;
+    CVelmoraDlg window{ TestLoops() };
     WithScene(window, [&] {
         window.Editor().SetPointSpacing(0.0f, window.Editor().SpacingSliderPos());
         const struct {
@@ -85,7 +86,7 @@ TEST(ViewMouse, OnlyPressesFromFourTo344AreHandled)
 
 TEST(ViewMouse, DragLaysATrailOneSpacingApart)
 {
-    CVelmoraDlg window;
+    CVelmoraDlg window{ TestLoops() };
     WithScene(window, [&] {
         Drag(&window, { 60, 200 }, { 260, 200 });
         const ModelStore& model = window.m_model;
@@ -112,7 +113,7 @@ TEST(ViewMouse, DragLaysATrailOneSpacingApart)
 
 TEST(ViewMouse, MovingWithTheButtonUpOnlyUpdatesTheReadouts)
 {
-    CVelmoraDlg window;
+    CVelmoraDlg window{ TestLoops() };
     WithScene(window, [&] {
         for (int x = 50; x < 300; x += 10)
             Move(&window, { x, 220 }, Qt::NoButton);
@@ -130,7 +131,7 @@ TEST(ViewMouse, MovingWithTheButtonUpOnlyUpdatesTheReadouts)
 
 TEST(ViewMouse, ViewSpacingAtZeroStopsDrawingButNotTheReadouts)
 {
-    CVelmoraDlg window;
+    CVelmoraDlg window{ TestLoops() };
     WithScene(window, [&] {
         window.m_view->SetViewSpacing(0.0f);
         Click(&window, { 100, 100 });
@@ -149,7 +150,7 @@ TEST(ViewMouse, LocksHoldTheRecordedPositionWhileThePointsFollowTheMouse)
         bool horizontal;
     };
     for (const Case c : { Case { "horizontal lock", true }, Case { "vertical lock", false } }) {
-        CVelmoraDlg window;
+        CVelmoraDlg window{ TestLoops() };
         WithScene(window, [&] {
             window.m_view->SetHorizontalLock(c.horizontal);
             window.m_view->SetVerticalLock(!c.horizontal);
@@ -170,7 +171,7 @@ TEST(ViewMouse, LocksHoldTheRecordedPositionWhileThePointsFollowTheMouse)
 
 TEST(ViewMouse, SelectModePicksPointTwelveAndFlashesItsNumber)
 {
-    CVelmoraDlg window;
+    CVelmoraDlg window{ TestLoops() };
     qint64 now = 1000 * 1000 + 250;
     window.m_viewMouse.flash.SetClockForTesting([&] { return now; }, 1);
     const auto at = [&](qint64 ms) {
@@ -213,7 +214,7 @@ TEST(ViewMouse, SelectModePicksPointTwelveAndFlashesItsNumber)
 
 TEST(ViewMouse, DrawEndsTheFlash)
 {
-    CVelmoraDlg window;
+    CVelmoraDlg window{ TestLoops() };
     qint64 now = 2000 * 1000;
     window.m_viewMouse.flash.SetClockForTesting([&] { return now; }, 1);
     WithScene(window, [&] {
@@ -246,7 +247,7 @@ TEST(ViewMouse, FullModelRefusesClicksAndSaysSoAtEachPress)
     };
     for (const Case& c : cases) {
         ui::ScriptedResponder responder;
-        CVelmoraDlg window;
+        CVelmoraDlg window{ TestLoops() };
         WithScene(window, [&] {
             if (c.editMode == kEditSelect)
                 Click(&window, { 150, 150 }); // a marker to pick
@@ -281,7 +282,7 @@ TEST(ViewMouse, FullModelRefusesClicksAndSaysSoAtEachPress)
 
 TEST(ViewMouse, CopyDragCarriesTheSelectionMeshAndJumpsToTheMouse)
 {
-    CVelmoraDlg window;
+    CVelmoraDlg window{ TestLoops() };
     WithScene(window, [&] {
         auto box = rm::MeshBuilder::Create();
         box->AddVertex(1, 2, 3);
@@ -311,7 +312,7 @@ TEST(ViewMouse, CopyDragCarriesTheSelectionMeshAndJumpsToTheMouse)
 
 TEST(ViewMouse, ModalDialogDuringAPressEndsItAndRendersAFrame)
 {
-    CVelmoraDlg window;
+    CVelmoraDlg window{ TestLoops() };
     WithScene(window, [&] {
         Press(&window, { 100, 100 });
         ASSERT_TRUE(window.m_buttonDown);

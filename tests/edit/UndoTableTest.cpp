@@ -20,6 +20,7 @@
 #include "platform/ui/ListControl.h"
 #include "platform/ui/ScriptedResponder.h"
 #include "support/ModelConsistency.h"
+#include "support/TestLoops.h"
 #include "view/SceneView.h"
 
 #include <QLabel>
@@ -70,8 +71,8 @@ std::ostream& operator<<(std::ostream& out, const State& s)
 
 struct UndoTable {
     ui::ScriptedResponder responder;
-    std::shared_ptr<rm::RM> factory = rm::RM::Create();
-    CSceneView view;
+    std::shared_ptr<rm::RM> factory = rm::RM::Create(TestGraphics());
+    CSceneView view{ TestLoops() };
     ModelStore model;
     CClipTexture colour;
     CEditController editor{ model, nullptr };

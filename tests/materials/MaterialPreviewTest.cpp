@@ -3,6 +3,7 @@
 #include "materials/MaterialDlg.h"
 #include "platform/ui/Controls.h"
 #include "platform/ui/ScriptedResponder.h"
+#include "support/TestLoops.h"
 
 #include <QDir>
 #include <QPushButton>
@@ -36,7 +37,7 @@ TEST(MaterialPreview, ShowsTheCurrentMaterialAndOkEndsOnlyItsLoop)
     green.red = 0;
     green.green = 255;
     std::vector<MaterialRecord> table{ green };
-    CMaterialDlg dialog(nullptr, table, 0);
+    CMaterialDlg dialog(nullptr, TestLoops(), table, 0);
     dialog.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&dialog));
 
@@ -73,7 +74,7 @@ TEST(MaterialPreview, ShowsTheCurrentMaterialAndOkEndsOnlyItsLoop)
     EXPECT_GT(greenBefore, 50) << "the box shows the current green material";
     EXPECT_GT(blueAfter, 50) << "the box follows the colour bars";
     EXPECT_EQ(greenAfter, 0);
-    EXPECT_EQ(CSceneView::QuitFlag(), 0) << "closing the editor never ends the program";
+    EXPECT_EQ(TestLoops().QuitFlag(), 0) << "closing the editor never ends the program";
 }
 
 } // namespace

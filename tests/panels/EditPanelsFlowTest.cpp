@@ -15,6 +15,7 @@
 #include "platform/ui/ListControl.h"
 #include "platform/ui/ScriptedResponder.h"
 #include "support/ModelConsistency.h"
+#include "support/TestLoops.h"
 
 #include <QLineEdit>
 #include <QTabBar>
@@ -99,7 +100,7 @@ void KeepPicture(QWidget* widget, const char* name)
 
 TEST(PointsPageFlow, DeleteRenumbersRowsMarkersAndCarriesThePlacedPoint)
 {
-    CVelmoraDlg window;
+    CVelmoraDlg window{ TestLoops() };
     WithScene(window, [&] {
         DrawGroup(window, { 100, 150, 200 }, 100);
         CPointCtrl* page = window.m_panels->m_points;
@@ -155,7 +156,7 @@ TEST(PointsPageFlow, DeleteRenumbersRowsMarkersAndCarriesThePlacedPoint)
 
 TEST(PointsPageFlow, DeletingTheOnlyPointEmptiesTheListsAndStartsAtZero)
 {
-    CVelmoraDlg window;
+    CVelmoraDlg window{ TestLoops() };
     WithScene(window, [&] {
         DrawGroup(window, { 150 }, 150);
         ClickRow(window.m_panels->m_points->m_list, 0);
@@ -173,7 +174,7 @@ TEST(PointsPageFlow, DeletingTheOnlyPointEmptiesTheListsAndStartsAtZero)
 TEST(GroupsPageFlow, ClickCopyStampScaleDragCancelAndDelete)
 {
     ui::ScriptedResponder responder;
-    CVelmoraDlg window;
+    CVelmoraDlg window{ TestLoops() };
     WithScene(window, [&] {
         for (const QPoint at : { QPoint(90, 90), QPoint(220, 130), QPoint(130, 230) })
             ClickView(window, at);
@@ -278,7 +279,7 @@ TEST(GroupsPageFlow, ClickCopyStampScaleDragCancelAndDelete)
 
 TEST(BrushFlow, StrokeRefreshAndOkMakeAGroupAndOpenTheCopyPanel)
 {
-    CVelmoraDlg window;
+    CVelmoraDlg window{ TestLoops() };
     WithScene(window, [&] {
         std::size_t firstStroke = 0;
         Vector first{ 1, 1, 1 };

@@ -14,6 +14,7 @@
 #include "platform/ui/ListControl.h"
 #include "platform/ui/ScriptedResponder.h"
 #include "support/ModelConsistency.h"
+#include "support/TestLoops.h"
 #include "view/SceneView.h"
 
 #include <QDir>
@@ -45,8 +46,8 @@ MaterialRecord Coloured(std::uint8_t r, std::uint8_t g, std::uint8_t b)
 // controller whose render host draws the application's scene offscreen.
 struct FacePages : ::testing::Test {
     ui::ScriptedResponder responder;
-    std::shared_ptr<rm::RM> factory = rm::RM::Create();
-    CSceneView view;
+    std::shared_ptr<rm::RM> factory = rm::RM::Create(TestGraphics());
+    CSceneView view{ TestLoops() };
     ModelStore model;
     CEditController editor{ model, nullptr };
     QWidget window;

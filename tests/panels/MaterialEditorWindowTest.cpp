@@ -10,6 +10,7 @@
 #include "platform/ui/Controls.h"
 #include "platform/ui/ListControl.h"
 #include "platform/ui/ScriptedResponder.h"
+#include "support/TestLoops.h"
 
 #include <QTest>
 #include <QTimer>
@@ -32,7 +33,7 @@ TEST(MaterialEditorWindow, OkThenCancelAndTheMainLoopStillRenders)
 {
     ui::ScriptedResponder responder;
     ui::SetModalResponder(&responder);
-    CVelmoraDlg window;
+    CVelmoraDlg window{ TestLoops() };
     int editorsClosed = 0;
     std::uint64_t framesAfterEditors = 0;
     bool timedOut = false;

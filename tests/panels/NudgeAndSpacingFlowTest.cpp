@@ -9,6 +9,7 @@
 #include "panels/PointsMoveButtonCtrl.h"
 #include "platform/ui/Controls.h"
 #include "platform/ui/ListControl.h"
+#include "support/TestLoops.h"
 
 #include <QScrollBar>
 #include <QTest>
@@ -27,7 +28,7 @@ QString Coordinate(float value) { return QString::asprintf("%.6f", double(value)
 
 TEST(NudgeFlow, PickedPointMovesWithItsMarkerAndRowButNotInTheStores)
 {
-    CVelmoraDlg window;
+    CVelmoraDlg window{ TestLoops() };
     WithScene(window, [&] {
         for (const int x : { 100, 150, 200 })
             ClickView(window, { x, 100 });
@@ -77,7 +78,7 @@ TEST(NudgeFlow, PickedPointMovesWithItsMarkerAndRowButNotInTheStores)
 
 TEST(SpacingFlow, PositionOneConfirmedStopsDrawing)
 {
-    CVelmoraDlg window;
+    CVelmoraDlg window{ TestLoops() };
     WithScene(window, [&] {
         QString shownAtOne;
         WhenModalOpens(&window, [&](QWidget* dialog) {

@@ -6,6 +6,7 @@
 #include "panels/Scroll.h"
 #include "platform/ui/Controls.h"
 #include "platform/ui/DialogTemplate.h"
+#include "support/TestLoops.h"
 #include "view/SceneView.h"
 
 #include <QLabel>
@@ -36,7 +37,7 @@ TEST(ScrollStep, MovesOnePositionPerRequestAndStaysInRange)
 
 TEST(PointSpacing, StartsFromTheWindowsSpacingAndOkWritesItBack)
 {
-    CVelmoraDlg window;
+    CVelmoraDlg window{ TestLoops() };
     CPointSpaceDlg dialog(&window, window.Editor());
     EXPECT_EQ(dialog.windowTitle(), QStringLiteral("Point Spacing"));
     EXPECT_EQ(ui::TemplateId(&dialog), 135);
@@ -60,7 +61,7 @@ TEST(PointSpacing, StartsFromTheWindowsSpacingAndOkWritesItBack)
 
 TEST(PointSpacing, PositionOneGivesZeroAndCancelKeepsThePreviousSpacing)
 {
-    CVelmoraDlg window;
+    CVelmoraDlg window{ TestLoops() };
     {
         CPointSpaceDlg dialog(&window, window.Editor());
         dialog.m_bar->setSliderPosition(0); // dragged to the far left
@@ -81,13 +82,13 @@ TEST(PointSpacing, PositionOneGivesZeroAndCancelKeepsThePreviousSpacing)
 
 // A nudge panel in a main window whose final mesh has points 0 and 1 and the marker of point 1.
 struct NudgePanel : ::testing::Test {
-    CVelmoraDlg window;
+    CVelmoraDlg window{ TestLoops() };
     CPointsMoveButtonCtrl* panel = new CPointsMoveButtonCtrl(&window, window.Editor());
     std::shared_ptr<rm::MeshBuilder> marker = rm::MeshBuilder::Create();
 
     NudgePanel()
     {
-        window.m_view = std::make_unique<CSceneView>();
+        window.m_view = std::make_unique<CSceneView>(TestLoops());
         window.m_view->SetFinalMesh(rm::MeshBuilder::Create());
         window.m_view->FinalMesh()->AddVertex(0, 0, 0);
         window.m_view->FinalMesh()->AddVertex(1, 2, 3);

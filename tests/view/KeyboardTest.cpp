@@ -5,6 +5,7 @@
 
 #include "platform/ui/KeyCodes.h"
 #include "platform/ui/ScriptedResponder.h"
+#include "support/TestLoops.h"
 #include "view/CameraMotion.h"
 
 #include <algorithm>
@@ -18,8 +19,8 @@ class Keyboard : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        ModifierFlags() = {};
-        rmObject = rm::RM::Create();
+        TestLoops().ModifierFlags() = {};
+        rmObject = rm::RM::Create(TestGraphics());
         root = rmObject->CreateFrame(nullptr);
         ASSERT_TRUE(host.BuildScene(root, rmObject));
         host.SetSceneRoot(root);
@@ -29,7 +30,7 @@ protected:
         editor.AttachPointColour(&colour);
         window.AttachEditor(&editor);
     }
-    void TearDown() override { ModifierFlags() = {}; }
+    void TearDown() override { TestLoops().ModifierFlags() = {}; }
 
     void Down(int vk) { HandleKeyDown(&host, vk, window.Sink()); }
     void Up(int vk) { HandleKeyUp(&host, vk); }
@@ -69,7 +70,7 @@ protected:
     ReadoutWindow window;
     std::shared_ptr<rm::RM> rmObject;
     std::shared_ptr<rm::Frame> root;
-    CSceneView host;
+    CSceneView host{ TestLoops() };
 };
 
 TEST_F(Keyboard, ModifierFlagsFollowTheirKeyMessages)
@@ -77,15 +78,15 @@ TEST_F(Keyboard, ModifierFlagsFollowTheirKeyMessages)
     Down(ui::VK_SHIFT);
     Down(ui::VK_CONTROL);
     Down(ui::VK_MENU);
-    EXPECT_EQ(ModifierFlags().shift, 1);
-    EXPECT_EQ(ModifierFlags().ctrl, 1);
-    EXPECT_EQ(ModifierFlags().alt, 1);
+    EXPECT_EQ(TestLoops().ModifierFlags().shift, 1);
+    EXPECT_EQ(TestLoops().ModifierFlags().ctrl, 1);
+    EXPECT_EQ(TestLoops().ModifierFlags().alt, 1);
     Up(ui::VK_CONTROL);
-    EXPECT_EQ(ModifierFlags().ctrl, 0);
-    EXPECT_EQ(ModifierFlags().shift, 1);
+    EXPECT_EQ(TestLoops().ModifierFlags().ctrl, 0);
+    EXPECT_EQ(TestLoops().ModifierFlags().shift, 1);
     Up(ui::VK_SHIFT);
     Up(ui::VK_MENU);
-    EXPECT_EQ(ModifierFlags().shift + ModifierFlags().alt, 0);
+    EXPECT_EQ(TestLoops().ModifierFlags().shift + TestLoops().ModifierFlags().alt, 0);
 }
 
 struct MotionCase {

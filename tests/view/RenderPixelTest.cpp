@@ -4,6 +4,7 @@
 #include "view/SceneView.h"
 
 #include "platform/ui/ScriptedResponder.h"
+#include "support/TestLoops.h"
 
 #include <QImage>
 #include <QTest>
@@ -39,8 +40,8 @@ protected:
         window.resize(480, 400);
         window.show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
-        CSceneView::SetQuitFlag(0);
-        CSceneView host;
+        TestLoops().SetQuitFlag(0);
+        CSceneView host{ TestLoops() };
         int pass = 0;
         host.SetPassObserver([&](bool, int) {
             ++pass;
@@ -51,7 +52,7 @@ protected:
                 host.Invalidate(); // moved outside any message: the host is told
             } else {
                 close = host.Device()->Image().convertToFormat(QImage::Format_RGB32);
-                CSceneView::PostQuitMessage(0);
+                TestLoops().PostQuitMessage(0);
             }
         });
         host.RunFrameLoop(&window);

@@ -1,6 +1,7 @@
 #include "view/SceneView.h"
 
 #include "platform/ui/ScriptedResponder.h"
+#include "support/TestLoops.h"
 
 #include <gtest/gtest.h>
 
@@ -17,7 +18,7 @@ class SceneBuild : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        rm = rm::RM::Create();
+        rm = rm::RM::Create(TestGraphics());
         root = rm->CreateFrame(nullptr);
         root->SetName("m_scene");
         built = host.BuildScene(root, rm);
@@ -26,7 +27,7 @@ protected:
     ui::ScriptedResponder responder;
     std::shared_ptr<rm::RM> rm;
     std::shared_ptr<rm::Frame> root;
-    CSceneView host;
+    CSceneView host{ TestLoops() };
     bool built = false;
 };
 
@@ -130,8 +131,8 @@ TEST_F(SceneBuild, LightAndMarkerTravelWithTheCamera)
 TEST(SceneBuildFailure, MissingRootStopsWithItsMessage)
 {
     ui::ScriptedResponder responder;
-    CSceneView host;
-    EXPECT_FALSE(host.BuildScene(nullptr, rm::RM::Create()));
+    CSceneView host{ TestLoops() };
+    EXPECT_FALSE(host.BuildScene(nullptr, rm::RM::Create(TestGraphics())));
     ASSERT_EQ(responder.messages.size(), 1u);
     EXPECT_EQ(responder.messages[0].text, " scene group creation failed ");
     EXPECT_EQ(responder.messages[0].caption, " error ");

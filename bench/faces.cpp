@@ -4,6 +4,7 @@
 #include "edit/EditController.h"
 #include "platform/rm/MeshBuilder.h"
 #include "platform/rm/RM.h"
+#include "support/TestLoops.h"
 #include "view/SceneView.h"
 
 #include <QApplication>
@@ -17,8 +18,8 @@ constexpr std::uint32_t kGroupPoints = 5000;
 
 // The application's scene with two rows of points in front of the camera, as groups 0 and 1.
 struct FaceScene {
-    std::shared_ptr<rm::RM> factory = rm::RM::Create();
-    CSceneView view;
+    std::shared_ptr<rm::RM> factory = rm::RM::Create(TestGraphics());
+    CSceneView view{ TestLoops() };
     ModelStore model;
     CEditController editor{ model, nullptr };
 

@@ -8,6 +8,7 @@
 #include "app/VelmoraDlg.h"
 #include "edit/Picking.h"
 #include "model/ClipTexture.h"
+#include "support/TestLoops.h"
 #include "view/SceneView.h"
 
 #include <QApplication>
@@ -45,7 +46,7 @@ void BM_IdleMainWindow(benchmark::State& state)
     const int points = int(state.range(0));
     double cpuPercent = 0, idleFps = 0;
     for (auto _ : state) {
-        CVelmoraDlg window;
+        CVelmoraDlg window{ TestLoops() };
         QElapsedTimer clock;
         double cpuStart = 0;
         std::uint64_t framesStart = 0;

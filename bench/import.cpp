@@ -7,6 +7,7 @@
 #include "app/VelmoraApp.h"
 #include "app/VelmoraDlg.h"
 #include "files/DirectXFile.h"
+#include "support/TestLoops.h"
 #include "view/SceneView.h"
 
 #include <QApplication>
@@ -56,7 +57,7 @@ void BM_ImportToFirstFrame(benchmark::State& state)
         return;
     }
     for (auto _ : state) {
-        CVelmoraDlg window;
+        CVelmoraDlg window{ TestLoops() };
         double seconds = -1;
         auto* poll = new QTimer(&window);
         QObject::connect(poll, &QTimer::timeout, &window, [&] {

@@ -11,6 +11,7 @@
 //                                       `markers` point markers (1 000 000 unless given; 0 skips)
 #include "platform/rm/GlContext.h"
 #include "platform/rm/RM.h"
+#include "support/TestGraphics.h"
 
 #include <QElapsedTimer>
 #include <QGuiApplication>
@@ -96,7 +97,7 @@ struct Ours {
 
     bool Make(const Sheet& sheet, rm::Quality quality)
     {
-        auto factory = rm::RM::Create();
+        auto factory = rm::RM::Create(TestGraphics());
         root = factory->CreateFrame(nullptr);
         root->SetSceneBackground(0xFFFFFF);
         camera = factory->CreateFrame(root);
@@ -163,7 +164,7 @@ struct Lean {
 
     bool Make(const Sheet& sheet, bool flat)
     {
-        rm::GlContext* context = rm::GlContext::Instance();
+        rm::GlContext* context = TestGraphics()->Context();
         if (!context)
             return false;
         gl = &context->Gl();
@@ -208,14 +209,14 @@ struct Lean {
     }
     ~Lean()
     {
-        if (gl && rm::GlContext::Existing()) {
+        if (gl && TestGraphics()->ExistingContext()) {
             gl->glDeleteBuffers(1, &vbo);
             gl->glDeleteVertexArrays(1, &vao);
         }
     }
     QRgb Frame()
     {
-        rm::GlContext::Instance()->MakeCurrent();
+        TestGraphics()->Context()->MakeCurrent();
         fbo->bind();
         gl->glViewport(0, 0, kSize, kSize);
         gl->glClearColor(1, 1, 1, 1);

@@ -7,6 +7,7 @@
 #include "model/ModelStore.h"
 #include "platform/rm/Face.h"
 #include "platform/rm/RM.h"
+#include "support/TestLoops.h"
 #include "view/SceneView.h"
 
 #include <QApplication>
@@ -17,8 +18,8 @@
 namespace {
 
 struct EditModel {
-    std::shared_ptr<rm::RM> factory = rm::RM::Create();
-    CSceneView view;
+    std::shared_ptr<rm::RM> factory = rm::RM::Create(TestGraphics());
+    CSceneView view{ TestLoops() };
     ModelStore model;
     CClipTexture colour;
     CEditController editor{ model, nullptr };

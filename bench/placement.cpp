@@ -7,6 +7,7 @@
 #include "model/ModelStore.h"
 #include "platform/rm/RM.h"
 #include "platform/ui/ScriptedResponder.h"
+#include "support/TestLoops.h"
 #include "view/SceneView.h"
 
 #include <QApplication>
@@ -20,8 +21,8 @@ constexpr int kPoints = 10000;
 
 // What a click works on: the render host with its scene and device, the model and the colour.
 struct Placement {
-    std::shared_ptr<rm::RM> factory = rm::RM::Create();
-    CSceneView view;
+    std::shared_ptr<rm::RM> factory = rm::RM::Create(TestGraphics());
+    CSceneView view{ TestLoops() };
     ModelStore model;
     CClipTexture colour;
     PlacementTarget target { view, model, colour, nullptr };

@@ -7,6 +7,7 @@
 #include "model/ClipTexture.h"
 #include "platform/rm/MeshBuilder.h"
 #include "platform/rm/RM.h"
+#include "support/TestLoops.h"
 #include "view/SceneView.h"
 
 #include <QApplication>
@@ -19,8 +20,8 @@ namespace {
 // The application's scene on an offscreen 350 x 350 device with `points` points (markers,
 // final-mesh vertices, committed rows) in two groups, made as clicks make them.
 struct UndoScene {
-    std::shared_ptr<rm::RM> factory = rm::RM::Create();
-    CSceneView view;
+    std::shared_ptr<rm::RM> factory = rm::RM::Create(TestGraphics());
+    CSceneView view{ TestLoops() };
     ModelStore model;
     CClipTexture colour;
     CEditController editor{ model, nullptr };

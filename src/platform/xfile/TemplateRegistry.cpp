@@ -39,13 +39,13 @@ Status ParseTemplateText(std::string_view text, std::vector<Template>& out)
     FileHeader header;
     if (Status s = ParseHeader(text, header); !s)
         return s;
-    std::string inflated;
+    InflatedBytes inflated;
     std::string_view body = text;
     size_t start = kHeaderSize;
     if (header.format == Format::CompressedText || header.format == Format::CompressedBinary) {
         if (Status s = DecompressMsZip(text.substr(kHeaderSize), inflated); !s)
             return s;
-        body = inflated;
+        body = std::string_view(inflated.data(), inflated.size());
         start = 0;
     }
     if (header.format == Format::Text || header.format == Format::CompressedText) {

@@ -95,46 +95,45 @@ struct DecimalParts {
 // unchanged) when the text is not of the quick kind.
 inline bool QuickDecimal(const char*& p, const char* end, DecimalParts& out)
 {
+    const auto isDigit = [](char c) { return static_cast<unsigned>(c - '0') <= 9; };
     const char* q = p;
     out.negative = q < end && *q == '-';
     if (out.negative)
         ++q;
+    const char* first = q;
+    while (q < end && *q == '0')
+        ++q;
+    // Significant digits: those after the leading zeros (trailing zeros count too; at most 19 fit).
     uint64_t digits = 0;
-    int significant = 0;
+    const char* significant = q;
+    while (q < end && isDigit(*q))
+        digits = digits * 10 + static_cast<unsigned>(*q++ - '0');
+    ptrdiff_t count = q - significant;
     int exponent = 0;
-    bool any = false;
-    while (q < end && static_cast<unsigned>(*q - '0') <= 9) {
-        if (digits != 0 || *q != '0') {
-            if (++significant > 19)
-                return false;
-            digits = digits * 10 + static_cast<unsigned>(*q - '0');
-        }
-        any = true;
-        ++q;
-    }
+    bool any = q > first;
     if (q < end && *q == '.') {
-        ++q;
-        while (q < end && static_cast<unsigned>(*q - '0') <= 9) {
-            if (digits != 0 || *q != '0') {
-                if (++significant > 19)
-                    return false;
-                digits = digits * 10 + static_cast<unsigned>(*q - '0');
-            }
-            --exponent;
-            any = true;
-            ++q;
+        const char* fraction = ++q;
+        if (digits == 0) {
+            while (q < end && *q == '0')
+                ++q;
         }
+        const char* fractionDigits = q;
+        while (q < end && isDigit(*q))
+            digits = digits * 10 + static_cast<unsigned>(*q++ - '0');
+        count += q - fractionDigits;
+        exponent = -static_cast<int>(std::min<ptrdiff_t>(q - fraction, 100000));
+        any = any || q > fraction;
     }
-    if (!any)
+    if (!any || count > 19)
         return false;
     if (q < end && (*q == 'e' || *q == 'E')) {
         const char* e = q + 1;
         const bool negativeExponent = e < end && *e == '-';
         if (e < end && (*e == '-' || *e == '+'))
             ++e;
-        if (e < end && static_cast<unsigned>(*e - '0') <= 9) {
+        if (e < end && isDigit(*e)) {
             int value = 0;
-            while (e < end && static_cast<unsigned>(*e - '0') <= 9) {
+            while (e < end && isDigit(*e)) {
                 if (value > 10000)
                     return false;
                 value = value * 10 + (*e - '0');

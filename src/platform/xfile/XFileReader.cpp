@@ -6,8 +6,9 @@
 #include "platform/xfile/LargeArrayAllocator.h"
 #include "platform/xfile/MsZip.h"
 
+#include <cstdio>
 #include <filesystem>
-#include <fstream>
+#include <memory>
 #include <new>
 #include <vector>
 
@@ -32,10 +33,11 @@ Status Read(std::string_view bytes, Document& out, std::shared_ptr<const Templat
 
     Status status;
     if (compressed) {
-        std::string inflated;
+        InflatedBytes inflated;
         if (Status s = DecompressMsZip(bytes.substr(kHeaderSize), inflated); !s)
             return s;
-        status = text ? ParseTextBody(inflated, 0, doc) : ParseBinaryBody(inflated, 0, doc);
+        const std::string_view body(inflated.data(), inflated.size());
+        status = text ? ParseTextBody(body, 0, doc) : ParseBinaryBody(body, 0, doc);
         if (!status)
             status = Status::Error("decompressed data, " + status.Message());
     } else {
@@ -68,22 +70,30 @@ Status ReadXFileFromPath(const std::string& path, Document& out, std::shared_ptr
     std::error_code ec;
     if (std::filesystem::exists(path, ec) && !std::filesystem::is_regular_file(path, ec))
         return Status::Error("cannot read " + path + ": not a file");
-    std::ifstream file(path, std::ios::binary | std::ios::ate);
+    // Read into a buffer rather than mapped: a mapped file that another program shortens while it
+    // is read would stop this one with a bus error. The buffer is not zeroed first (the read fills
+    // it) and lies in huge pages, so its pages cost little to make.
+    std::FILE* file = std::fopen(path.c_str(), "rb");
     if (!file)
         return Status::Error("cannot open " + path);
-    const std::streamoff size = file.tellg();
-    if (size < 0)
+    std::unique_ptr<std::FILE, int (*)(std::FILE*)> closer(file, &std::fclose);
+    std::setvbuf(file, nullptr, _IONBF, 0);
+    if (std::fseek(file, 0, SEEK_END) != 0)
         return Status::Error("cannot read " + path);
-    std::vector<char, LargeArrayAllocator<char>> bytes;
+    const long size = std::ftell(file);
+    if (size < 0 || std::fseek(file, 0, SEEK_SET) != 0)
+        return Status::Error("cannot read " + path);
+    std::vector<char, UnsetArrayAllocator<char>> bytes;
     try {
         bytes.resize(static_cast<size_t>(size));
     } catch (const std::bad_alloc&) {
         return Status::Error("not enough memory to read " + path);
     }
-    file.seekg(0);
-    if (!file.read(bytes.data(), size))
+    // A file that shrank since its size was taken is read as far as it goes.
+    const size_t got = std::fread(bytes.data(), 1, bytes.size(), file);
+    if (got < bytes.size() && std::ferror(file))
         return Status::Error("cannot read " + path);
-    return ReadXFile(std::string_view(bytes.data(), bytes.size()), out, std::move(templates));
+    return ReadXFile(std::string_view(bytes.data(), got), out, std::move(templates));
 }
 
 } // namespace xfile

@@ -3,6 +3,7 @@
 // read the same however the file cuts them into lists.
 
 #include "platform/xfile/BinaryLexer.h"
+#include "platform/xfile/MappedFile.h"
 #include "platform/xfile/XFileReader.h"
 
 #include <gtest/gtest.h>
@@ -315,5 +316,29 @@ TEST(Numbers, AFileOnDiskReadsAsItsBytesDo)
     const Status s = ReadXFileFromPath(path.string(), empty);
     EXPECT_FALSE(s);
     EXPECT_NE(s.Message().find("shorter than the 16-byte header"), std::string::npos) << s.Message();
+    std::filesystem::remove(path);
+}
+
+TEST(Numbers, AFileShortenedWhileItIsReadIsAnErrorNotACrash)
+{
+    // Large enough to span many pages; it is cut to two pages after it was opened, so that the
+    // reader comes to pages that are no longer there.
+    std::vector<std::string> many(40000, "1.25");
+    const std::string text = NumbersText(many, {"1"}, {"1"});
+    const std::filesystem::path path = std::filesystem::temp_directory_path()
+        / ("velmora-shortened-" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) + ".x");
+    std::ofstream(path, std::ios::binary) << text;
+    MappedFile file;
+    ASSERT_TRUE(file.Open(path.string()));
+    std::filesystem::resize_file(path, 8192);
+    Document doc;
+    const Status s = file.Read([&](std::string_view bytes) { return ReadXFile(bytes, doc); });
+    EXPECT_FALSE(s);
+    EXPECT_TRUE(file.Shrank());
+
+    // Through the reader of paths: the message says what happened; a whole file reads again.
+    std::ofstream(path, std::ios::binary | std::ios::trunc) << text;
+    ASSERT_TRUE(ReadXFileFromPath(path.string(), doc));
+    EXPECT_EQ(doc.TopLevel(0).Member("f").Count(), many.size());
     std::filesystem::remove(path);
 }

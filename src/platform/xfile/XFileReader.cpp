@@ -4,11 +4,9 @@
 #include "platform/xfile/DocumentData.h"
 #include "platform/xfile/FileHeader.h"
 #include "platform/xfile/LargeArrayAllocator.h"
+#include "platform/xfile/MappedFile.h"
 #include "platform/xfile/MsZip.h"
 
-#include <cstdio>
-#include <filesystem>
-#include <memory>
 #include <new>
 #include <vector>
 
@@ -67,33 +65,15 @@ Status ReadXFile(std::string_view bytes, Document& out, std::shared_ptr<const Te
 
 Status ReadXFileFromPath(const std::string& path, Document& out, std::shared_ptr<const TemplateRegistry> templates)
 {
-    std::error_code ec;
-    if (std::filesystem::exists(path, ec) && !std::filesystem::is_regular_file(path, ec))
-        return Status::Error("cannot read " + path + ": not a file");
-    // Read into a buffer rather than mapped: a mapped file that another program shortens while it
-    // is read would stop this one with a bus error. The buffer is not zeroed first (the read fills
-    // it) and lies in huge pages, so its pages cost little to make.
-    std::FILE* file = std::fopen(path.c_str(), "rb");
-    if (!file)
-        return Status::Error("cannot open " + path);
-    std::unique_ptr<std::FILE, int (*)(std::FILE*)> closer(file, &std::fclose);
-    std::setvbuf(file, nullptr, _IONBF, 0);
-    if (std::fseek(file, 0, SEEK_END) != 0)
-        return Status::Error("cannot read " + path);
-    const long size = std::ftell(file);
-    if (size < 0 || std::fseek(file, 0, SEEK_SET) != 0)
-        return Status::Error("cannot read " + path);
-    std::vector<char, UnsetArrayAllocator<char>> bytes;
-    try {
-        bytes.resize(static_cast<size_t>(size));
-    } catch (const std::bad_alloc&) {
-        return Status::Error("not enough memory to read " + path);
+    MappedFile file;
+    if (Status s = file.Open(path); !s)
+        return s;
+    const Status status = file.Read([&](std::string_view bytes) { return ReadXFile(bytes, out, std::move(templates)); });
+    if (file.Shrank()) {
+        out = Document();
+        return Status::Error("cannot read " + path + ": it was shortened while it was read");
     }
-    // A file that shrank since its size was taken is read as far as it goes.
-    const size_t got = std::fread(bytes.data(), 1, bytes.size(), file);
-    if (got < bytes.size() && std::ferror(file))
-        return Status::Error("cannot read " + path);
-    return ReadXFile(std::string_view(bytes.data(), got), out, std::move(templates));
+    return status;
 }
 
 } // namespace xfile

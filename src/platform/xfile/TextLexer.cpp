@@ -91,49 +91,68 @@ struct DecimalParts {
     bool negative = false;
 };
 
+// Appends the decimal digits at q to value (which wraps when they are many: callers count them)
+// and returns how many there were. Eight at a time where eight bytes are left, without a branch
+// per digit.
+inline size_t TakeDigits(const char*& q, const char* end, uint64_t& value)
+{
+    size_t total = 0;
+    if constexpr (std::endian::native == std::endian::little) {
+        static constexpr uint64_t kPowers[] = {1, 10, 100, 1000, 10000, 100000, 1000000, 10000000, 100000000};
+        while (end - q >= 8) {
+            uint64_t word = 0;
+            std::memcpy(&word, q, 8);
+            // Each byte minus '0': a digit leaves 0 to 9, anything else a high nibble or a low one above 9.
+            const uint64_t t = word ^ 0x3030303030303030ull;
+            const uint64_t other = (t & 0xF0F0F0F0F0F0F0F0ull) | (((t & 0x0F0F0F0F0F0F0F0Full) + 0x0606060606060606ull) & 0xF0F0F0F0F0F0F0F0ull);
+            const int n = other ? std::countr_zero(other) / 8 : 8;
+            if (n == 0)
+                return total;
+            // The n digits with zeros before them, combined two, four, then eight at a time.
+            uint64_t v = t << (8 * (8 - n));
+            v = v * 10 + (v >> 8);
+            v = (((v & 0x000000FF000000FFull) * 0x000F424000000064ull) + (((v >> 16) & 0x000000FF000000FFull) * 0x0000271000000001ull)) >> 32;
+            value = value * kPowers[n] + static_cast<uint32_t>(v);
+            q += n;
+            total += static_cast<size_t>(n);
+            if (n < 8)
+                return total;
+        }
+    }
+    while (q < end && static_cast<unsigned>(*q - '0') <= 9) {
+        value = value * 10 + static_cast<unsigned>(*q++ - '0');
+        ++total;
+    }
+    return total;
+}
+
 // Reads [-]digits[.digits][(e|E)[+|-]digits] from p, stopping where from_chars would. False (p
 // unchanged) when the text is not of the quick kind.
 inline bool QuickDecimal(const char*& p, const char* end, DecimalParts& out)
 {
-    const auto isDigit = [](char c) { return static_cast<unsigned>(c - '0') <= 9; };
     const char* q = p;
     out.negative = q < end && *q == '-';
     if (out.negative)
         ++q;
-    const char* first = q;
-    while (q < end && *q == '0')
-        ++q;
-    // Significant digits: those after the leading zeros (trailing zeros count too; at most 19 fit).
     uint64_t digits = 0;
-    const char* significant = q;
-    while (q < end && isDigit(*q))
-        digits = digits * 10 + static_cast<unsigned>(*q++ - '0');
-    ptrdiff_t count = q - significant;
-    int exponent = 0;
-    bool any = q > first;
+    // Leading zeros count too: at most 19 digits fit, and exporters write few.
+    size_t count = TakeDigits(q, end, digits);
+    size_t fraction = 0;
     if (q < end && *q == '.') {
-        const char* fraction = ++q;
-        if (digits == 0) {
-            while (q < end && *q == '0')
-                ++q;
-        }
-        const char* fractionDigits = q;
-        while (q < end && isDigit(*q))
-            digits = digits * 10 + static_cast<unsigned>(*q++ - '0');
-        count += q - fractionDigits;
-        exponent = -static_cast<int>(std::min<ptrdiff_t>(q - fraction, 100000));
-        any = any || q > fraction;
+        ++q;
+        fraction = TakeDigits(q, end, digits);
     }
-    if (!any || count > 19)
+    if (count + fraction == 0 || count + fraction > 19)
         return false;
+    int exponent = -static_cast<int>(fraction);
     if (q < end && (*q == 'e' || *q == 'E')) {
         const char* e = q + 1;
         const bool negativeExponent = e < end && *e == '-';
         if (e < end && (*e == '-' || *e == '+'))
             ++e;
-        if (e < end && isDigit(*e)) {
+        if (e < end && static_cast<unsigned>(*e - '0') <= 9) {
             int value = 0;
-            while (e < end && isDigit(*e)) {
+            while (e < end && static_cast<unsigned>(*e - '0') <= 9) {
                 if (value > 10000)
                     return false;
                 value = value * 10 + (*e - '0');
@@ -192,14 +211,8 @@ inline bool QuickDWord(const char*& p, const char* end, uint32_t& out)
 {
     const char* q = p;
     uint64_t value = 0;
-    int count = 0;
-    while (q < end && static_cast<unsigned>(*q - '0') <= 9) {
-        if (++count > 10)
-            return false;
-        value = value * 10 + static_cast<unsigned>(*q - '0');
-        ++q;
-    }
-    if (count == 0 || value > 0xFFFFFFFFu || (q < end && (*q == '.' || *q == 'e' || *q == 'E')))
+    const size_t count = TakeDigits(q, end, value);
+    if (count == 0 || count > 10 || value > 0xFFFFFFFFu || (q < end && (*q == '.' || *q == 'e' || *q == 'E')))
         return false;
     out = static_cast<uint32_t>(value);
     p = q;

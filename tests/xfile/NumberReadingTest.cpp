@@ -342,3 +342,39 @@ TEST(Numbers, AFileShortenedWhileItIsReadIsAnErrorNotACrash)
     EXPECT_EQ(doc.TopLevel(0).Member("f").Count(), many.size());
     std::filesystem::remove(path);
 }
+
+TEST(Layout, MembersBeforeAndAfterArraysOfEveryKindAreFound)
+{
+    // Members of fixed size between arrays sized by the data, nested elements of variable size,
+    // and a member sized by one that follows an array.
+    const std::string text = "xof 0303txt 0032\n"
+                             "template Inner {\n <5B1C9A2E-6D3F-4E8A-B7C1-0F2E4D6A8B9C>\n DWORD c;\n array WORD w[c];\n"
+                             " STRING s;\n FLOAT x;\n}\n"
+                             "template Outer {\n <7E2A4C6B-8D1F-4A3B-9C5E-1F3D5B7A9C2E>\n DWORD a;\n DWORD n;\n"
+                             " array FLOAT v[n];\n DWORD b;\n array Inner items[b];\n Vector p;\n DWORD m;\n"
+                             " array DWORD tail[m];\n}\n"
+                             "Outer {\n 7; 2; 1.5, 2.5;; 2;\n 3; 10, 11, 12;; \"first\"; 0.25;,\n 0;; \"second\"; 0.5;;\n"
+                             " 1.0; 2.0; 3.0;;\n 2; 40, 41;;\n}\n";
+    Document doc;
+    const Status s = ReadXFile(text, doc);
+    ASSERT_TRUE(s) << s.Message();
+    const StructRef outer = doc.TopLevel(0).Data();
+    EXPECT_EQ(outer.Member("a").Integer(), 7);
+    std::vector<double> v;
+    ASSERT_TRUE(outer.Member("v").CopyReals(v));
+    EXPECT_EQ(v, (std::vector<double>{1.5, 2.5}));
+    const MemberRef items = outer.Member("items");
+    ASSERT_EQ(items.Count(), 2u);
+    EXPECT_EQ(items.Element(0).Member("w").Integer(2), 12);
+    EXPECT_EQ(items.Element(0).Member("s").String(), "first");
+    EXPECT_EQ(items.Element(0).Member("x").Real(), 0.25);
+    EXPECT_EQ(items.Element(1).Member("w").Count(), 0u);
+    EXPECT_EQ(items.Element(1).Member("s").String(), "second");
+    EXPECT_EQ(items.Element(1).Member("x").Real(), 0.5);
+    std::vector<float> p;
+    ASSERT_TRUE(outer.Member("p").CopyReals(p));
+    EXPECT_EQ(p, (std::vector<float>{1, 2, 3}));
+    std::vector<uint32_t> tail;
+    ASSERT_TRUE(outer.Member("tail").CopyUInts(tail));
+    EXPECT_EQ(tail, (std::vector<uint32_t>{40, 41}));
+}

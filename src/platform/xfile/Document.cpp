@@ -104,8 +104,7 @@ StructRef MemberRef::Element(size_t index) const
     const Template* sub = member_->structType;
     if (sub->fixed)
         return StructRef(doc_, sub, valueStart_ + static_cast<uint32_t>(index) * sub->fixedSize);
-    const uint32_t stride = static_cast<uint32_t>(2 * sub->members.size());
-    return StructRef(doc_, sub, elements_ + static_cast<uint32_t>(index) * stride);
+    return StructRef(doc_, sub, elements_ + static_cast<uint32_t>(index) * sub->layoutStride);
 }
 
 uint32_t MemberRef::ValueEnd() const
@@ -188,7 +187,8 @@ uint32_t StructRef::MemberStart(size_t index) const
 {
     if (template_->fixed)
         return base_ + template_->fixedOffsets[index];
-    return doc_->layout[base_ + 2 * index];
+    const Template::MemberPlace& place = template_->places[index];
+    return doc_->layout[base_ + place.slot] + place.offset;
 }
 
 uint32_t StructRef::ValueEnd() const
@@ -208,8 +208,8 @@ MemberRef StructRef::Member(size_t index) const
     ref.doc_ = doc_;
     ref.member_ = &decl;
     ref.valueStart_ = MemberStart(index);
-    if (!template_->fixed)
-        ref.elements_ = doc_->layout[base_ + 2 * index + 1];
+    if (!template_->fixed && template_->places[index].elementsSlot >= 0)
+        ref.elements_ = doc_->layout[base_ + static_cast<uint32_t>(template_->places[index].elementsSlot)];
     const uint64_t count = ElementCount(*doc_, decl, *template_, *this,
         [](const StructRef& s, size_t i) { return s.MemberStart(i); });
     ref.count_ = static_cast<uint32_t>(count);
@@ -218,7 +218,7 @@ MemberRef StructRef::Member(size_t index) const
     if (decl.type != ValueType::Struct || decl.structType->fixed) {
         if (end > doc_->values.size())
             return {};
-    } else if (ref.elements_ + count * 2 * decl.structType->members.size() > doc_->layout.size()) {
+    } else if (ref.elements_ + count * decl.structType->layoutStride > doc_->layout.size()) {
         return {};
     }
     return ref;

@@ -44,9 +44,9 @@ struct ObjectRecord {
     std::vector<ChildLink> children;
 };
 
-// Layout of variable-size template instances: two entries per member, the member's first value and,
-// for struct members of variable size, the layout entry of its first element (elements follow one
-// another with a stride of two entries per member of the element template).
+// Layout of variable-size template instances: Template::layoutStride entries each, which give the
+// members' first values and, for struct members of variable size, the layout entry of their first
+// element (elements follow one another, layoutStride entries apart; see Template::MemberPlace).
 struct DocumentData {
     std::shared_ptr<TemplateRegistry> templates;
     std::vector<const Template*> fileTemplates;
@@ -61,7 +61,7 @@ struct DocumentData {
     // arrays are then copied out in one piece.
     std::vector<uint32_t, UnsetArrayAllocator<uint32_t>> values;
     std::vector<Scalar, UnsetArrayAllocator<Scalar>> wide;
-    std::vector<uint32_t, LargeArrayAllocator<uint32_t>> layout;
+    std::vector<uint32_t, UnsetArrayAllocator<uint32_t>> layout;
     std::vector<uint8_t> kinds;
     std::vector<std::string> strings;
     std::vector<ObjectRecord> objects;

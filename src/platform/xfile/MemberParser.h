@@ -80,7 +80,7 @@ private:
 
     bool ReserveLayout(uint64_t instances, const Template& t)
     {
-        const uint64_t entries = instances * 2 * t.members.size();
+        const uint64_t entries = instances * t.layoutStride;
         if (doc_.layout.size() + entries > layoutBudget_)
             return Fail("the file's structure is too large for its size", t, nullptr);
         doc_.layout.resize(doc_.layout.size() + static_cast<size_t>(entries));
@@ -197,13 +197,16 @@ private:
     {
         for (size_t k = 0; k < t.members.size(); ++k) {
             const TemplateMember& m = t.members[k];
-            doc_.layout[node + 2 * k] = static_cast<uint32_t>(doc_.values.size());
+            const Template::MemberPlace& place = t.places[k];
+            if (place.offset == 0)
+                doc_.layout[node + place.slot] = static_cast<uint32_t>(doc_.values.size());
             uint64_t count = 1;
             for (const Dimension& d : m.dims) {
                 int64_t n = d.literal;
                 if (!d.IsLiteral()) {
                     const size_t sizer = static_cast<size_t>(d.memberIndex);
-                    n = doc_.IntegerAt(doc_.layout[node + 2 * sizer], t.members[sizer].type);
+                    const Template::MemberPlace& at = t.places[sizer];
+                    n = doc_.IntegerAt(doc_.layout[node + at.slot] + at.offset, t.members[sizer].type);
                 }
                 if (n < 0)
                     return Fail("array size " + std::to_string(n) + " is negative", t, &m);
@@ -223,10 +226,9 @@ private:
             const size_t first = doc_.layout.size();
             if (!ReserveLayout(count, sub))
                 return false;
-            doc_.layout[node + 2 * k + 1] = static_cast<uint32_t>(first);
-            const size_t stride = 2 * sub.members.size();
+            doc_.layout[node + static_cast<uint32_t>(place.elementsSlot)] = static_cast<uint32_t>(first);
             for (uint64_t i = 0; i < count; ++i)
-                if (!ParseVariable(sub, static_cast<uint32_t>(first + i * stride)))
+                if (!ParseVariable(sub, static_cast<uint32_t>(first + i * sub.layoutStride)))
                     return false;
         }
         return true;

@@ -3,6 +3,13 @@
 // material list; more than 50 MB), its binary twin and its MS-ZIP compressed form in a temporary
 // folder, times both readers on all three files, then prints MB/s and the ratio of our speed to
 // libassimp's. Speeds are per byte of the file on disk.
+//
+//   bench_xfile_read --pairs FILE.x [RUNS]
+// reads FILE.x (made by bench/make_xfile.py, say) and its binary twin RUNS times (default 7), each
+// read in a fresh process, ours and libassimp's taking turns, and prints each pair and the minimum,
+// median and maximum of wall, CPU (user + system) and system time, and of the ratios. A fresh
+// process pays for its memory as `velmora info` does; the machine's load is printed before and
+// after, since other processes slow both readers.
 
 #include "platform/xfile/MeshData.h"
 #include "platform/xfile/XFileReader.h"
@@ -16,12 +23,19 @@
 #include <assimp/scene.h>
 #endif
 
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <algorithm>
+#include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <map>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -239,10 +253,177 @@ public:
     std::map<std::string, double> wall;
 };
 
+// Our reader as the files layer uses it: the document, then every mesh as plain arrays.
+bool ReadWithUs(const std::string& path, size_t& vertices, std::string& error)
+{
+    xfile::Document doc;
+    if (const xfile::Status s = xfile::ReadXFileFromPath(path, doc); !s) {
+        error = s.Message();
+        return false;
+    }
+    vertices = 0;
+    for (size_t i = 0; i < doc.ObjectCount(); ++i) {
+        if (!doc.ObjectAt(i).Is("Mesh"))
+            continue;
+        xfile::MeshData mesh;
+        if (const xfile::Status s = xfile::ExtractMesh(doc.ObjectAt(i), mesh); !s) {
+            error = s.Message();
+            return false;
+        }
+        vertices += mesh.VertexCount();
+    }
+    return true;
+}
+
+struct ProcessTimes {
+    double wall = 0;
+    double user = 0;
+    double system = 0;
+    bool ok = false;
+    double Cpu() const { return user + system; }
+};
+
+double Seconds(const timeval& t) { return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_usec) / 1e6; }
+
+// Runs "bench_xfile_read --child READER FILE" (a fresh process, as `velmora info` is) and
+// measures it from outside.
+ProcessTimes InChild(const char* reader, const std::string& file)
+{
+    std::fflush(stdout);
+    ProcessTimes times;
+    const auto start = std::chrono::steady_clock::now();
+    const pid_t child = fork();
+    if (child == 0) {
+        execl("/proc/self/exe", "bench_xfile_read", "--child", reader, file.c_str(), static_cast<char*>(nullptr));
+        _exit(127);
+    }
+    int status = 0;
+    rusage usage{};
+    if (child < 0 || wait4(child, &status, 0, &usage) != child)
+        return times;
+    times.wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    times.user = Seconds(usage.ru_utime);
+    times.system = Seconds(usage.ru_stime);
+    times.ok = WIFEXITED(status) && WEXITSTATUS(status) == 0;
+    return times;
+}
+
+// The child's side: one read, exit status 0 when it succeeded.
+int ReadOnce(const std::string& reader, const std::string& file)
+{
+    if (reader == "velmora") {
+        size_t vertices = 0;
+        std::string error;
+        if (!ReadWithUs(file, vertices, error)) {
+            std::fprintf(stderr, "%s: %s\n", file.c_str(), error.c_str());
+            return 1;
+        }
+        return 0;
+    }
+#ifdef VELMORA_HAVE_ASSIMP
+    Assimp::Importer importer;
+    return importer.ReadFile(file, 0) ? 0 : 1;
+#else
+    return 1;
+#endif
+}
+
+std::string LoadAverage()
+{
+    double load[3] = {};
+    if (getloadavg(load, 3) != 3)
+        return "unknown";
+    char text[64];
+    std::snprintf(text, sizeof text, "%.2f %.2f %.2f", load[0], load[1], load[2]);
+    return text;
+}
+
+void PrintSpread(const char* what, std::vector<double> values, double scale, const char* unit)
+{
+    std::sort(values.begin(), values.end());
+    std::printf("  %-28s min %8.3f  median %8.3f  max %8.3f %s\n", what, values.front() * scale,
+        values[values.size() / 2] * scale, values.back() * scale, unit);
+}
+
+int ComparePairs(const std::string& path, int runs)
+{
+    // The binary twin, written by our writer beside a temporary copy.
+    xfile::Document doc;
+    if (const xfile::Status s = xfile::ReadXFileFromPath(path, doc); !s) {
+        std::fprintf(stderr, "%s: %s\n", path.c_str(), s.Message().c_str());
+        return 1;
+    }
+    const std::filesystem::path folder = std::filesystem::temp_directory_path() / ("velmora-xfile-pairs-" + std::to_string(::getpid()));
+    std::filesystem::create_directories(folder);
+    const std::string binaryPath = (folder / "binary.x").string();
+    xfile::WriteOptions options;
+    options.encoding = xfile::Encoding::Binary;
+    std::string binary;
+    if (!xfile::WriteXFile(doc, options, binary))
+        return 1;
+    WriteBytes(binaryPath, binary);
+    doc = xfile::Document();
+
+    std::printf("load average before: %s\n", LoadAverage().c_str());
+    for (const auto& [name, file] : {std::pair<const char*, std::string>{"text", path}, {"binary", binaryPath}}) {
+        const double megabytes = static_cast<double>(std::filesystem::file_size(file)) / 1e6;
+        std::printf("%s %s: %.1f MB, %d runs, each in a fresh process (the time includes starting it)\n", name, file.c_str(), megabytes, runs);
+        std::vector<double> ourWall, ourCpu, ourSystem, theirWall, theirCpu, theirSystem, cpuRatio, wallRatio;
+        for (int r = 0; r < runs; ++r) {
+            const ProcessTimes ours = InChild("velmora", file);
+            ProcessTimes theirs;
+#ifdef VELMORA_HAVE_ASSIMP
+            theirs = InChild("assimp", file);
+#endif
+            if (!ours.ok) {
+                std::fprintf(stderr, "our read failed\n");
+                return 1;
+            }
+            std::printf("  run %d: velmora %6.3f s wall, %6.3f s CPU (%5.3f system, %6.0f MB/s of CPU)", r + 1, ours.wall,
+                ours.Cpu(), ours.system, megabytes / ours.Cpu());
+            ourWall.push_back(ours.wall);
+            ourCpu.push_back(ours.Cpu());
+            ourSystem.push_back(ours.system);
+            if (theirs.ok) {
+                std::printf("   libassimp %6.3f s wall, %6.3f s CPU   ratio %5.2f CPU, %5.2f wall", theirs.wall, theirs.Cpu(),
+                    theirs.Cpu() / ours.Cpu(), theirs.wall / ours.wall);
+                theirWall.push_back(theirs.wall);
+                theirCpu.push_back(theirs.Cpu());
+                theirSystem.push_back(theirs.system);
+                cpuRatio.push_back(theirs.Cpu() / ours.Cpu());
+                wallRatio.push_back(theirs.wall / ours.wall);
+            }
+            std::printf("\n");
+        }
+        PrintSpread("velmora wall", ourWall, 1e3, "ms");
+        PrintSpread("velmora CPU", ourCpu, 1e3, "ms");
+        PrintSpread("velmora system", ourSystem, 1e3, "ms");
+        std::vector<double> speed;
+        for (double t : ourCpu)
+            speed.push_back(megabytes / t);
+        PrintSpread("velmora MB/s of CPU", speed, 1, "MB/s");
+        if (!theirCpu.empty()) {
+            PrintSpread("libassimp wall", theirWall, 1e3, "ms");
+            PrintSpread("libassimp CPU", theirCpu, 1e3, "ms");
+            PrintSpread("libassimp system", theirSystem, 1e3, "ms");
+            PrintSpread("ratio of CPU (libassimp/us)", cpuRatio, 1, "");
+            PrintSpread("ratio of wall", wallRatio, 1, "");
+        }
+    }
+    std::printf("load average after: %s\n", LoadAverage().c_str());
+    std::error_code ec;
+    std::filesystem::remove_all(folder, ec);
+    return 0;
+}
+
 } // namespace
 
 int main(int argc, char** argv)
 {
+    if (argc == 4 && std::string(argv[1]) == "--child")
+        return ReadOnce(argv[2], argv[3]);
+    if (argc >= 3 && std::string(argv[1]) == "--pairs")
+        return ComparePairs(argv[2], argc >= 4 ? std::max(1, std::atoi(argv[3])) : 7);
     benchmark::Initialize(&argc, argv);
     if (!MakeFiles())
         return 1;

@@ -181,6 +181,30 @@ bool BinaryLexer::OpenList()
     return true;
 }
 
+size_t BinaryLexer::ReadRun(ListKind kind, uint32_t* out, size_t n)
+{
+    size_t done = 0;
+    while (done < n) {
+        if (listLeft_ == 0 && !OpenList())
+            break;
+        if (list_ != kind || (kind == ListKind::Floats && floatBits_ != 32))
+            break;
+        // OpenList checked that the list's values lie within the buffer.
+        const size_t take = std::min<size_t>(listLeft_, n - done);
+        const char* p = data_.data() + pos_;
+        if constexpr (std::endian::native == std::endian::little) {
+            std::memcpy(out + done, p, take * 4);
+        } else {
+            for (size_t i = 0; i < take; ++i)
+                out[done + i] = LoadLittleEndian<uint32_t>(p + 4 * i);
+        }
+        pos_ += take * 4;
+        listLeft_ -= static_cast<uint32_t>(take);
+        done += take;
+    }
+    return done;
+}
+
 bool BinaryLexer::TakeListValue(bool& isReal, int64_t& integer, double& real)
 {
     while (listLeft_ == 0)

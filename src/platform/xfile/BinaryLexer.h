@@ -69,6 +69,11 @@ public:
     bool ReadInteger(int64_t& out);
     bool ReadReal(double& out);
     bool ReadString(std::string& out);
+    // Runs of values for the member parser (see MemberParser.h): the lists' bytes are copied as
+    // they are, a list at a time. They stop at a list of the other kind (and at 64-bit floats), and
+    // return how many values they read.
+    size_t ReadFloatRun(uint32_t* out, size_t n) { return ReadRun(ListKind::Floats, out, n); }
+    size_t ReadDWordRun(uint32_t* out, size_t n) { return ReadRun(ListKind::Integers, out, n); }
     // The next value whatever its type, for objects of unknown templates: kind 0 integer, 1 real,
     // 2 string (as GenericValue::Kind).
     bool ReadAnyValue(uint8_t& kind, int64_t& integer, double& real, std::string& text);
@@ -127,6 +132,7 @@ private:
     enum class ListKind : uint8_t { None, Integers, Floats };
 
     bool OpenList();
+    size_t ReadRun(ListKind kind, uint32_t* out, size_t n);
     bool TakeListValue(bool& isReal, int64_t& integer, double& real);
     void SkipSeparatorTokens();
 

@@ -36,6 +36,8 @@ public:
         lex_.SkipSpaceAndSeparators();
         return lex_.ReadString(out);
     }
+    size_t ReadFloatRun(uint32_t* out, size_t n) { return single_ ? lex_.ReadFloatRun(out, n) : 0; }
+    size_t ReadDWordRun(uint32_t* out, size_t n) { return lex_.ReadDWordRun(out, n); }
     size_t Remaining() const { return lex_.Remaining(); }
     // A value and what parts it from the next: "1," or, at the least, "1-2".
     size_t MinBytesPerValue() const { return 2; }
@@ -57,6 +59,8 @@ public:
     bool ReadInteger(int64_t& out) { return lex_.ReadInteger(out); }
     bool ReadReal(double& out, ValueType) { return lex_.ReadReal(out); }
     bool ReadString(std::string& out) { return lex_.ReadString(out); }
+    size_t ReadFloatRun(uint32_t* out, size_t n) { return lex_.ReadFloatRun(out, n); }
+    size_t ReadDWordRun(uint32_t* out, size_t n) { return lex_.ReadDWordRun(out, n); }
     size_t Remaining() const { return lex_.Remaining(); }
     size_t MinBytesPerValue() const { return 4; }
     std::string Where() const { return lex_.Where(); }
@@ -218,7 +222,10 @@ private:
                 value.d = real;
             else
                 value.i = integer;
-            doc_.values.push_back(value);
+            if (doc_.wide.size() >= std::numeric_limits<uint32_t>::max() - 1)
+                return Fail("more values than a document holds");
+            doc_.values.push_back(static_cast<uint32_t>(doc_.wide.size()));
+            doc_.wide.push_back(value);
             doc_.kinds.push_back(kind);
         }
         rec.valueEnd = static_cast<uint32_t>(doc_.values.size());

@@ -12,15 +12,17 @@ namespace xfile {
 namespace {
 
 // Elements of a member: the product of its dimensions.
-uint64_t ElementCount(const DocumentData& doc, const TemplateMember& member, const StructRef& owner,
+uint64_t ElementCount(const DocumentData& doc, const TemplateMember& member, const Template& owner, const StructRef& ref,
     uint32_t (*memberStart)(const StructRef&, size_t))
 {
     uint64_t count = 1;
     for (const Dimension& dim : member.dims) {
         uint64_t n = dim.literal;
         if (!dim.IsLiteral()) {
-            const uint32_t at = memberStart(owner, static_cast<size_t>(dim.memberIndex));
-            n = at < doc.values.size() && doc.values[at].i > 0 ? static_cast<uint64_t>(doc.values[at].i) : 0;
+            const size_t sizer = static_cast<size_t>(dim.memberIndex);
+            const uint32_t at = memberStart(ref, sizer);
+            const int64_t value = at < doc.values.size() ? doc.IntegerAt(at, owner.members[sizer].type) : 0;
+            n = value > 0 ? static_cast<uint64_t>(value) : 0;
         }
         count *= n;
     }
@@ -68,7 +70,7 @@ std::optional<int64_t> MemberRef::Integer(size_t index) const
 {
     if (!member_ || !IsIntegerType(member_->type) || index >= count_)
         return std::nullopt;
-    return doc_->values[valueStart_ + index].i;
+    return doc_->IntegerAt(valueStart_ + static_cast<uint32_t>(index), member_->type);
 }
 
 std::optional<uint32_t> MemberRef::UInt(size_t index) const
@@ -78,21 +80,21 @@ std::optional<uint32_t> MemberRef::UInt(size_t index) const
     const ValueType t = member_->type;
     if (t != ValueType::DWord && t != ValueType::Word && t != ValueType::UChar)
         return std::nullopt;
-    return static_cast<uint32_t>(doc_->values[valueStart_ + index].i);
+    return doc_->values[valueStart_ + index];
 }
 
 std::optional<double> MemberRef::Real(size_t index) const
 {
     if (!member_ || !IsRealType(member_->type) || index >= count_)
         return std::nullopt;
-    return doc_->values[valueStart_ + index].d;
+    return doc_->RealAt(valueStart_ + static_cast<uint32_t>(index), member_->type);
 }
 
 std::optional<std::string_view> MemberRef::String(size_t index) const
 {
     if (!member_ || member_->type != ValueType::String || index >= count_)
         return std::nullopt;
-    return doc_->StringAt(static_cast<uint32_t>(doc_->values[valueStart_ + index].i));
+    return doc_->StringAt(doc_->values[valueStart_ + index]);
 }
 
 StructRef MemberRef::Element(size_t index) const
@@ -102,8 +104,7 @@ StructRef MemberRef::Element(size_t index) const
     const Template* sub = member_->structType;
     if (sub->fixed)
         return StructRef(doc_, sub, valueStart_ + static_cast<uint32_t>(index) * sub->fixedSize);
-    const uint32_t stride = static_cast<uint32_t>(2 * sub->members.size());
-    return StructRef(doc_, sub, elements_ + static_cast<uint32_t>(index) * stride);
+    return StructRef(doc_, sub, elements_ + static_cast<uint32_t>(index) * sub->layoutStride);
 }
 
 uint32_t MemberRef::ValueEnd() const
@@ -113,7 +114,7 @@ uint32_t MemberRef::ValueEnd() const
     return count_ == 0 ? valueStart_ : Element(count_ - 1).ValueEnd();
 }
 
-bool MemberRef::CopyRange(CopyKind kind, uint32_t& start, size_t& count) const
+bool MemberRef::CopyRange(CopyKind kind, uint32_t& start, size_t& count, bool& narrow) const
 {
     if (!member_)
         return false;
@@ -125,6 +126,7 @@ bool MemberRef::CopyRange(CopyKind kind, uint32_t& start, size_t& count) const
         if (end < valueStart_ || end > doc_->values.size())
             return false;
         count = end - valueStart_;
+        narrow = true;
         return true;
     }
     ValueType type = member_->type;
@@ -133,6 +135,7 @@ bool MemberRef::CopyRange(CopyKind kind, uint32_t& start, size_t& count) const
         const Template* sub = member_->structType;
         if (sub->fixed && sub->fixedSize == 0) {
             count = 0;
+            narrow = false;
             return true;
         }
         if (!sub->fixed || !sub->uniformType)
@@ -143,25 +146,33 @@ bool MemberRef::CopyRange(CopyKind kind, uint32_t& start, size_t& count) const
     if (!IsRealType(type))
         return false;
     count = static_cast<size_t>(total);
+    narrow = !doc_->IsWide(type) && kind == CopyKind::Float;
     return true;
 }
 
+const uint32_t* MemberRef::Cells(uint32_t start) const
+{
+    return doc_->values.data() + start;
+}
+
+// Wide values and narrow ones copied as doubles.
 void MemberRef::CopyTo(void* out, CopyKind kind, uint32_t start, size_t count) const
 {
-    const Scalar* values = doc_->values.data() + start;
-    switch (kind) {
-    case CopyKind::Float:
+    const uint32_t* cells = doc_->values.data() + start;
+    const ValueType type = member_->type == ValueType::Struct ? member_->structType->uniformType.value_or(ValueType::Double)
+                                                              : member_->type;
+    if (!doc_->IsWide(type)) {
         for (size_t i = 0; i < count; ++i)
-            static_cast<float*>(out)[i] = static_cast<float>(values[i].d);
-        break;
-    case CopyKind::Double:
+            static_cast<double*>(out)[i] = std::bit_cast<float>(cells[i]);
+        return;
+    }
+    const Scalar* wide = doc_->wide.data();
+    if (kind == CopyKind::Float) {
         for (size_t i = 0; i < count; ++i)
-            static_cast<double*>(out)[i] = values[i].d;
-        break;
-    case CopyKind::UInt:
+            static_cast<float*>(out)[i] = static_cast<float>(wide[cells[i]].d);
+    } else {
         for (size_t i = 0; i < count; ++i)
-            static_cast<uint32_t*>(out)[i] = static_cast<uint32_t>(values[i].i);
-        break;
+            static_cast<double*>(out)[i] = wide[cells[i]].d;
     }
 }
 
@@ -176,7 +187,8 @@ uint32_t StructRef::MemberStart(size_t index) const
 {
     if (template_->fixed)
         return base_ + template_->fixedOffsets[index];
-    return doc_->layout[base_ + 2 * index];
+    const Template::MemberPlace& place = template_->places[index];
+    return doc_->layout[base_ + place.slot] + place.offset;
 }
 
 uint32_t StructRef::ValueEnd() const
@@ -196,9 +208,9 @@ MemberRef StructRef::Member(size_t index) const
     ref.doc_ = doc_;
     ref.member_ = &decl;
     ref.valueStart_ = MemberStart(index);
-    if (!template_->fixed)
-        ref.elements_ = doc_->layout[base_ + 2 * index + 1];
-    const uint64_t count = ElementCount(*doc_, decl, *this,
+    if (!template_->fixed && template_->places[index].elementsSlot >= 0)
+        ref.elements_ = doc_->layout[base_ + static_cast<uint32_t>(template_->places[index].elementsSlot)];
+    const uint64_t count = ElementCount(*doc_, decl, *template_, *this,
         [](const StructRef& s, size_t i) { return s.MemberStart(i); });
     ref.count_ = static_cast<uint32_t>(count);
     // Counts were checked against the data when it was read; this only guards a damaged layout.
@@ -206,7 +218,7 @@ MemberRef StructRef::Member(size_t index) const
     if (decl.type != ValueType::Struct || decl.structType->fixed) {
         if (end > doc_->values.size())
             return {};
-    } else if (ref.elements_ + count * 2 * decl.structType->members.size() > doc_->layout.size()) {
+    } else if (ref.elements_ + count * decl.structType->layoutStride > doc_->layout.size()) {
         return {};
     }
     return ref;
@@ -271,7 +283,7 @@ std::optional<GenericValue> DataObject::GenericValueAt(size_t index) const
     if (index >= GenericValueCount())
         return std::nullopt;
     const ObjectRecord& rec = doc_->objects[index_];
-    const Scalar value = doc_->values[rec.valueStart + index];
+    const Scalar value = doc_->wide[doc_->values[rec.valueStart + index]];
     GenericValue out;
     out.kind = static_cast<GenericValue::Kind>(doc_->kinds[rec.kindStart + index]);
     if (out.kind == GenericValue::Kind::Integer)

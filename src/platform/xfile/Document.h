@@ -4,11 +4,14 @@
 #include "platform/xfile/Template.h"
 #include "platform/xfile/TemplateRegistry.h"
 
+#include <bit>
 #include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <optional>
+#include <iterator>
 #include <string_view>
+#include <type_traits>
 #include <vector>
 
 namespace xfile {
@@ -56,17 +59,55 @@ public:
 private:
     friend class StructRef;
     enum class CopyKind : uint8_t { Float, Double, UInt };
-    // The values a copy gives, or false when they are not all of the kind.
-    bool CopyRange(CopyKind kind, uint32_t& start, size_t& count) const;
+    // The values a copy gives, or false when they are not all of the kind. narrow: they are kept
+    // in four bytes each, at Cells(start).
+    bool CopyRange(CopyKind kind, uint32_t& start, size_t& count, bool& narrow) const;
+    const uint32_t* Cells(uint32_t start) const;
     void CopyTo(void* out, CopyKind kind, uint32_t start, size_t count) const;
+
+    // Reads four-byte cells as T: unsigned integers as they are, floats from their bits.
+    template <class T>
+    struct CellReader {
+        using iterator_category = std::random_access_iterator_tag;
+        using value_type = T;
+        using difference_type = std::ptrdiff_t;
+        using pointer = const T*;
+        using reference = T;
+        const uint32_t* p;
+        T operator*() const
+        {
+            if constexpr (std::is_same_v<T, uint32_t>)
+                return *p;
+            else
+                return static_cast<T>(std::bit_cast<float>(*p));
+        }
+        CellReader& operator++() { ++p; return *this; }
+        CellReader operator++(int) { CellReader old = *this; ++p; return old; }
+        CellReader& operator--() { --p; return *this; }
+        CellReader& operator+=(difference_type n) { p += n; return *this; }
+        T operator[](difference_type n) const { return *CellReader{p + n}; }
+        difference_type operator-(const CellReader& other) const { return p - other.p; }
+        bool operator==(const CellReader& other) const { return p == other.p; }
+    };
+
     template <class T, class A>
     bool CopyInto(std::vector<T, A>& out, CopyKind kind) const
     {
         uint32_t start = 0;
         size_t count = 0;
-        if (!CopyRange(kind, start, count)) {
+        bool narrow = false;
+        if (!CopyRange(kind, start, count, narrow)) {
             out.clear();
             return false;
+        }
+        if (narrow) {
+            // Assigned, not resized and overwritten: a large array is touched once.
+            const uint32_t* cells = Cells(start);
+            if constexpr (std::is_same_v<T, uint32_t>)
+                out.assign(cells, cells + count);
+            else
+                out.assign(CellReader<T>{cells}, CellReader<T>{cells + count});
+            return true;
         }
         out.resize(count);
         CopyTo(out.data(), kind, start, count);

@@ -77,6 +77,7 @@ Status DocumentBuilder::AddObject(std::string_view templateName, std::string_vie
     rec.parent = parent;
     rec.guid = instanceGuid;
     const size_t valuesBefore = doc.values.size();
+    const size_t wideBefore = doc.wide.size();
     const size_t layoutBefore = doc.layout.size();
     const size_t stringsBefore = doc.strings.size();
     ValueListSource source(values);
@@ -89,6 +90,7 @@ Status DocumentBuilder::AddObject(std::string_view templateName, std::string_vie
             + " values more than the template holds");
     if (!status) {
         doc.values.resize(valuesBefore);
+        doc.wide.resize(wideBefore);
         doc.layout.resize(layoutBefore);
         doc.strings.resize(stringsBefore);
         return status;

@@ -5,6 +5,7 @@
 #include "platform/xfile/Document.h"
 #include "platform/xfile/LargeArrayAllocator.h"
 
+#include <bit>
 #include <limits>
 #include <string>
 
@@ -12,9 +13,9 @@ namespace xfile {
 
 constexpr uint32_t kNone = std::numeric_limits<uint32_t>::max();
 
-// One primitive value. Integers are kept normalised to their member type (see NormalizeInteger);
-// strings hold an index into DocumentData::strings. Left uninitialised when arrays grow: the
-// readers write every value they make room for.
+// A value of eight bytes: DOUBLE members, FLOAT members of a 64-bit document, and the values of
+// objects of unknown templates (whose integers may need 64 bits). Left uninitialised when arrays
+// grow: the readers write every value they make room for.
 struct Scalar {
     Scalar() {}
     union {
@@ -43,9 +44,9 @@ struct ObjectRecord {
     std::vector<ChildLink> children;
 };
 
-// Layout of variable-size template instances: two entries per member, the member's first value and,
-// for struct members of variable size, the layout entry of its first element (elements follow one
-// another with a stride of two entries per member of the element template).
+// Layout of variable-size template instances: Template::layoutStride entries each, which give the
+// members' first values and, for struct members of variable size, the layout entry of their first
+// element (elements follow one another, layoutStride entries apart; see Template::MemberPlace).
 struct DocumentData {
     std::shared_ptr<TemplateRegistry> templates;
     std::vector<const Template*> fileTemplates;
@@ -53,12 +54,35 @@ struct DocumentData {
     bool compressed = false;
     int floatBits = 32;
 
-    std::vector<Scalar, LargeArrayAllocator<Scalar>> values;
-    std::vector<uint32_t, LargeArrayAllocator<uint32_t>> layout;
+    // Every value in four bytes, in file order: integers as their 32 bits (their member type says
+    // whether to sign-extend; integers are kept normalised to it, see NormalizeInteger), FLOAT of a
+    // 32-bit document as its bits, strings as an index into strings, and wide values (IsWide) as an
+    // index into wide. Four bytes halve the memory a large mesh takes, and its vertex and index
+    // arrays are then copied out in one piece.
+    std::vector<uint32_t, UnsetArrayAllocator<uint32_t>> values;
+    std::vector<Scalar, UnsetArrayAllocator<Scalar>> wide;
+    std::vector<uint32_t, UnsetArrayAllocator<uint32_t>> layout;
     std::vector<uint8_t> kinds;
     std::vector<std::string> strings;
     std::vector<ObjectRecord> objects;
     std::vector<uint32_t> topLevel;
+
+    // Whether a member type's values live in wide.
+    bool IsWide(ValueType type) const { return type == ValueType::Double || (type == ValueType::Float && floatBits == 64); }
+
+    // Value i of an integer member type, sign-extended for the signed types.
+    static int64_t IntegerOf(uint32_t cell, ValueType type)
+    {
+        if (type == ValueType::Char || type == ValueType::SWord || type == ValueType::SDWord)
+            return static_cast<int32_t>(cell);
+        return cell;
+    }
+    int64_t IntegerAt(uint32_t i, ValueType type) const { return IntegerOf(values[i], type); }
+    // Value i of a real member type.
+    double RealAt(uint32_t i, ValueType type) const
+    {
+        return IsWide(type) ? wide[values[i]].d : static_cast<double>(std::bit_cast<float>(values[i]));
+    }
 
     uint32_t AddString(std::string_view text)
     {

@@ -3,6 +3,7 @@
 #include <cstddef>
 #include <memory>
 #include <new>
+#include <utility>
 
 #if defined(__linux__)
 #include <sys/mman.h>
@@ -54,6 +55,31 @@ private:
     static constexpr size_t kLarge = size_t{4} << 20;
     static constexpr size_t kHugePage = size_t{2} << 20;
     static size_t MappedSize(size_t n) { return (n * sizeof(T) + kHugePage - 1) / kHugePage * kHugePage; }
+};
+
+// The same, but resize() leaves new numbers unset instead of zeroing them: for arrays whose
+// every new element is written right away, where zeroing a large array first would touch each of
+// its pages twice.
+template <class T>
+struct UnsetArrayAllocator : LargeArrayAllocator<T> {
+    using value_type = T;
+    template <class U>
+    struct rebind {
+        using other = UnsetArrayAllocator<U>;
+    };
+
+    UnsetArrayAllocator() = default;
+    template <class U>
+    UnsetArrayAllocator(const UnsetArrayAllocator<U>&) noexcept {}
+
+    template <class U, class... Args>
+    void construct(U* p, Args&&... args)
+    {
+        if constexpr (sizeof...(Args) == 0)
+            ::new (static_cast<void*>(p)) U;
+        else
+            ::new (static_cast<void*>(p)) U(std::forward<Args>(args)...);
+    }
 };
 
 } // namespace xfile

@@ -7,10 +7,17 @@
 //   size_t MinBytesPerValue() const;     // the least input one value takes (with what parts it
 //                                        // from the next, so n values take at least n * this - 1)
 //   std::string Where() const;           // position for messages
+// and may supply runs of them, for the long arrays of meshes:
+//   size_t ReadFloatRun(uint32_t* out, size_t n);  // FLOATs of a 32-bit document, as their bits
+//   size_t ReadDWordRun(uint32_t* out, size_t n);  // DWORDs
+// A run reads the values it can take quickly and stops before the first it cannot (returning how
+// many it read); the parser reads that one through ReadReal or ReadInteger, which decide whether
+// it is a value at all, then carries on with a run.
 
 #include "platform/xfile/DocumentData.h"
 
 #include <algorithm>
+#include <bit>
 #include <string>
 
 namespace xfile {
@@ -73,7 +80,7 @@ private:
 
     bool ReserveLayout(uint64_t instances, const Template& t)
     {
-        const uint64_t entries = instances * 2 * t.members.size();
+        const uint64_t entries = instances * t.layoutStride;
         if (doc_.layout.size() + entries > layoutBudget_)
             return Fail("the file's structure is too large for its size", t, nullptr);
         doc_.layout.resize(doc_.layout.size() + static_cast<size_t>(entries));
@@ -88,35 +95,69 @@ private:
             return Fail(std::to_string(count) + " values cannot fit in the rest of the file", owner, &member);
         const size_t base = doc_.values.size();
         doc_.values.resize(base + static_cast<size_t>(count));
-        Scalar* out = doc_.values.data() + base;
+        uint32_t* out = doc_.values.data() + base;
+        const size_t n = static_cast<size_t>(count);
         if (IsRealType(type)) {
-            for (uint64_t i = 0; i < count; ++i)
-                if (!src_.ReadReal(out[i].d, type))
+            if (doc_.IsWide(type))
+                return ParseWideReals(out, n, type, owner, member);
+            for (size_t i = 0; i < n;) {
+                if constexpr (requires { src_.ReadFloatRun(out, n); }) {
+                    i += src_.ReadFloatRun(out + i, n - i);
+                    if (i == n)
+                        break;
+                }
+                double v = 0;
+                if (!src_.ReadReal(v, type))
                     return Fail("expected a number", owner, &member);
+                out[i++] = std::bit_cast<uint32_t>(static_cast<float>(v));
+            }
         } else if (type == ValueType::String) {
-            for (uint64_t i = 0; i < count; ++i) {
+            for (size_t i = 0; i < n; ++i) {
                 std::string text;
                 if (!src_.ReadString(text))
                     return Fail("expected a string", owner, &member);
-                out[i].i = doc_.AddString(text);
+                out[i] = doc_.AddString(text);
             }
         } else {
-            for (uint64_t i = 0; i < count; ++i) {
+            for (size_t i = 0; i < n;) {
+                if constexpr (requires { src_.ReadDWordRun(out, n); }) {
+                    if (type == ValueType::DWord) {
+                        i += src_.ReadDWordRun(out + i, n - i);
+                        if (i == n)
+                            break;
+                    }
+                }
                 int64_t v = 0;
                 if (!src_.ReadInteger(v))
                     return Fail("expected an integer", owner, &member);
                 if (type == ValueType::DWord && v >= 0 && v <= 0xFFFFFFFFll) {
-                    out[i].i = v;
+                    out[i++] = static_cast<uint32_t>(v);
                     continue;
                 }
-                std::optional<int64_t> n = NormalizeInteger(v, type);
+                std::optional<int64_t> normal = NormalizeInteger(v, type);
                 // Binary lists hold DWORDs: a negative WORD arrives as 0xFFFFxxxx.
-                if (!n && v > 0x7FFFFFFF && v <= 0xFFFFFFFFll)
-                    n = NormalizeInteger(v - 0x100000000ll, type);
-                if (!n)
+                if (!normal && v > 0x7FFFFFFF && v <= 0xFFFFFFFFll)
+                    normal = NormalizeInteger(v - 0x100000000ll, type);
+                if (!normal)
                     return Fail("value " + std::to_string(v) + " is out of range for " + std::string(TypeKeyword(type)), owner, &member);
-                out[i].i = *n;
+                out[i++] = static_cast<uint32_t>(*normal);
             }
+        }
+        return true;
+    }
+
+    // DOUBLEs, and FLOATs of a 64-bit document: each cell names its value in doc.wide.
+    bool ParseWideReals(uint32_t* out, size_t n, ValueType type, const Template& owner, const TemplateMember& member)
+    {
+        const size_t base = doc_.wide.size();
+        if (base + n >= std::numeric_limits<uint32_t>::max())
+            return Fail(std::to_string(n) + " values are more than a document holds", owner, &member);
+        doc_.wide.resize(base + n);
+        Scalar* wide = doc_.wide.data() + base;
+        for (size_t i = 0; i < n; ++i) {
+            if (!src_.ReadReal(wide[i].d, type))
+                return Fail("expected a number", owner, &member);
+            out[i] = static_cast<uint32_t>(base + i);
         }
         return true;
     }
@@ -156,12 +197,17 @@ private:
     {
         for (size_t k = 0; k < t.members.size(); ++k) {
             const TemplateMember& m = t.members[k];
-            doc_.layout[node + 2 * k] = static_cast<uint32_t>(doc_.values.size());
+            const Template::MemberPlace& place = t.places[k];
+            if (place.offset == 0)
+                doc_.layout[node + place.slot] = static_cast<uint32_t>(doc_.values.size());
             uint64_t count = 1;
             for (const Dimension& d : m.dims) {
                 int64_t n = d.literal;
-                if (!d.IsLiteral())
-                    n = doc_.values[doc_.layout[node + 2 * static_cast<size_t>(d.memberIndex)]].i;
+                if (!d.IsLiteral()) {
+                    const size_t sizer = static_cast<size_t>(d.memberIndex);
+                    const Template::MemberPlace& at = t.places[sizer];
+                    n = doc_.IntegerAt(doc_.layout[node + at.slot] + at.offset, t.members[sizer].type);
+                }
                 if (n < 0)
                     return Fail("array size " + std::to_string(n) + " is negative", t, &m);
                 count *= static_cast<uint64_t>(n);
@@ -180,10 +226,9 @@ private:
             const size_t first = doc_.layout.size();
             if (!ReserveLayout(count, sub))
                 return false;
-            doc_.layout[node + 2 * k + 1] = static_cast<uint32_t>(first);
-            const size_t stride = 2 * sub.members.size();
+            doc_.layout[node + static_cast<uint32_t>(place.elementsSlot)] = static_cast<uint32_t>(first);
             for (uint64_t i = 0; i < count; ++i)
-                if (!ParseVariable(sub, static_cast<uint32_t>(first + i * stride)))
+                if (!ParseVariable(sub, static_cast<uint32_t>(first + i * sub.layoutStride)))
                     return false;
         }
         return true;

@@ -1,5 +1,7 @@
 #include "platform/xfile/MeshData.h"
 
+#include <algorithm>
+
 namespace xfile {
 
 namespace {
@@ -17,30 +19,43 @@ Status Missing(const DataObject& object, const char* member)
     return Status::Error(Describe(object) + ": no member " + member + " of the expected type");
 }
 
-// Splits "count, indices, count, indices, ..." into sizes and indices, each index below limit.
-Status SplitFaces(const DataObject& object, const MeshArray<uint32_t>& flat, size_t faceCount, size_t limit,
+// Splits "count, indices, count, indices, ..." into sizes and indices, each index below limit. The
+// indices are gathered in place at the front of flat, which then becomes indices: a large mesh's
+// index array is not copied again.
+Status SplitFaces(const DataObject& object, MeshArray<uint32_t>& flat, size_t faceCount, size_t limit,
     const char* what, MeshArray<uint32_t>& sizes, MeshArray<uint32_t>& indices)
 {
     sizes.clear();
     indices.clear();
-    sizes.reserve(faceCount);
-    indices.reserve(flat.size() - std::min(flat.size(), faceCount));
+    sizes.reserve(std::min(faceCount, flat.size()));
+    const size_t total = flat.size();
+    uint32_t* values = flat.data();
     size_t pos = 0;
+    size_t kept = 0;
     for (size_t f = 0; f < faceCount; ++f) {
-        if (pos >= flat.size())
+        if (pos >= total)
             return Status::Error(Describe(object) + ": " + what + " list ends early");
-        const uint32_t n = flat[pos++];
-        if (n > flat.size() - pos)
+        const uint32_t n = values[pos++];
+        if (n > total - pos)
             return Status::Error(Describe(object) + ": " + what + " " + std::to_string(f) + " runs past its list");
+        uint32_t largest = 0;
         for (uint32_t k = 0; k < n; ++k) {
-            const uint32_t index = flat[pos++];
-            if (index >= limit)
-                return Status::Error(Describe(object) + ": " + what + " " + std::to_string(f) + " uses index "
-                    + std::to_string(index) + " of " + std::to_string(limit));
-            indices.push_back(index);
+            const uint32_t index = values[pos + k];
+            largest = std::max(largest, index);
+            values[kept + k] = index;
         }
+        if (n > 0 && largest >= limit) {
+            const uint32_t* bad = std::find_if(values + kept, values + kept + n, [&](uint32_t i) { return i >= limit; });
+            return Status::Error(Describe(object) + ": " + what + " " + std::to_string(f) + " uses index "
+                + std::to_string(*bad) + " of " + std::to_string(limit));
+        }
+        pos += n;
+        kept += n;
         sizes.push_back(n);
     }
+    flat.resize(kept);
+    indices = std::move(flat);
+    flat = MeshArray<uint32_t>();
     return Status::Ok();
 }
 

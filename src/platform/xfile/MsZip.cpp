@@ -2,6 +2,7 @@
 
 #include <zlib.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
 #include <memory>
@@ -30,7 +31,7 @@ struct InflateDeleter {
 
 } // namespace
 
-Status DecompressMsZip(std::string_view body, std::string& out)
+Status DecompressMsZip(std::string_view body, InflatedBytes& out)
 {
     out.clear();
     if (body.size() < 4)
@@ -39,6 +40,10 @@ Status DecompressMsZip(std::string_view body, std::string& out)
     if (declared < 16)
         return Status::Error("compressed data: declared size " + std::to_string(declared) + " is smaller than a header");
     const uint64_t expected = declared - 16;
+
+    // Room for the declared size, as far as the data can hold it (deflate packs at most 1032 to 1),
+    // so that the output is not moved as it grows; untouched room costs nothing.
+    out.reserve(static_cast<size_t>(std::min<uint64_t>(expected, uint64_t{1032} * body.size())));
 
     std::unique_ptr<z_stream, InflateDeleter> z(new z_stream{});
     if (inflateInit2(z.get(), -MAX_WBITS) != Z_OK)

@@ -1,9 +1,10 @@
 #pragma once
 
+#include "platform/xfile/LargeArrayAllocator.h"
 #include "platform/xfile/Status.h"
 
-#include <string>
 #include <string_view>
+#include <vector>
 
 namespace xfile {
 
@@ -12,6 +13,7 @@ namespace xfile {
 //   WORD uncompressed size, WORD compressed size, "CK", raw deflate data,
 // each inflating to at most 32 KB with the output so far as its dictionary. The output grows only
 // as blocks actually inflate, and must match both the block sizes and the declared total.
-Status DecompressMsZip(std::string_view body, std::string& out);
+using InflatedBytes = std::vector<char, UnsetArrayAllocator<char>>;
+Status DecompressMsZip(std::string_view body, InflatedBytes& out);
 
 } // namespace xfile

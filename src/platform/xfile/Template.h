@@ -66,6 +66,19 @@ struct Template {
     std::vector<uint32_t> fixedOffsets;    // per member, when fixed
     std::optional<ValueType> uniformType;  // all primitives of one instance share this type
 
+    // Where a document finds the members of an instance of variable size: layoutStride entries of
+    // its layout per instance. A member starts at the value layout[slot] + offset: members that
+    // follow members of fixed size share the slot of the first of them, so that an element such as
+    // a MeshFace needs one entry. A struct member of variable size has its first element's layout
+    // in elementsSlot (-1 for other members).
+    struct MemberPlace {
+        uint32_t slot = 0;
+        uint32_t offset = 0;
+        int32_t elementsSlot = -1;
+    };
+    std::vector<MemberPlace> places;       // per member, when not fixed
+    uint32_t layoutStride = 0;
+
     int MemberIndex(std::string_view memberName) const;
     // Whether a child object of the given template may appear in data of this template.
     bool AllowsChild(const Template* child) const;

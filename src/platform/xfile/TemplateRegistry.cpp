@@ -39,13 +39,13 @@ Status ParseTemplateText(std::string_view text, std::vector<Template>& out)
     FileHeader header;
     if (Status s = ParseHeader(text, header); !s)
         return s;
-    std::string inflated;
+    InflatedBytes inflated;
     std::string_view body = text;
     size_t start = kHeaderSize;
     if (header.format == Format::CompressedText || header.format == Format::CompressedBinary) {
         if (Status s = DecompressMsZip(text.substr(kHeaderSize), inflated); !s)
             return s;
-        body = inflated;
+        body = std::string_view(inflated.data(), inflated.size());
         start = 0;
     }
     if (header.format == Format::Text || header.format == Format::CompressedText) {
@@ -221,6 +221,34 @@ Status TemplateRegistry::Add(std::vector<Template> templates, std::vector<const 
         t.fixedSize = fixed ? static_cast<uint32_t>(size) : 0;
         t.fixedOffsets = fixed ? std::move(offsets) : std::vector<uint32_t>{};
         t.uniformType = fixed && uniformPossible ? uniform : std::nullopt;
+        t.places.clear();
+        t.layoutStride = 0;
+        if (!fixed) {
+            // A member after one of fixed size starts at a known distance from it; after one whose
+            // size depends on the data, it needs a slot of its own.
+            bool anchored = false;
+            Template::MemberPlace place;
+            for (const TemplateMember& m : t.members) {
+                if (!anchored) {
+                    place.slot = t.layoutStride++;
+                    place.offset = 0;
+                }
+                Template::MemberPlace here = place;
+                const bool variableElements = m.type == ValueType::Struct && !m.structType->fixed;
+                if (variableElements)
+                    here.elementsSlot = static_cast<int32_t>(t.layoutStride++);
+                t.places.push_back(here);
+                bool literal = true;
+                uint64_t count = 1;
+                for (const Dimension& dim : m.dims) {
+                    literal = literal && dim.IsLiteral();
+                    count *= dim.literal;
+                }
+                anchored = literal && !variableElements;
+                if (anchored)
+                    place.offset += static_cast<uint32_t>(count * (m.type == ValueType::Struct ? m.structType->fixedSize : 1));
+            }
+        }
         st = State::Done;
         return Status::Ok();
     };

@@ -3,6 +3,7 @@
 #include "platform/xfile/TextCase.h"
 
 #include <algorithm>
+#include <bit>
 #include <cctype>
 #include <charconv>
 #include <cmath>
@@ -77,6 +78,145 @@ long DecimalMagnitude(const char* p, const char* end)
             exponent = -exponent;
     }
     return (integerDigits > 0 ? integerDigits : -leadingZeros) + exponent;
+}
+
+// The quick path for numbers: a decimal number of at most 19 significant digits and a small
+// exponent, the way exporters write them, is converted exactly as from_chars (and strtod) would:
+// the digits as an integer of 53 bits at most and a power of ten up to 10^22 are both exact
+// doubles, so one multiplication or division rounds once, correctly. Anything else (more digits,
+// large exponents, "1.#INF", hexadecimal, ...) is left to from_chars.
+struct DecimalParts {
+    uint64_t digits = 0;  // significant digits as an integer
+    int exponent = 0;     // the value is digits * 10^exponent
+    bool negative = false;
+};
+
+// Appends the decimal digits at q to value (which wraps when they are many: callers count them)
+// and returns how many there were. Eight at a time where eight bytes are left, without a branch
+// per digit.
+inline size_t TakeDigits(const char*& q, const char* end, uint64_t& value)
+{
+    size_t total = 0;
+    if constexpr (std::endian::native == std::endian::little) {
+        static constexpr uint64_t kPowers[] = {1, 10, 100, 1000, 10000, 100000, 1000000, 10000000, 100000000};
+        while (end - q >= 8) {
+            uint64_t word = 0;
+            std::memcpy(&word, q, 8);
+            // Each byte minus '0': a digit leaves 0 to 9, anything else a high nibble or a low one above 9.
+            const uint64_t t = word ^ 0x3030303030303030ull;
+            const uint64_t other = (t & 0xF0F0F0F0F0F0F0F0ull) | (((t & 0x0F0F0F0F0F0F0F0Full) + 0x0606060606060606ull) & 0xF0F0F0F0F0F0F0F0ull);
+            const int n = other ? std::countr_zero(other) / 8 : 8;
+            if (n == 0)
+                return total;
+            // The n digits with zeros before them, combined two, four, then eight at a time.
+            uint64_t v = t << (8 * (8 - n));
+            v = v * 10 + (v >> 8);
+            v = (((v & 0x000000FF000000FFull) * 0x000F424000000064ull) + (((v >> 16) & 0x000000FF000000FFull) * 0x0000271000000001ull)) >> 32;
+            value = value * kPowers[n] + static_cast<uint32_t>(v);
+            q += n;
+            total += static_cast<size_t>(n);
+            if (n < 8)
+                return total;
+        }
+    }
+    while (q < end && static_cast<unsigned>(*q - '0') <= 9) {
+        value = value * 10 + static_cast<unsigned>(*q++ - '0');
+        ++total;
+    }
+    return total;
+}
+
+// Reads [-]digits[.digits][(e|E)[+|-]digits] from p, stopping where from_chars would. False (p
+// unchanged) when the text is not of the quick kind.
+inline bool QuickDecimal(const char*& p, const char* end, DecimalParts& out)
+{
+    const char* q = p;
+    out.negative = q < end && *q == '-';
+    if (out.negative)
+        ++q;
+    uint64_t digits = 0;
+    // Leading zeros count too: at most 19 digits fit, and exporters write few.
+    size_t count = TakeDigits(q, end, digits);
+    size_t fraction = 0;
+    if (q < end && *q == '.') {
+        ++q;
+        fraction = TakeDigits(q, end, digits);
+    }
+    if (count + fraction == 0 || count + fraction > 19)
+        return false;
+    int exponent = -static_cast<int>(fraction);
+    if (q < end && (*q == 'e' || *q == 'E')) {
+        const char* e = q + 1;
+        const bool negativeExponent = e < end && *e == '-';
+        if (e < end && (*e == '-' || *e == '+'))
+            ++e;
+        if (e < end && static_cast<unsigned>(*e - '0') <= 9) {
+            int value = 0;
+            while (e < end && static_cast<unsigned>(*e - '0') <= 9) {
+                if (value > 10000)
+                    return false;
+                value = value * 10 + (*e - '0');
+                ++e;
+            }
+            exponent += negativeExponent ? -value : value;
+            q = e;
+        }
+    }
+    if (q < end && *q == '#')
+        return false;
+    out.digits = digits;
+    out.exponent = exponent;
+    p = q;
+    return true;
+}
+
+// The correctly rounded double of parts, when the quick rule applies.
+inline bool QuickDoubleOf(const DecimalParts& parts, double& out)
+{
+    static constexpr double kPowers[] = {1e0, 1e1, 1e2, 1e3, 1e4, 1e5, 1e6, 1e7, 1e8, 1e9, 1e10, 1e11,
+        1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
+    if (parts.digits > (uint64_t{1} << 53) || parts.exponent < -22 || parts.exponent > 22)
+        return parts.digits == 0 ? (out = parts.negative ? -0.0 : 0.0, true) : false;
+    double value = static_cast<double>(parts.digits);
+    value = parts.exponent < 0 ? value / kPowers[-parts.exponent] : value * kPowers[parts.exponent];
+    out = parts.negative ? -value : value;
+    return true;
+}
+
+// The correctly rounded float of parts. The correctly rounded double d is rounded once more; that
+// gives the float nearest the text unless d lies exactly halfway between two floats (the text may
+// be just above or below), which is left to from_chars, as are results outside the normal range.
+inline bool QuickFloatOf(const DecimalParts& parts, float& out)
+{
+    double d = 0;
+    if (!QuickDoubleOf(parts, d))
+        return false;
+    const float f = static_cast<float>(d);
+    if (parts.digits == 0) {
+        out = f;
+        return true;
+    }
+    if (!(std::fabs(d) >= static_cast<double>(std::numeric_limits<float>::min())
+            && std::fabs(f) <= std::numeric_limits<float>::max()))
+        return false;
+    // Halfway: the 29 bits of the double's fraction below a float's 23 are exactly 1000...0.
+    if ((std::bit_cast<uint64_t>(d) & ((uint64_t{1} << 29) - 1)) == (uint64_t{1} << 28))
+        return false;
+    out = f;
+    return true;
+}
+
+// Plain digits up to 4294967295, not followed by what would make them a real.
+inline bool QuickDWord(const char*& p, const char* end, uint32_t& out)
+{
+    const char* q = p;
+    uint64_t value = 0;
+    const size_t count = TakeDigits(q, end, value);
+    if (count == 0 || count > 10 || value > 0xFFFFFFFFu || (q < end && (*q == '.' || *q == 'e' || *q == 'E')))
+        return false;
+    out = static_cast<uint32_t>(value);
+    p = q;
+    return true;
 }
 
 } // namespace
@@ -175,6 +315,11 @@ bool TextLexer::ReadGuid(Guid& out)
 
 bool TextLexer::ReadInteger(int64_t& out)
 {
+    uint32_t word = 0;
+    if (QuickDWord(pos_, end_, word)) {
+        out = word;
+        return true;
+    }
     const char* start = pos_;
     const char* p = pos_;
     if (p < end_ && *p == '+')
@@ -221,6 +366,17 @@ bool TextLexer::ReadReal(double& out, bool single)
     const char* p = pos_;
     if (p < end_ && *p == '+')
         ++p;
+    DecimalParts parts;
+    const char* quick = p;
+    if (QuickDecimal(quick, end_, parts)) {
+        float f = 0;
+        if (single ? QuickFloatOf(parts, f) : QuickDoubleOf(parts, out)) {
+            if (single)
+                out = f;
+            pos_ = quick;
+            return true;
+        }
+    }
     std::from_chars_result result{};
     if (single) {
         float value = 0;
@@ -241,6 +397,31 @@ bool TextLexer::ReadReal(double& out, bool single)
     if (pos_ < end_ && *pos_ == '#')
         ReadSpecialReal(out);
     return true;
+}
+
+size_t TextLexer::ReadFloatRun(uint32_t* out, size_t n)
+{
+    for (size_t i = 0; i < n; ++i) {
+        SkipSpaceAndSeparators();
+        const char* p = pos_;
+        DecimalParts parts;
+        float f = 0;
+        if (!QuickDecimal(p, end_, parts) || !QuickFloatOf(parts, f))
+            return i;
+        out[i] = std::bit_cast<uint32_t>(f);
+        pos_ = p;
+    }
+    return n;
+}
+
+size_t TextLexer::ReadDWordRun(uint32_t* out, size_t n)
+{
+    for (size_t i = 0; i < n; ++i) {
+        SkipSpaceAndSeparators();
+        if (!QuickDWord(pos_, end_, out[i]))
+            return i;
+    }
+    return n;
 }
 
 bool TextLexer::ReadNumber(int64_t& integer, double& real, bool& isReal)

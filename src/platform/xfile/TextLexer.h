@@ -65,6 +65,11 @@ public:
     bool ReadInteger(int64_t& out);
     // A real number; single precision when the file declares 32-bit floats.
     bool ReadReal(double& out, bool single);
+    // Runs of values for the member parser (see MemberParser.h), separators skipped before each:
+    // 32-bit floats as their bits, and DWORDs written as plain digits. Each stops before the first
+    // value it cannot take quickly and returns how many it read.
+    size_t ReadFloatRun(uint32_t* out, size_t n);
+    size_t ReadDWordRun(uint32_t* out, size_t n);
     // A number whose type the file does not say: real when written with a fraction or exponent.
     bool ReadNumber(int64_t& integer, double& real, bool& isReal);
     // A quoted string; "\\" and "\"" are the only escapes, other backslashes stay as written.

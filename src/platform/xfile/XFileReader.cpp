@@ -4,10 +4,9 @@
 #include "platform/xfile/DocumentData.h"
 #include "platform/xfile/FileHeader.h"
 #include "platform/xfile/LargeArrayAllocator.h"
+#include "platform/xfile/MappedFile.h"
 #include "platform/xfile/MsZip.h"
 
-#include <filesystem>
-#include <fstream>
 #include <new>
 #include <vector>
 
@@ -32,10 +31,11 @@ Status Read(std::string_view bytes, Document& out, std::shared_ptr<const Templat
 
     Status status;
     if (compressed) {
-        std::string inflated;
+        InflatedBytes inflated;
         if (Status s = DecompressMsZip(bytes.substr(kHeaderSize), inflated); !s)
             return s;
-        status = text ? ParseTextBody(inflated, 0, doc) : ParseBinaryBody(inflated, 0, doc);
+        const std::string_view body(inflated.data(), inflated.size());
+        status = text ? ParseTextBody(body, 0, doc) : ParseBinaryBody(body, 0, doc);
         if (!status)
             status = Status::Error("decompressed data, " + status.Message());
     } else {
@@ -65,25 +65,15 @@ Status ReadXFile(std::string_view bytes, Document& out, std::shared_ptr<const Te
 
 Status ReadXFileFromPath(const std::string& path, Document& out, std::shared_ptr<const TemplateRegistry> templates)
 {
-    std::error_code ec;
-    if (std::filesystem::exists(path, ec) && !std::filesystem::is_regular_file(path, ec))
-        return Status::Error("cannot read " + path + ": not a file");
-    std::ifstream file(path, std::ios::binary | std::ios::ate);
-    if (!file)
-        return Status::Error("cannot open " + path);
-    const std::streamoff size = file.tellg();
-    if (size < 0)
-        return Status::Error("cannot read " + path);
-    std::vector<char, LargeArrayAllocator<char>> bytes;
-    try {
-        bytes.resize(static_cast<size_t>(size));
-    } catch (const std::bad_alloc&) {
-        return Status::Error("not enough memory to read " + path);
+    MappedFile file;
+    if (Status s = file.Open(path); !s)
+        return s;
+    const Status status = file.Read([&](std::string_view bytes) { return ReadXFile(bytes, out, std::move(templates)); });
+    if (file.Shrank()) {
+        out = Document();
+        return Status::Error("cannot read " + path + ": it was shortened while it was read");
     }
-    file.seekg(0);
-    if (!file.read(bytes.data(), size))
-        return Status::Error("cannot read " + path);
-    return ReadXFile(std::string_view(bytes.data(), bytes.size()), out, std::move(templates));
+    return status;
 }
 
 } // namespace xfile

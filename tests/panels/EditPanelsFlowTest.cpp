@@ -20,7 +20,6 @@
 #include <QTabBar>
 #include <QTabWidget>
 #include <QTest>
-#include <QTreeWidget>
 #include <gtest/gtest.h>
 #include <cmath>
 
@@ -44,13 +43,13 @@ using idc::copy::kDragOff;
 void ClickView(CVelmoraDlg& window, QPoint at) { picking_window::Click(&window, at); }
 void ClickControl(QWidget* dialog, int id) { QTest::mouseClick(ui::FindControl(dialog, id), Qt::LeftButton); }
 
-void ClickRow(QTreeWidget* list, int row)
+void ClickRow(ui::ReportList* list, int row)
 {
-    QTreeWidgetItem* item = list->topLevelItem(row);
-    ASSERT_NE(item, nullptr) << row;
-    list->scrollToItem(item);
+    const QModelIndex item = list->model()->index(row, 0);
+    ASSERT_TRUE(item.isValid()) << row;
+    list->scrollTo(item);
     // Near the row's left end: its rectangle reaches past the viewport along the wide columns.
-    const QRect rect = list->visualItemRect(item);
+    const QRect rect = list->visualRect(item);
     QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, { rect.left() + 8, rect.center().y() });
 }
 
@@ -103,7 +102,7 @@ TEST(PointsPageFlow, DeleteRenumbersRowsMarkersAndCarriesThePlacedPoint)
     WithScene(window, [&] {
         DrawGroup(window, { 100, 150, 200 }, 100);
         CPointCtrl* page = window.m_panels->m_points;
-        QTreeWidget* list = page->m_list;
+        ui::ReportList* list = page->m_list;
         EXPECT_EQ(page->SelectedRow(), -1); // nothing chosen yet: Delete does nothing
         ClickControl(page, kDelete);
         EXPECT_EQ(window.m_model.pointCount(), 3u);
@@ -183,7 +182,7 @@ TEST(GroupsPageFlow, ClickCopyStampScaleDragCancelAndDelete)
         ShowTab(window, 2);
         CGroupCtrl* page = window.m_panels->m_groups;
         ASSERT_TRUE(page->isVisible());
-        QTreeWidget* list = page->m_list;
+        ui::ReportList* list = page->m_list;
         ClickControl(page, kCopy); // no row chosen
         ASSERT_EQ(responder.messages.size(), 1u);
         EXPECT_EQ(responder.messages[0].caption, QStringLiteral("Failed to Select Group"));

@@ -17,6 +17,7 @@
 #include "support/ModelConsistency.h"
 
 #include <QLineEdit>
+#include <QSignalSpy>
 #include <QTabBar>
 #include <QTabWidget>
 #include <QTest>
@@ -149,6 +150,42 @@ TEST(PointsPageFlow, DeleteRenumbersRowsMarkersAndCarriesThePlacedPoint)
         EXPECT_EQ(page->SelectedRow(), -1);
         ClickControl(page, kDelete);
         EXPECT_EQ(ui::ItemCount(list), 2);
+    });
+}
+
+// The rows mirror the point store: a text typed into a row stays with its point when an earlier
+// point goes, and a point moved afterwards redraws its one row from the store.
+TEST(PointsPageFlow, TypedTextsKeepToTheirPointAndAMoveRedrawsOneRow)
+{
+    CVelmoraDlg window;
+    WithScene(window, [&] {
+        DrawGroup(window, { 100, 150, 200 }, 100);
+        CPointCtrl* page = window.m_panels->m_points;
+        ui::ReportList* list = page->m_list;
+        ClickRow(list, 2);
+        auto* x = ui::FindControlAs<QLineEdit>(page, kX);
+        x->clear();
+        QTest::keyClicks(x, "2.5abc");
+        ClickControl(page, kSet);
+        ASSERT_EQ(ui::ItemText(list, 2, 1), QStringLiteral("2.5abc"));
+
+        ClickRow(list, 0);
+        ClickControl(page, kDelete);
+        ASSERT_EQ(ui::ItemCount(list), 2);
+        EXPECT_EQ(ui::ItemText(list, 1, 0), QStringLiteral("1"));
+        EXPECT_EQ(ui::ItemText(list, 1, 1), QStringLiteral("2.5abc"));
+        EXPECT_EQ(ui::ItemText(list, 0, 1), QString::asprintf("%.6f", double(window.m_model.pointStore.x[0])));
+
+        ClickRow(list, 1);
+        QSignalSpy changed(list->model(), &QAbstractItemModel::dataChanged);
+        QSignalSpy reset(list->model(), &QAbstractItemModel::modelReset);
+        ASSERT_EQ(window.Editor().NudgeSelectedPoint(1.0f, 0.0f, 0.0f), std::optional<std::uint32_t>(1));
+        ASSERT_EQ(changed.count(), 1);
+        EXPECT_EQ(changed[0][0].toModelIndex().row(), 1);
+        EXPECT_EQ(changed[0][1].toModelIndex().row(), 1);
+        EXPECT_EQ(reset.count(), 0);
+        EXPECT_EQ(ui::ItemText(list, 1, 1), QStringLiteral("3.500000"));
+        Check(window);
     });
 }
 

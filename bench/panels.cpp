@@ -103,9 +103,10 @@ void BM_Stamp1000PointGroup(benchmark::State& state)
 }
 
 // The panel host on screen with its points page, then a model replace that leaves n committed
-// points: timed from the notice to the painted points list (the pages' refresh and the list's
-// first paint). A first observer stands in for the file: it puts the n points into the emptied
-// store before the pages hear of the new model.
+// points: the time the pages take over the notice plus the list's next paint (what the replace
+// itself does, such as its history step, is left out). A first observer stands in for the file:
+// it puts the n points into the emptied store before the pages hear of the new model; a last one
+// stops the clock.
 void BM_ShowPointsListAfterReplace(benchmark::State& state)
 {
     const auto n = static_cast<std::uint32_t>(state.range(0));
@@ -124,6 +125,11 @@ void BM_ShowPointsListAfterReplace(benchmark::State& state)
         clock.start();
     });
     CFacePtGrpDlg host(nullptr, &editor);
+    qint64 refresh = 0;
+    editor.AddObserver([&](const ModelChange& change) {
+        if (change.kind == ModelChange::Kind::ModelReplaced)
+            refresh = clock.nsecsElapsed();
+    });
     auto* list = host.m_points->m_list;
     int column = 0;
     for (const auto& [heading, width] : { std::pair{ "V", 30 }, { "X", 100 }, { "Y", 100 }, { "Z", 100 } })
@@ -133,9 +139,10 @@ void BM_ShowPointsListAfterReplace(benchmark::State& state)
     QCoreApplication::processEvents();
     for (auto _ : state) {
         editor.ResetModel();
+        clock.start();
         list->viewport()->repaint();
         QCoreApplication::processEvents();
-        state.SetIterationTime(double(clock.nsecsElapsed()) / 1e9);
+        state.SetIterationTime(double(refresh + clock.nsecsElapsed()) / 1e9);
         if (ui::ItemCount(list) != int(n))
             state.SkipWithError("rows missing");
     }
@@ -148,7 +155,7 @@ BENCHMARK(BM_ShowPointsListAfterReplace)
     ->Arg(100)
     ->Arg(100000)
     ->Arg(1000000)
-    ->Iterations(3)
+    ->Iterations(5)
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_DeletePointOf10000)->Iterations(20)->Unit(benchmark::kMillisecond);

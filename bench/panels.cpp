@@ -1,16 +1,20 @@
 // The editing panels' model edits on the application's scene (offscreen 350 x 350 device):
 // deleting one point of a model of 10000 points and 10000 faces (every later point, marker,
-// group member and face renumbered), and stamping a copy of a 1000-point group. Needs a display:
-// run under xvfb-run.
+// group member and face renumbered), and stamping a copy of a 1000-point group; and the points
+// list shown after a model replace, by its number of rows. Needs a display: run under xvfb-run.
 #include "edit/EditController.h"
 #include "model/ClipTexture.h"
 #include "model/ModelStore.h"
+#include "panels/FacePtGrpDlg.h"
+#include "panels/PointCtrl.h"
+#include "platform/ui/ListControl.h"
 #include "platform/rm/Face.h"
 #include "platform/rm/RM.h"
 #include "support/TestLoops.h"
 #include "view/SceneView.h"
 
 #include <QApplication>
+#include <QElapsedTimer>
 #include <benchmark/benchmark.h>
 #include <cstdio>
 #include <memory>
@@ -93,8 +97,62 @@ void BM_Stamp1000PointGroup(benchmark::State& state)
     }
 }
 
+// The panel host on screen with its points page, then a model replace that leaves n committed
+// points: the time the pages take over the notice plus the list's next paint (what the replace
+// itself does, such as its history step, is left out). A first observer stands in for the file:
+// it puts the n points into the emptied store before the pages hear of the new model; a last one
+// stops the clock.
+void BM_ShowPointsListAfterReplace(benchmark::State& state)
+{
+    const auto n = static_cast<std::uint32_t>(state.range(0));
+    ModelStore model;
+    CEditController editor{ model, nullptr };
+    QElapsedTimer clock;
+    editor.AddObserver([&](const ModelChange& change) {
+        if (change.kind != ModelChange::Kind::ModelReplaced)
+            return;
+        CQTZXYZARRAY& store = model.pointStore;
+        if (!store.growByEmptyEnd(n))
+            return;
+        for (std::uint32_t i = 0; i < n; ++i)
+            (void)store.setAt(i, float(i % 1000) * 0.3f, float(i / 1000) * 0.3f, 40.0f); // the slot exists
+        store.count = static_cast<std::int32_t>(n);
+        clock.start();
+    });
+    CFacePtGrpDlg host(nullptr, &editor);
+    qint64 refresh = 0;
+    editor.AddObserver([&](const ModelChange& change) {
+        if (change.kind == ModelChange::Kind::ModelReplaced)
+            refresh = clock.nsecsElapsed();
+    });
+    auto* list = host.m_points->m_list;
+    int column = 0;
+    for (const auto& [heading, width] : { std::pair{ "V", 30 }, { "X", 100 }, { "Y", 100 }, { "Z", 100 } })
+        ui::InsertColumn(list, column++, QString::fromLatin1(heading), width);
+    host.resize(400, 320);
+    host.show();
+    QCoreApplication::processEvents();
+    for (auto _ : state) {
+        editor.ResetModel();
+        clock.start();
+        list->viewport()->repaint();
+        QCoreApplication::processEvents();
+        state.SetIterationTime(double(refresh + clock.nsecsElapsed()) / 1e9);
+        if (ui::ItemCount(list) != int(n))
+            state.SkipWithError("rows missing");
+    }
+    state.counters["rows"] = ui::ItemCount(list);
+}
+
 } // namespace
 
+BENCHMARK(BM_ShowPointsListAfterReplace)
+    ->Arg(100)
+    ->Arg(100000)
+    ->Arg(1000000)
+    ->Iterations(5)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_DeletePointOf10000)->Iterations(20)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Stamp1000PointGroup)->Iterations(5)->Unit(benchmark::kMillisecond);
 

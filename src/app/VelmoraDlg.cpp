@@ -27,7 +27,6 @@
 #include <QKeyEvent>
 #include <QPainter>
 #include <QTimer>
-#include <QTreeWidget>
 #include <initializer_list>
 #include <utility>
 
@@ -45,7 +44,7 @@ constexpr int kPanelBottom = 328;
 
 using Column = std::pair<const char*, int>; // heading, width in pixels
 
-void MakeColumns(QTreeWidget* list, std::initializer_list<Column> columns)
+void MakeColumns(ui::ReportList* list, std::initializer_list<Column> columns)
 {
     int index = 0;
     for (const auto& [heading, width] : columns)

@@ -43,43 +43,20 @@ CFacePtGrpDlg::CFacePtGrpDlg(QWidget* mainWindow, CEditController* editor)
 
 namespace {
 
-QString Coordinate(float value)
+// The rows of the points list mirror the point store and those of the groups list the group
+// store (the pages supply the texts): a new model only sets their numbers.
+void RefillGroups(const ModelStore& model, ui::ReportList* groups)
 {
-    return QString::asprintf("%.6f", double(value));
+    const std::uint32_t listed = std::min(
+        { model.groupCount, model.groupStore.nPointLists(), model.groupStore.nMouseLists(), model.groupStore.nCameras() });
+    ui::ResetRows(groups, int(listed));
 }
-
-} // namespace
-
-namespace {
-
-void RefillGroups(const ModelStore& model, QTreeWidget* groups);
 
 // Open, New and Set To Frame: the points and groups lists show the stores afresh.
-void RefillPointsAndGroups(const ModelStore& model, QTreeWidget* points, QTreeWidget* groups)
+void RefillPointsAndGroups(const ModelStore& model, ui::ReportList* points, ui::ReportList* groups)
 {
-    ui::DeleteAllItems(points);
-    const CQTZXYZARRAY& store = model.pointStore;
-    for (int row = 0; row < store.count; ++row) {
-        ui::InsertItem(points, row, QString::number(row));
-        ui::SetItemText(points, row, 1, Coordinate(store.x[std::uint32_t(row)]));
-        ui::SetItemText(points, row, 2, Coordinate(store.y[std::uint32_t(row)]));
-        ui::SetItemText(points, row, 3, Coordinate(store.z[std::uint32_t(row)]));
-    }
+    ui::ResetRows(points, std::max(0, int(model.pointStore.count)));
     RefillGroups(model, groups);
-}
-
-void RefillGroups(const ModelStore& model, QTreeWidget* groups)
-{
-    ui::DeleteAllItems(groups);
-    const std::vector<ObjectFileGroup> members = GroupsOf(model.groupStore);
-    for (std::size_t g = 0; g < members.size() && g < model.groupCount; ++g) {
-        QString listText;
-        for (const std::uint32_t point : members[g].points)
-            listText += QString::asprintf("%u, ", point);
-        const int row = ui::InsertItem(groups, int(g), QString::number(g));
-        ui::SetItemText(groups, row, 1, QString::number(members[g].points.size()));
-        ui::SetItemText(groups, row, 2, listText);
-    }
 }
 
 } // namespace
@@ -93,16 +70,8 @@ void CFacePtGrpDlg::OnModelChanged(const ModelChange& change)
         return;
     }
     if (change.kind == ModelChange::Kind::PointsAdded) {
-        // The committed rows of the point store, labelled with their point numbers.
-        const CQTZXYZARRAY& store = m_editor->Model().pointStore;
-        QTreeWidget* list = m_points->m_list;
-        for (std::uint32_t k = 0; k < change.count; ++k) {
-            const int row = int(change.index + k);
-            ui::InsertItem(list, row, QString::number(change.firstPoint + k));
-            ui::SetItemText(list, row, 1, Coordinate(store.x[row]));
-            ui::SetItemText(list, row, 2, Coordinate(store.y[row]));
-            ui::SetItemText(list, row, 3, Coordinate(store.z[row]));
-        }
+        // The committed rows of the point store (row r is point r).
+        (void)ui::InsertSourceRows(m_points->m_list, int(change.index), int(change.count));
         return;
     }
     if (change.kind == ModelChange::Kind::GroupsReplaced) {
@@ -110,30 +79,24 @@ void CFacePtGrpDlg::OnModelChanged(const ModelChange& change)
         return;
     }
     if (change.kind == ModelChange::Kind::PointsRemoved) {
-        QTreeWidget* list = m_points->m_list;
-        for (std::uint32_t k = change.count; k > 0; --k)
-            (void)ui::DeleteItem(list, int(change.index + k - 1)); // rows of the points taken back
+        // The rows of the points taken back, all of them or (out of step) those there are.
+        ui::ReportList* list = m_points->m_list;
+        const int first = int(change.index);
+        const int rows = ui::ItemCount(list);
+        if (first < rows)
+            (void)ui::DeleteItems(list, first, std::min(int(change.count), rows - first)); // they exist
         return;
     }
     if (change.kind == ModelChange::Kind::PointsMoved) {
-        const CQTZXYZARRAY& store = m_editor->Model().pointStore;
-        QTreeWidget* list = m_points->m_list;
-        const int rows = ui::ItemCount(list);
-        for (std::uint32_t k = 0; k < change.count; ++k) {
-            const int row = int(change.index + k);
-            if (row >= rows || row >= store.count)
-                break;
-            ui::SetItemText(list, row, 1, Coordinate(store.x[std::uint32_t(row)]));
-            ui::SetItemText(list, row, 2, Coordinate(store.y[std::uint32_t(row)]));
-            ui::SetItemText(list, row, 3, Coordinate(store.z[std::uint32_t(row)]));
-        }
+        // The moved rows show the store again (texts typed into them go).
+        ui::RefreshRows(m_points->m_list, int(change.index), int(change.count));
         return;
     }
     if (change.kind == ModelChange::Kind::GroupAdded) {
         QString listText;
         for (const std::uint32_t point : change.members)
             listText += QString::asprintf("%u, ", point);
-        QTreeWidget* list = m_groups->m_list;
+        ui::ReportList* list = m_groups->m_list;
         const int row = ui::InsertItem(list, int(change.index), QString::number(change.index));
         ui::SetItemText(list, row, 1, QString::number(change.count));
         ui::SetItemText(list, row, 2, listText);
@@ -141,17 +104,8 @@ void CFacePtGrpDlg::OnModelChanged(const ModelChange& change)
     }
     if (change.kind != ModelChange::Kind::PointMoved)
         return;
-    // Row i of the points list is point i, vertex i of the final mesh.
-    const CSceneView* view = m_editor->View();
-    rm::Vector p;
-    const int index = static_cast<int>(change.index);
-    if (!view || !view->FinalMesh() || rm::Failed(view->FinalMesh()->GetVertex(index, p)))
-        return;
-    QTreeWidget* list = m_points->m_list;
-    ui::SetItemText(list, index, 0, QString::number(index));
-    ui::SetItemText(list, index, 1, QString::asprintf("%.6f", double(p.x)));
-    ui::SetItemText(list, index, 2, QString::asprintf("%.6f", double(p.y)));
-    ui::SetItemText(list, index, 3, QString::asprintf("%.6f", double(p.z)));
+    // Row i of the points list is point i, vertex i of the final mesh: one row is drawn again.
+    ui::RefreshRows(m_points->m_list, static_cast<int>(change.index), 1);
 }
 
 void CFacePtGrpDlg::OnInitDialog()

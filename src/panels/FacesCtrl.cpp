@@ -11,7 +11,6 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QThread>
-#include <QTreeWidget>
 
 #include <algorithm>
 
@@ -23,7 +22,7 @@ constexpr rm::Color kGreen = 0xFF00FF00;
 constexpr unsigned long kBlinkMs = 60;
 
 // "%d,%d,%d" for triangles, "%d,%d,%d,%d" for quads, "%d, " per index for polygons.
-QString RowText(const rm::Face& face, bool polygonForm)
+QString CornerText(const rm::Face& face, bool polygonForm)
 {
     const int n = face.GetVertexCount();
     QString text;
@@ -42,7 +41,9 @@ QString RowText(const rm::Face& face, bool polygonForm)
 CFacesCtrl::CFacesCtrl(QWidget* host)
     : CTemplatePage(host)
 {
-    connect(m_list, &QTreeWidget::itemClicked, this, [this] { OnListClick(); });
+    connect(m_list, &ui::ReportList::clicked, this, [this] { OnListClick(); });
+    // Row k is face k of the final mesh; Set As Face's polygon rows are written over it.
+    ui::SetRowSource(m_list, [this](int row, int column) { return RowText(row, column, false); });
     connect(m_form.frontMaterialButton, &QPushButton::clicked, this, [this] { OnSetMaterial(false); });
     connect(m_form.backMaterialButton, &QPushButton::clicked, this, [this] { OnSetMaterial(true); });
     if (CEditController* editor = Editor()) {
@@ -53,60 +54,67 @@ CFacesCtrl::CFacesCtrl(QWidget* host)
     }
 }
 
-void CFacesCtrl::WriteRow(int row, bool polygonForm)
+QString CFacesCtrl::RowText(int row, int column, bool polygonForm) const
 {
-    CEditController* editor = Editor();
+    const CEditController* editor = Editor();
     const CSceneView* view = editor ? editor->View() : nullptr;
-    const auto face = view && view->FinalMesh() ? view->FinalMesh()->GetFace(row) : nullptr;
+    const auto face = view && view->FinalMesh() && row >= 0 ? view->FinalMesh()->GetFace(row) : nullptr;
     if (!face)
-        return;
-    const CQTZULONGARRAY& materials = editor->Model().faceMaterials;
-    const int material = std::uint32_t(row) < materials.count() ? int(materials[std::uint32_t(row)]) : -1;
-    ui::SetItemText(m_list, row, 0, QString::number(row));
-    ui::SetItemText(m_list, row, 1, QString::number(material));
-    ui::SetItemText(m_list, row, 2, QString::number(face->GetVertexCount()));
-    ui::SetItemText(m_list, row, 3, RowText(*face, polygonForm));
+        return {};
+    switch (column) {
+    case 0:
+        return QString::number(row);
+    case 1: {
+        const CQTZULONGARRAY& materials = editor->Model().faceMaterials;
+        return QString::number(std::uint32_t(row) < materials.count() ? int(materials[std::uint32_t(row)]) : -1);
+    }
+    case 2:
+        return QString::number(face->GetVertexCount());
+    case 3:
+        return CornerText(*face, polygonForm);
+    default:
+        return {};
+    }
 }
 
 void CFacesCtrl::RefreshAllRows()
 {
-    ui::DeleteAllItems(m_list);
-    m_faceCount = 0;
     m_selectedFace.reset();
     m_faceSelected = false;
     const CSceneView* view = Editor() ? Editor()->View() : nullptr;
     const int faces = view && view->FinalMesh() ? view->FinalMesh()->GetFaceCount() : 0;
-    for (int row = 0; row < faces; ++row) {
-        ui::InsertItem(m_list, row, QString());
-        WriteRow(row, false);
-    }
+    ui::ResetRows(m_list, faces);
     m_faceCount = faces;
 }
 
 void CFacesCtrl::ShowPolygonRows(std::uint32_t first, std::uint32_t count)
 {
-    for (std::uint32_t k = 0; k < count; ++k)
-        WriteRow(int(first + k), true);
+    // Written over the row: the polygon form stays until the row is made afresh.
+    for (std::uint32_t k = 0; k < count; ++k) {
+        const int row = int(first + k);
+        if (!RowText(row, 0, true).isEmpty()) // the face exists
+            (void)ui::SetItemText(m_list, row, 3, RowText(row, 3, true)); // a row not listed takes nothing
+    }
 }
 
 void CFacesCtrl::OnModelChanged(const ModelChange& change)
 {
     switch (change.kind) {
     case ModelChange::Kind::FacesAdded:
-        for (std::uint32_t k = 0; k < change.count; ++k) {
-            const int row = ui::InsertItem(m_list, int(change.index + k), QString());
-            WriteRow(row, false);
-            ++m_faceCount;
-        }
+        (void)ui::InsertSourceRows(m_list, int(change.index), int(change.count));
+        m_faceCount += int(change.count);
         break;
-    case ModelChange::Kind::FacesRemoved:
-        // Last made, first gone.
-        for (std::uint32_t k = change.count; k > 0; --k)
-            (void)ui::DeleteItem(m_list, int(change.index + k - 1)); // rows the run made
+    case ModelChange::Kind::FacesRemoved: {
+        // The rows the run made, or (out of step) those there are.
+        const int first = int(change.index);
+        const int rows = ui::ItemCount(m_list);
+        if (first < rows)
+            (void)ui::DeleteItems(m_list, first, std::min(int(change.count), rows - first)); // they exist
         m_faceCount = ui::ItemCount(m_list);
         m_selectedFace.reset();
         m_faceSelected = false;
         break;
+    }
     case ModelChange::Kind::FaceChanged:
         ui::SetItemText(m_list, int(change.index), 1,
             QString::number(int(Editor()->Model().faceMaterials[change.index])));

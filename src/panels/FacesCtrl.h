@@ -30,8 +30,9 @@ public:
 
 private:
     void OnModelChanged(const ModelChange& change);
-    // Writes row `row` from face `row` of the final mesh and its per-face entry.
-    void WriteRow(int row, bool polygonForm);
+    // The text of row `row` from face `row` of the final mesh and its per-face entry: the point
+    // list as "4,9,12" for triangles and quads, or in the polygon form; empty without the face.
+    QString RowText(int row, int column, bool polygonForm) const;
     void RefreshAllRows();
     void OnListClick();
     void OnSetMaterial(bool back);

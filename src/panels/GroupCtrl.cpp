@@ -13,7 +13,6 @@
 #include <QLineEdit>
 #include <QPointer>
 #include <QPushButton>
-#include <QTreeWidget>
 
 #include <algorithm>
 
@@ -30,7 +29,9 @@ CGroupCtrl::CGroupCtrl(QWidget* host)
     connect(m_form.lastToFirstCheck, &QCheckBox::toggled, this,
         [this](bool checked) { m_lastToFirst = checked ? 1 : 0; });
     new CFaceBuilding(this); // owned by the page
-    connect(m_list, &QTreeWidget::itemSelectionChanged, this, &CGroupCtrl::OnListSelect);
+    connect(m_list, &ui::ReportList::itemSelectionChanged, this, &CGroupCtrl::OnListSelect);
+    // Row g is group g of the group store, its members as "%u, " each.
+    ui::SetRowSource(m_list, [this](int row, int column) { return RowText(row, column); });
     connect(m_form.group1Button, &QPushButton::clicked, this, [this] { OnChooseGroup(1); });
     connect(m_form.group2Button, &QPushButton::clicked, this, [this] { OnChooseGroup(2); });
     connect(m_form.copyButton, &QPushButton::clicked, this, [this] { OnCopyOrMove(true); });
@@ -42,6 +43,28 @@ CGroupCtrl::CGroupCtrl(QWidget* host)
                 page->OnModelChanged(change);
         });
     }
+}
+
+QString CGroupCtrl::RowText(int row, int column) const
+{
+    const CEditController* editor = Editor();
+    if (!editor || row < 0 || column < 0 || column > 2)
+        return {};
+    if (column == 0)
+        return QString::number(row);
+    const CQTZGROUPSTORE& groups = editor->Model().groupStore;
+    if (std::uint32_t(row) >= groups.nPointLists())
+        return {};
+    // The last entry of a member list is the spare one, no member.
+    const CQTZULONGARRAY& members = groups.pointList(std::uint32_t(row));
+    const std::uint32_t count = members.count() > 0 ? members.count() - 1 : 0;
+    if (column == 1)
+        return QString::number(count);
+    QString text;
+    text.reserve(qsizetype(count) * 8);
+    for (std::uint32_t k = 0; k < count; ++k)
+        text += QString::number(members[k]) + QLatin1String(", ");
+    return text;
 }
 
 void CGroupCtrl::OnListSelect()

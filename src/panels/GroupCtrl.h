@@ -25,6 +25,8 @@ public:
     void OnDelete();
 
 private:
+    // The text of a row that mirrors the group store: "g", the member count, "m, " per member.
+    QString RowText(int row, int column) const;
     void OnModelChanged(const ModelChange& change);
     // Group 1 or 2 set to `group` (-1 unsets it and empties its edit).
     void SetChosenGroup(int which, int group);

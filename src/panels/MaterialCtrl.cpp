@@ -13,7 +13,6 @@
 #include <QPixmap>
 #include <QPointer>
 #include <QPushButton>
-#include <QTreeWidget>
 
 namespace {
 

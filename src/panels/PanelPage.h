@@ -3,11 +3,11 @@
 #pragma once
 
 #include "platform/ui/DialogTemplate.h"
+#include "platform/ui/ReportList.h"
 
 #include <QWidget>
 
 class CEditController;
-class QTreeWidget;
 
 class CPanelPage : public QWidget {
     Q_OBJECT
@@ -30,7 +30,7 @@ public:
         m_list = m_form.list;
     }
 
-    QTreeWidget* m_list = nullptr;
+    ui::ReportList* m_list = nullptr;
 
 protected:
     Form m_form;

@@ -8,7 +8,6 @@
 #include <QLineEdit>
 #include <QPointer>
 #include <QPushButton>
-#include <QTreeWidget>
 
 #include <cstdlib>
 
@@ -27,7 +26,9 @@ CPointCtrl::CPointCtrl(QWidget* host)
     : CTemplatePage(host)
 {
     // A row chosen with the keyboard counts as a click; a click on empty space chooses none.
-    connect(m_list, &QTreeWidget::itemSelectionChanged, this, &CPointCtrl::OnListSelect);
+    connect(m_list, &ui::ReportList::itemSelectionChanged, this, &CPointCtrl::OnListSelect);
+    // Row r is point r of the point store; Set's texts are written over it as typed.
+    ui::SetRowSource(m_list, [this](int row, int column) { return RowText(row, column); });
     connect(m_form.setButton, &QPushButton::clicked, this, &CPointCtrl::OnSet);
     connect(m_form.deleteButton, &QPushButton::clicked, this, &CPointCtrl::OnDelete);
     if (CEditController* editor = Editor()) {
@@ -36,6 +37,20 @@ CPointCtrl::CPointCtrl(QWidget* host)
                 page->OnModelChanged(change);
         });
     }
+}
+
+QString CPointCtrl::RowText(int row, int column) const
+{
+    const CEditController* editor = Editor();
+    if (!editor || column < 0 || column > 3)
+        return {};
+    if (column == 0)
+        return QString::number(row);
+    const CQTZXYZARRAY& store = editor->Model().pointStore;
+    if (row < 0 || row >= store.count)
+        return {};
+    const CQTZFLOATARRAY& axis = column == 1 ? store.x : column == 2 ? store.y : store.z;
+    return QString::asprintf("%.6f", double(axis[std::uint32_t(row)]));
 }
 
 void CPointCtrl::OnListSelect()
@@ -89,9 +104,8 @@ void CPointCtrl::OnModelChanged(const ModelChange& change)
     if (change.kind != ModelChange::Kind::PointDeleted)
         return;
     const QSignalBlocker quiet(m_list); // the rows change; no row is chosen by it
-    ui::DeleteItem(m_list, static_cast<int>(change.index));
-    for (int row = static_cast<int>(change.index); row < ui::ItemCount(m_list); ++row)
-        ui::SetItemText(m_list, row, 0, QString::asprintf("%d", row));
+    // The rows below move up one; each shows its new point number from the store.
+    (void)ui::DeleteItem(m_list, static_cast<int>(change.index)); // no row: the point was not listed
     m_list->clearSelection();
     m_selected = -1;
 }

@@ -22,6 +22,8 @@ public:
     void OnDelete();
 
 private:
+    // The text of a row that mirrors the point store: "r" and the coordinates as "%.6f".
+    QString RowText(int row, int column) const;
     void OnModelChanged(const ModelChange& change);
 
     int m_selected = -1;

@@ -16,7 +16,6 @@
 #include <QPointer>
 #include <QScrollBar>
 #include <QTest>
-#include <QTreeWidget>
 #include <gtest/gtest.h>
 
 using testing_app::RunWithScene;
@@ -40,7 +39,7 @@ void Place(CVelmoraDlg& window, int n)
     }
 }
 
-std::vector<QString> Column(const QTreeWidget* list, int column)
+std::vector<QString> Column(const ui::ReportList* list, int column)
 {
     std::vector<QString> texts;
     for (int row = 0; row < ui::ItemCount(list); ++row)
@@ -53,8 +52,8 @@ TEST(SetGroup, CommitsThePlacedPointsAndListsThemAndTheGroup)
 {
     WithWindow([](CVelmoraDlg& window) {
         const ModelStore& model = window.m_model;
-        QTreeWidget* points = window.m_panels->m_points->m_list;
-        QTreeWidget* groups = window.m_panels->m_groups->m_list;
+        ui::ReportList* points = window.m_panels->m_points->m_list;
+        ui::ReportList* groups = window.m_panels->m_groups->m_list;
         Place(window, 5);
         Click(window, 1065);
         EXPECT_EQ(model.pointCount(), 5u);
@@ -107,7 +106,7 @@ TEST(SetGroup, ShowsOneMoreMemberWhileLastToFirstIsTicked)
         box->setChecked(true);
         Place(window, 3);
         Click(window, 1065);
-        const QTreeWidget* groups = window.m_panels->m_groups->m_list;
+        const ui::ReportList* groups = window.m_panels->m_groups->m_list;
         EXPECT_EQ(ui::ItemText(groups, 0, 1), QStringLiteral("4"));
         EXPECT_EQ(ui::ItemText(groups, 0, 2), QStringLiteral("0, 1, 2, "));
         EXPECT_EQ(window.m_model.groupStore.pointList(0).count(), 4u);
@@ -153,7 +152,7 @@ TEST(EditModes, SelectAndDrawSwitchModeLabelAndSetSelGroup)
         EXPECT_EQ(window.m_model.groupCount, 1u);
         EXPECT_EQ(window.m_model.pendingCount(), 0u);
         EXPECT_EQ(window.m_model.pointStore.count, 0);
-        const QTreeWidget* groups = window.m_panels->m_groups->m_list;
+        const ui::ReportList* groups = window.m_panels->m_groups->m_list;
         EXPECT_EQ(ui::ItemText(groups, 0, 1), QStringLiteral("2"));
         EXPECT_EQ(ui::ItemText(groups, 0, 2), QStringLiteral("1, 0, "));
         EXPECT_EQ(ui::ItemCount(window.m_panels->m_points->m_list), 0);
@@ -213,7 +212,7 @@ TEST(EditModes, NudgingAPointRewritesItsRow)
         Click(window, 1060);
         auto* panel = window.m_nudgePanel.data();
         QTest::mouseClick(ui::FindControl(panel, 1051), Qt::LeftButton); // Z+
-        const QTreeWidget* points = window.m_panels->m_points->m_list;
+        const ui::ReportList* points = window.m_panels->m_points->m_list;
         EXPECT_EQ(ui::ItemText(points, 1, 0), QStringLiteral("1"));
         EXPECT_EQ(ui::ItemText(points, 1, 1), QStringLiteral("1.000000"));
         EXPECT_EQ(ui::ItemText(points, 1, 3), QStringLiteral("-0.950000"));

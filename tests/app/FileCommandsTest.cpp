@@ -99,7 +99,7 @@ Snapshot Take(CVelmoraDlg& window)
     for (int f = 0; f < mesh.GetFaceCount(); ++f)
         for (int c = 0; c < mesh.GetFace(f)->GetVertexCount(); ++c)
             s.corners.push_back(std::uint32_t(mesh.GetFace(f)->GetVertexIndex(c)));
-    for (QTreeWidget* list : { window.m_panels->m_points->m_list, window.m_panels->m_groups->m_list })
+    for (ui::ReportList* list : { window.m_panels->m_points->m_list, window.m_panels->m_groups->m_list })
         for (int r = 0; r < ui::ItemCount(list); ++r)
             (list == window.m_panels->m_points->m_list ? s.pointRows : s.groupRows)
                 .push_back(ui::ItemText(list, r, 0) + "|" + ui::ItemText(list, r, 1) + "|" + ui::ItemText(list, r, 2));

@@ -21,7 +21,6 @@
 #include <QMenu>
 #include <QPushButton>
 #include <QTest>
-#include <QTreeWidget>
 #include <gtest/gtest.h>
 #include <vector>
 
@@ -130,13 +129,14 @@ struct Column {
     int width;
 };
 
-void ExpectColumns(const QTreeWidget* list, const std::vector<Column>& columns)
+void ExpectColumns(const ui::ReportList* list, const std::vector<Column>& columns)
 {
     ASSERT_EQ(ui::ColumnCount(list), int(columns.size()));
     for (int i = 0; i < int(columns.size()); ++i) {
         EXPECT_EQ(ui::ColumnHeading(list, i), QString::fromLatin1(columns[i].heading)) << i;
         EXPECT_EQ(ui::ColumnWidth(list, i), columns[i].width) << columns[i].heading;
-        EXPECT_EQ(list->headerItem()->textAlignment(i) & Qt::AlignHorizontal_Mask, Qt::AlignLeft);
+        EXPECT_EQ(list->model()->headerData(i, Qt::Horizontal, Qt::TextAlignmentRole).value<Qt::Alignment>() & Qt::AlignHorizontal_Mask,
+                  Qt::AlignLeft);
     }
 }
 

@@ -25,7 +25,6 @@
 
 #include <QLabel>
 #include <QTemporaryDir>
-#include <QTreeWidget>
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -45,12 +44,12 @@ MaterialRecord Coloured(const char* name, std::uint8_t r, std::uint8_t g, std::u
     return m;
 }
 
-std::string Rows(const QTreeWidget* list)
+std::string Rows(const ui::ReportList* list)
 {
     std::ostringstream out;
-    for (int r = 0; r < list->topLevelItemCount(); ++r) {
-        for (int c = 0; c < list->columnCount(); ++c)
-            out << list->topLevelItem(r)->text(c).toStdString() << "|";
+    for (int r = 0; r < ui::ItemCount(list); ++r) {
+        for (int c = 0; c < ui::ColumnCount(list); ++c)
+            out << ui::ItemText(list, r, c).toStdString() << "|";
         out << "\n";
     }
     return out.str();

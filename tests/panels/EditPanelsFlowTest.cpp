@@ -18,10 +18,10 @@
 #include "support/TestLoops.h"
 
 #include <QLineEdit>
+#include <QSignalSpy>
 #include <QTabBar>
 #include <QTabWidget>
 #include <QTest>
-#include <QTreeWidget>
 #include <gtest/gtest.h>
 #include <cmath>
 
@@ -45,13 +45,13 @@ using idc::copy::kDragOff;
 void ClickView(CVelmoraDlg& window, QPoint at) { picking_window::Click(&window, at); }
 void ClickControl(QWidget* dialog, int id) { QTest::mouseClick(ui::FindControl(dialog, id), Qt::LeftButton); }
 
-void ClickRow(QTreeWidget* list, int row)
+void ClickRow(ui::ReportList* list, int row)
 {
-    QTreeWidgetItem* item = list->topLevelItem(row);
-    ASSERT_NE(item, nullptr) << row;
-    list->scrollToItem(item);
+    const QModelIndex item = list->model()->index(row, 0);
+    ASSERT_TRUE(item.isValid()) << row;
+    list->scrollTo(item);
     // Near the row's left end: its rectangle reaches past the viewport along the wide columns.
-    const QRect rect = list->visualItemRect(item);
+    const QRect rect = list->visualRect(item);
     QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, { rect.left() + 8, rect.center().y() });
 }
 
@@ -104,7 +104,7 @@ TEST(PointsPageFlow, DeleteRenumbersRowsMarkersAndCarriesThePlacedPoint)
     WithScene(window, [&] {
         DrawGroup(window, { 100, 150, 200 }, 100);
         CPointCtrl* page = window.m_panels->m_points;
-        QTreeWidget* list = page->m_list;
+        ui::ReportList* list = page->m_list;
         EXPECT_EQ(page->SelectedRow(), -1); // nothing chosen yet: Delete does nothing
         ClickControl(page, kDelete);
         EXPECT_EQ(window.m_model.pointCount(), 3u);
@@ -154,6 +154,42 @@ TEST(PointsPageFlow, DeleteRenumbersRowsMarkersAndCarriesThePlacedPoint)
     });
 }
 
+// The rows mirror the point store: a text typed into a row stays with its point when an earlier
+// point goes, and a point moved afterwards redraws its one row from the store.
+TEST(PointsPageFlow, TypedTextsKeepToTheirPointAndAMoveRedrawsOneRow)
+{
+    CVelmoraDlg window;
+    WithScene(window, [&] {
+        DrawGroup(window, { 100, 150, 200 }, 100);
+        CPointCtrl* page = window.m_panels->m_points;
+        ui::ReportList* list = page->m_list;
+        ClickRow(list, 2);
+        auto* x = ui::FindControlAs<QLineEdit>(page, kX);
+        x->clear();
+        QTest::keyClicks(x, "2.5abc");
+        ClickControl(page, kSet);
+        ASSERT_EQ(ui::ItemText(list, 2, 1), QStringLiteral("2.5abc"));
+
+        ClickRow(list, 0);
+        ClickControl(page, kDelete);
+        ASSERT_EQ(ui::ItemCount(list), 2);
+        EXPECT_EQ(ui::ItemText(list, 1, 0), QStringLiteral("1"));
+        EXPECT_EQ(ui::ItemText(list, 1, 1), QStringLiteral("2.5abc"));
+        EXPECT_EQ(ui::ItemText(list, 0, 1), QString::asprintf("%.6f", double(window.m_model.pointStore.x[0])));
+
+        ClickRow(list, 1);
+        QSignalSpy changed(list->model(), &QAbstractItemModel::dataChanged);
+        QSignalSpy reset(list->model(), &QAbstractItemModel::modelReset);
+        ASSERT_EQ(window.Editor().NudgeSelectedPoint(1.0f, 0.0f, 0.0f), std::optional<std::uint32_t>(1));
+        ASSERT_EQ(changed.count(), 1);
+        EXPECT_EQ(changed[0][0].toModelIndex().row(), 1);
+        EXPECT_EQ(changed[0][1].toModelIndex().row(), 1);
+        EXPECT_EQ(reset.count(), 0);
+        EXPECT_EQ(ui::ItemText(list, 1, 1), QStringLiteral("3.500000"));
+        Check(window);
+    });
+}
+
 TEST(PointsPageFlow, DeletingTheOnlyPointEmptiesTheListsAndStartsAtZero)
 {
     CVelmoraDlg window{ TestLoops() };
@@ -184,7 +220,7 @@ TEST(GroupsPageFlow, ClickCopyStampScaleDragCancelAndDelete)
         ShowTab(window, 2);
         CGroupCtrl* page = window.m_panels->m_groups;
         ASSERT_TRUE(page->isVisible());
-        QTreeWidget* list = page->m_list;
+        ui::ReportList* list = page->m_list;
         ClickControl(page, kCopy); // no row chosen
         ASSERT_EQ(responder.messages.size(), 1u);
         EXPECT_EQ(responder.messages[0].caption, QStringLiteral("Failed to Select Group"));

@@ -21,7 +21,6 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QTest>
-#include <QTreeWidget>
 #include <gtest/gtest.h>
 
 namespace {
@@ -104,11 +103,11 @@ struct FacePages : ::testing::Test {
         QTest::mouseClick(control, Qt::LeftButton);
     }
 
-    void ClickRow(QTreeWidget* list, int row)
+    void ClickRow(ui::ReportList* list, int row)
     {
-        QTreeWidgetItem* item = list->topLevelItem(row);
-        ASSERT_NE(item, nullptr);
-        const QRect r = list->visualItemRect(item);
+        const QModelIndex item = list->model()->index(row, 0);
+        ASSERT_TRUE(item.isValid());
+        const QRect r = list->visualRect(item);
         QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, QPoint(r.left() + 10, r.center().y()));
     }
 
@@ -125,7 +124,7 @@ struct FacePages : ::testing::Test {
     std::vector<std::string> FaceRows()
     {
         std::vector<std::string> rows;
-        QTreeWidget* list = host->m_faces->m_list;
+        ui::ReportList* list = host->m_faces->m_list;
         for (int r = 0; r < ui::ItemCount(list); ++r)
             rows.push_back(QStringLiteral("%1|%2|%3|%4")
                                .arg(ui::ItemText(list, r, 0), ui::ItemText(list, r, 1), ui::ItemText(list, r, 2),

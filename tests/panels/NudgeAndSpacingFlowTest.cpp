@@ -13,7 +13,6 @@
 
 #include <QScrollBar>
 #include <QTest>
-#include <QTreeWidget>
 #include <gtest/gtest.h>
 
 using picking_window::WithScene;
@@ -43,7 +42,7 @@ TEST(NudgeFlow, PickedPointMovesWithItsMarkerAndRowButNotInTheStores)
         const std::vector<rm::Vector> markerBefore = marker->Vertices();
         rm::Vector before;
         ASSERT_EQ(window.m_view->FinalMesh()->GetVertex(1, before), rm::OK);
-        const QTreeWidget* points = window.m_panels->m_points->m_list;
+        const ui::ReportList* points = window.m_panels->m_points->m_list;
         const QString row0 = ui::ItemText(points, 0, 1);
 
         ClickControl(panel, idc::nudge::kPlusX); // X+

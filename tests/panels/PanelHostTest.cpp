@@ -15,7 +15,6 @@
 #include <QTabBar>
 #include <QTabWidget>
 #include <QTest>
-#include <QTreeWidget>
 #include <array>
 #include <gtest/gtest.h>
 
@@ -94,7 +93,7 @@ TEST_F(PanelHost, EachTabShowsItsPageAndExtraShowsNone)
 
 TEST_F(PanelHost, SwitchingBackKeepsTheRows)
 {
-    QTreeWidget* points = host->m_points->m_list;
+    ui::ReportList* points = host->m_points->m_list;
     ui::InsertColumn(points, 0, QStringLiteral("V"), 30);
     for (int row = 0; row < 3; ++row)
         ui::InsertItem(points, row, QString::number(row));
@@ -126,25 +125,25 @@ TEST_F(PanelHost, PagesCarryTheirControls)
         bool enabled;
     };
     const Control controls[] = {
-        { 0, 1003, "QTreeWidget", "", true }, { 0, 1066, "QPushButton", "Delete", true },
+        { 0, 1003, "ui::ReportList", "", true }, { 0, 1066, "QPushButton", "Delete", true },
         { 0, 1087, "QPushButton", "Set", true }, { 0, 1088, "QLineEdit", "", true },
         { 0, 1089, "QLineEdit", "", true }, { 0, 1090, "QLineEdit", "", true },
         { 0, 1063, "QPushButton", "Custom Group", false }, { 0, 1064, "QPushButton", "Add to Group", false },
         { 0, 1065, "QPushButton", "Set Group", false },
-        { 1, 1003, "QTreeWidget", "", true },
+        { 1, 1003, "ui::ReportList", "", true },
         { 1, 1078, "QPushButton", "Set Material  Front Face", true },
         { 1, 1079, "QPushButton", "Set Material Back Face", true },
-        { 2, 1003, "QTreeWidget", "", true }, { 2, 1030, "QPushButton", "Group 1", true },
+        { 2, 1003, "ui::ReportList", "", true }, { 2, 1030, "QPushButton", "Group 1", true },
         { 2, 1032, "QLineEdit", "", true }, { 2, 1031, "QPushButton", "Group 2", true },
         { 2, 1033, "QLineEdit", "", true }, { 2, 1026, "QPushButton", "Auto Face", true },
         { 2, 1024, "QPushButton", "Set As Face", true }, { 2, 1025, "QPushButton", "Choose Faces", false },
         { 2, 1027, "QPushButton", "Copy", true }, { 2, 1034, "QPushButton", "Move", true },
         { 2, 1085, "QCheckBox", "Last To First", true }, { 2, 1029, "QPushButton", "Delete", true },
         { 2, 1028, "QPushButton", "Undo", false },
-        { 3, 1018, "QTreeWidget", "", true }, { 3, 1028, "QPushButton", "Front Face", true },
+        { 3, 1018, "ui::ReportList", "", true }, { 3, 1028, "QPushButton", "Front Face", true },
         { 3, 1029, "QPushButton", "Back Face", true }, { 3, 1070, "QPushButton", "Clear ^", true },
         { 3, 1042, "QLineEdit", "", true }, { 3, 1043, "QLineEdit", "", true },
-        { 4, 1099, "QTreeWidget", "", true }, { 4, 1098, "QPushButton", "Add", true },
+        { 4, 1099, "ui::ReportList", "", true }, { 4, 1098, "QPushButton", "Add", true },
         { 4, 1097, "QPushButton", "Delete", true },
     };
     for (const Control& c : controls) {
@@ -159,7 +158,7 @@ TEST_F(PanelHost, PagesCarryTheirControls)
     // The lists are the pages' list members, in report style, without columns until the main
     // window makes them.
     for (QWidget* page : Pages()) {
-        auto* list = page->findChild<QTreeWidget*>();
+        auto* list = page->findChild<ui::ReportList*>();
         ASSERT_NE(list, nullptr);
         EXPECT_FALSE(list->rootIsDecorated());
         EXPECT_EQ(ui::ColumnCount(list), 0);

@@ -13,8 +13,8 @@
 #include "platform/rm/Face.h"
 #include "platform/rm/Frame.h"
 #include "platform/rm/MeshBuilder.h"
+#include "platform/ui/ListControl.h"
 
-#include <QTreeWidget>
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -67,7 +67,7 @@ inline rm::Vector MarkerCentre(const rm::MeshBuilder& marker)
 inline void ExpectModelConsistent(const ModelStore& model, const rm::MeshBuilder& finalMesh,
                                   const std::shared_ptr<rm::Frame>& sceneRoot = nullptr,
                                   const std::shared_ptr<rm::Frame>& markerFrame = nullptr,
-                                  const QTreeWidget* pointsList = nullptr, bool checkMarkers = true)
+                                  const ui::ReportList* pointsList = nullptr, bool checkMarkers = true)
 {
     const std::uint32_t points = model.pointCount();
     EXPECT_EQ(static_cast<std::uint32_t>(finalMesh.GetVertexCount()), points)
@@ -123,9 +123,9 @@ inline void ExpectModelConsistent(const ModelStore& model, const rm::MeshBuilder
     }
 
     if (pointsList) {
-        EXPECT_EQ(static_cast<std::uint32_t>(pointsList->topLevelItemCount()), static_cast<std::uint32_t>(model.pointStore.count))
+        EXPECT_EQ(static_cast<std::uint32_t>(ui::ItemCount(pointsList)), static_cast<std::uint32_t>(model.pointStore.count))
             << "one points-list row per committed point";
-        for (int r = 0; r < pointsList->topLevelItemCount(); ++r)
-            EXPECT_EQ(pointsList->topLevelItem(r)->text(0).toInt(), r) << "row " << r << " is not point " << r;
+        for (int r = 0; r < ui::ItemCount(pointsList); ++r)
+            EXPECT_EQ(ui::ItemText(pointsList, r, 0).toInt(), r) << "row " << r << " is not point " << r;
     }
 }

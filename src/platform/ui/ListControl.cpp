@@ -1,104 +1,109 @@
 #include "platform/ui/ListControl.h"
 
 #include <QHeaderView>
-#include <QTreeWidget>
-#include <algorithm>
+#include <QItemSelectionModel>
 
 namespace ui {
 
-void InsertColumn(QTreeWidget* list, int index, const QString& heading, int width)
+void InsertColumn(ReportList* list, int index, const QString& heading, int width)
 {
-    const int count = list->columnCount();
-    index = std::clamp(index, 0, count);
-    QTreeWidgetItem* header = list->headerItem();
-    // Move the headings at and after `index` one place right, then fill the new one.
-    list->setColumnCount(count + 1);
-    for (int column = count; column > index; --column) {
-        header->setText(column, header->text(column - 1));
-        list->setColumnWidth(column, list->columnWidth(column - 1));
-    }
-    header->setText(index, heading);
-    header->setTextAlignment(index, Qt::AlignLeft | Qt::AlignVCenter);
-    list->header()->setStretchLastSection(false);
+    // The header moves the later columns' widths along with them.
+    index = list->Rows().InsertColumn(index, heading);
     list->setColumnWidth(index, width);
 }
 
-int ColumnCount(const QTreeWidget* list)
+int ColumnCount(const ReportList* list)
 {
-    return list->columnCount();
+    return list->Rows().columnCount();
 }
 
-QString ColumnHeading(const QTreeWidget* list, int column)
+QString ColumnHeading(const ReportList* list, int column)
 {
-    return column >= 0 && column < list->columnCount() ? list->headerItem()->text(column) : QString();
+    return list->Rows().Heading(column);
 }
 
-int ColumnWidth(const QTreeWidget* list, int column)
+int ColumnWidth(const ReportList* list, int column)
 {
-    return column >= 0 && column < list->columnCount() ? list->columnWidth(column) : 0;
+    return column >= 0 && column < ColumnCount(list) ? list->columnWidth(column) : 0;
 }
 
-int ItemCount(const QTreeWidget* list)
+int ItemCount(const ReportList* list)
 {
-    return list->topLevelItemCount();
+    return list->Rows().rowCount();
 }
 
-int InsertItem(QTreeWidget* list, int row, const QString& text)
+int InsertItem(ReportList* list, int row, const QString& text)
 {
-    row = std::clamp(row, 0, list->topLevelItemCount());
-    auto* item = new QTreeWidgetItem;
-    item->setText(0, text);
-    list->insertTopLevelItem(row, item);
-    return row;
+    return list->Rows().InsertStoredRow(row, text);
 }
 
-bool SetItemText(QTreeWidget* list, int row, int column, const QString& text)
+bool SetItemText(ReportList* list, int row, int column, const QString& text)
 {
-    QTreeWidgetItem* item = list->topLevelItem(row);
-    if (!item || column < 0)
-        return false;
-    item->setText(column, text);
-    return true;
+    return list->Rows().SetText(row, column, text);
 }
 
-QString ItemText(const QTreeWidget* list, int row, int column)
+QString ItemText(const ReportList* list, int row, int column)
 {
-    const QTreeWidgetItem* item = list->topLevelItem(row);
-    return item && column >= 0 ? item->text(column) : QString();
+    return list->Rows().Text(row, column);
 }
 
-bool DeleteItem(QTreeWidget* list, int row)
+bool DeleteItem(ReportList* list, int row)
 {
-    if (row < 0 || row >= list->topLevelItemCount())
-        return false;
-    delete list->takeTopLevelItem(row);
-    return true;
+    return list->Rows().RemoveRows(row, 1);
 }
 
-void DeleteAllItems(QTreeWidget* list)
+bool DeleteItems(ReportList* list, int first, int count)
 {
-    list->clear();
+    return list->Rows().RemoveRows(first, count);
 }
 
-int FirstSelectedRow(const QTreeWidget* list)
+void DeleteAllItems(ReportList* list)
 {
+    ResetRows(list, 0);
+}
+
+void SetRowSource(ReportList* list, RowSource source)
+{
+    list->Rows().SetSource(std::move(source));
+}
+
+void ResetRows(ReportList* list, int count)
+{
+    // The selection is cleared first, with its notice, while its rows still exist.
+    list->selectionModel()->clear();
+    list->Rows().Reset(count);
+}
+
+int InsertSourceRows(ReportList* list, int row, int count)
+{
+    return list->Rows().InsertSourceRows(row, count);
+}
+
+void RefreshRows(ReportList* list, int first, int count)
+{
+    list->Rows().Refresh(first, count);
+}
+
+int FirstSelectedRow(const ReportList* list)
+{
+    // By ranges, not by cells: a selection of every row of a long list is one range.
     int first = -1;
-    const auto selected = list->selectedItems();
-    for (const QTreeWidgetItem* item : selected) {
-        const int row = list->indexOfTopLevelItem(const_cast<QTreeWidgetItem*>(item));
-        if (row >= 0 && (first < 0 || row < first))
-            first = row;
+    const QItemSelection selection = list->selectionModel()->selection();
+    for (const QItemSelectionRange& range : selection) {
+        if (range.isValid() && (first < 0 || range.top() < first))
+            first = range.top();
     }
     return first;
 }
 
-void SelectRow(QTreeWidget* list, int row)
+void SelectRow(ReportList* list, int row)
 {
     list->clearSelection();
-    if (QTreeWidgetItem* item = list->topLevelItem(row)) {
-        list->setCurrentItem(item);
-        item->setSelected(true);
-    }
+    if (row < 0 || row >= ItemCount(list))
+        return;
+    const QModelIndex index = list->Rows().index(row, 0);
+    list->setCurrentIndex(index);
+    list->selectionModel()->select(index, QItemSelectionModel::Select | QItemSelectionModel::Rows);
 }
 
 } // namespace ui

@@ -8,6 +8,7 @@
 #include "platform/rm/Viewport.h"
 #include "platform/rm/Visual.h"
 
+#include <QOpenGLContext>
 #include <QOpenGLFunctions_3_3_Core>
 #include <QOpenGLShaderProgram>
 #include <algorithm>
@@ -301,12 +302,19 @@ Renderer::Renderer(GlContext& context) : m_context(context) {}
 
 Renderer::~Renderer()
 {
-    for (auto& [key, mesh] : m_meshes)
-        FreeBuffer(mesh);
-    for (auto& [key, group] : m_groups)
-        FreeBuffer(group);
-    for (auto& [key, texture] : m_textures)
-        m_context.Gl().glDeleteTextures(1, &texture.id);
+    // Without the context current its objects cannot be freed (they go with it): forget them.
+    if (!QOpenGLContext::currentContext()) {
+        for (auto& [key, mesh] : m_meshes) {
+            mesh.vao.Abandon();
+            mesh.vbo.Abandon();
+        }
+        for (auto& [key, group] : m_groups) {
+            group.vao.Abandon();
+            group.vbo.Abandon();
+        }
+        for (auto& [key, texture] : m_textures)
+            texture.texture.Abandon();
+    }
 }
 
 bool Renderer::Init(QString& error)
@@ -441,11 +449,11 @@ void Renderer::Build(GpuBuffer& buffer, std::span<const Visual* const> visuals, 
     }
 
     if (!buffer.vao)
-        gl.glGenVertexArrays(1, &buffer.vao);
+        buffer.vao = GlObject::VertexArray(gl);
     if (!buffer.vbo)
-        gl.glGenBuffers(1, &buffer.vbo);
-    gl.glBindVertexArray(buffer.vao);
-    gl.glBindBuffer(GL_ARRAY_BUFFER, buffer.vbo);
+        buffer.vbo = GlObject::Buffer(gl);
+    gl.glBindVertexArray(buffer.vao.Id());
+    gl.glBindBuffer(GL_ARRAY_BUFFER, buffer.vbo.Id());
     const std::uint32_t stride = layout.Stride();
     const std::size_t capacity = roomToGrow ? total + total / 8 + 3 * 1024 : total;
     gl.glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(capacity * stride), nullptr, GL_DYNAMIC_DRAW);
@@ -623,7 +631,7 @@ bool Renderer::Patch(GpuMesh& mesh, const Visual& visual)
 
     // Write: runs of neighbouring faces in one call each.
     auto& gl = m_context.Gl();
-    gl.glBindBuffer(GL_ARRAY_BUFFER, mesh.vbo);
+    gl.glBindBuffer(GL_ARRAY_BUFFER, mesh.vbo.Id());
     const std::uint32_t stride = mesh.layout.Stride();
     const FaceWriter writer(visual, stride, mesh.layout.normals, mesh.layout.uvs);
     std::vector<std::byte> data;
@@ -815,7 +823,7 @@ bool Renderer::PatchGroup(FrameGroup& group, std::span<const Visual* const> visu
         return false;
 
     auto& gl = m_context.Gl();
-    gl.glBindBuffer(GL_ARRAY_BUFFER, group.vbo);
+    gl.glBindBuffer(GL_ARRAY_BUFFER, group.vbo.Id());
     std::vector<std::byte> data;
     const auto writeMember = [&](const GroupMember& member) {
         if (!member.count)
@@ -872,10 +880,10 @@ unsigned Renderer::TextureFor(const std::shared_ptr<Texture>& texture)
     auto& gl = m_context.Gl();
     GpuTexture& entry = m_textures[texture.get()];
     if (entry.owner.lock() != texture || entry.changes != texture->ChangeCount()) {
-        if (!entry.id)
-            gl.glGenTextures(1, &entry.id);
+        if (!entry.texture)
+            entry.texture = GlObject::Texture(gl);
         const QImage& image = texture->Image();
-        gl.glBindTexture(GL_TEXTURE_2D, entry.id);
+        gl.glBindTexture(GL_TEXTURE_2D, entry.texture.Id());
         gl.glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
         gl.glPixelStorei(GL_UNPACK_ROW_LENGTH, image.bytesPerLine() / 4);
         // ARGB32 words are B, G, R, A bytes in memory on little-endian machines.
@@ -889,7 +897,7 @@ unsigned Renderer::TextureFor(const std::shared_ptr<Texture>& texture)
         entry.owner = texture;
         entry.changes = texture->ChangeCount();
     }
-    return entry.id;
+    return entry.texture.Id();
 }
 
 void Renderer::CollectLights(const Frame& frame, const Matrix& parentWorld, Lights& lights) const
@@ -1042,7 +1050,7 @@ void Renderer::Draw(const DrawItem& item, const Program*& current, const Lights&
         gl.glEnable(GL_CULL_FACE);
     else
         gl.glDisable(GL_CULL_FACE);
-    gl.glBindVertexArray(item.buffer->vao);
+    gl.glBindVertexArray(item.buffer->vao.Id());
     gl.glDrawArrays(batch.mode, GLint(batch.first), GLsizei(batch.count));
     ++m_draws;
 }
@@ -1123,13 +1131,12 @@ Result Renderer::Render(const Viewport& viewport, const Frame& root)
 }
 
 namespace {
-// Removes the entries whose objects are gone, freeing their GL objects with `free`.
-template <typename Map, typename Free>
-void EraseExpired(Map& map, Free free)
+// Removes the entries whose objects are gone; their GL objects free themselves.
+template <typename Map>
+void EraseExpired(Map& map)
 {
     for (auto it = map.begin(); it != map.end();) {
         if (it->second.owner.expired()) {
-            free(it->second);
             it = map.erase(it);
         } else {
             ++it;
@@ -1138,18 +1145,11 @@ void EraseExpired(Map& map, Free free)
 }
 } // namespace
 
-void Renderer::FreeBuffer(GpuBuffer& buffer)
-{
-    auto& gl = m_context.Gl();
-    gl.glDeleteBuffers(1, &buffer.vbo);
-    gl.glDeleteVertexArrays(1, &buffer.vao);
-}
-
 void Renderer::Evict()
 {
-    EraseExpired(m_meshes, [this](GpuBuffer& buffer) { FreeBuffer(buffer); });
-    EraseExpired(m_groups, [this](GpuBuffer& buffer) { FreeBuffer(buffer); });
-    EraseExpired(m_textures, [this](GpuTexture& texture) { m_context.Gl().glDeleteTextures(1, &texture.id); });
+    EraseExpired(m_meshes);
+    EraseExpired(m_groups);
+    EraseExpired(m_textures);
 }
 
 } // namespace rm

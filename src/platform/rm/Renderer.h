@@ -3,6 +3,7 @@
 // texture object per texture, and frees those whose objects are gone.
 #pragma once
 
+#include "platform/rm/GlObject.h"
 #include "platform/rm/Types.h"
 
 #include <QString>
@@ -64,7 +65,7 @@ private:
         std::uint32_t Stride() const { return 16 + (normals ? 8 : 0) + (uvs ? 8 : 0); }
     };
     struct GpuBuffer {
-        unsigned vao = 0, vbo = 0;
+        GlObject vao, vbo;
         std::vector<Batch> batches;
         Layout layout;
         std::uint32_t used = 0, capacity = 0; // in vertices
@@ -98,7 +99,7 @@ private:
     struct GpuTexture {
         std::weak_ptr<const Texture> owner;
         std::uint64_t changes = 0;
-        unsigned id = 0;
+        GlObject texture;
     };
     struct DrawItem {
         const GpuBuffer* buffer = nullptr;
@@ -142,7 +143,6 @@ private:
     Program* ProgramFor(const ProgramKey& key, QString& error);
     void Draw(const DrawItem& item, const Program*& current, const Lights& lights);
     void SetFrameUniforms(Program& program, const Lights& lights);
-    void FreeBuffer(GpuBuffer& buffer);
     void Evict();
 
     GlContext& m_context;

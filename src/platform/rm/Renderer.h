@@ -66,6 +66,9 @@ private:
     };
     struct GpuBuffer {
         GlObject vao, vbo;
+        // Indexed buffers draw their batches from `ebo`: batch ranges count indices, not vertices.
+        GlObject ebo;
+        bool indexed = false;
         std::vector<Batch> batches;
         Layout layout;
         std::uint32_t used = 0, capacity = 0; // in vertices
@@ -88,14 +91,19 @@ private:
         const Visual* visual = nullptr;
         std::uint64_t changes = 0;
         std::uint32_t first = 0, count = 0, batch = 0;
+        std::uint32_t indexFirst = 0, indexCount = 0; // in an indexed group: its triangles' indices
     };
     // The small visuals of one frame (point markers) in one buffer. A changed, added or deleted
     // member is written in place: a deleted one leaves empty triangles behind until the next build.
+    // When every member is unlit, untextured triangles of one colour the group is indexed: each
+    // member's vertices are in it once, and its triangles name them.
     struct FrameGroup : GpuBuffer {
         std::weak_ptr<const Frame> owner;
         std::vector<GroupMember> members; // in the frame's order
         std::uint32_t dead = 0;           // vertices of deleted members
+        std::uint32_t indexUsed = 0, indexCapacity = 0;
     };
+    struct IndexedShape;
     struct GpuTexture {
         std::weak_ptr<const Texture> owner;
         std::uint64_t changes = 0;
@@ -134,6 +142,8 @@ private:
                bool roomToGrow, std::vector<GroupMember>* members = nullptr);
     bool Patch(GpuMesh& mesh, const Visual& visual);
     bool PatchGroup(FrameGroup& group, std::span<const Visual* const> visuals);
+    void BuildIndexed(FrameGroup& group, std::span<const Visual* const> visuals, std::span<const IndexedShape> shapes);
+    bool PatchIndexed(FrameGroup& group, std::span<const Visual* const> visuals);
     void AddItems(const GpuBuffer& buffer, const Matrix& world, const Matrix& view, std::vector<DrawItem>& opaque,
                   std::vector<DrawItem>& translucent);
     unsigned TextureFor(const std::shared_ptr<Texture>& texture);

@@ -305,6 +305,10 @@ TEST_F(MarkerBatch, DrawnByIndexLooksAsWithAVertexPerCorner)
     const Drawn patched = Draw();
     EXPECT_EQ(renderer.BufferPatches(), patches + 1);
     EXPECT_EQ(patched.image, Afresh(holder));
+    // An unchanged frame is drawn again from the same buffer, unwritten.
+    const auto builds = renderer.BufferBuilds();
+    EXPECT_EQ(Draw().image, patched.image);
+    EXPECT_EQ(renderer.BufferBuilds(), builds);
 }
 
 } // namespace

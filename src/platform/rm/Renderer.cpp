@@ -1261,42 +1261,62 @@ void Renderer::Collect(const Frame& frame, const Matrix& parentWorld, const Matr
                        std::vector<DrawItem>& opaque, std::vector<DrawItem>& translucent)
 {
     const Matrix world = MatrixMultiply(frame.GetTransform(), parentWorld);
-    std::vector<const std::shared_ptr<Visual>*> small;
-    // A member of this frame's batch that has not changed is still small and opaque: its faces
-    // need no second look (a frame may hold a million markers).
-    const auto known = m_groups.find(&frame);
-    const std::vector<GroupMember>* members = known != m_groups.end() ? &known->second.members : nullptr;
-    std::size_t cursor = 0;
     const auto& visuals = frame.GetVisuals();
-    small.reserve(visuals.size());
-    for (const auto& visual : visuals) {
-        bool mergeable = false;
-        if (members) {
-            while (cursor < members->size() && (*members)[cursor].visual != visual.get()
-                   && cursor + 1 < members->size() && (*members)[cursor + 1].visual == visual.get())
-                ++cursor; // the one before was deleted
-            if (cursor < members->size() && (*members)[cursor].visual == visual.get()) {
-                mergeable = (*members)[cursor].changes == visual->ChangeCount() || Mergeable(*visual);
-                ++cursor;
+    const auto known = m_groups.find(&frame);
+    if (known != m_groups.end() && known->second.current && known->second.seen == frame.VisualChanges()
+        && known->second.owner.lock().get() == &frame) {
+        // Nothing in the frame changed since its batch was drawn: the same buffers again, without
+        // a look at each of its visuals (a frame may hold a million markers).
+        const FrameGroup& group = known->second;
+        for (const std::uint32_t i : group.others)
+            AddItems(MeshFor(visuals[i]), world, view, opaque, translucent);
+        AddItems(group, world, view, opaque, translucent);
+    } else {
+        std::vector<const std::shared_ptr<Visual>*> small;
+        std::vector<std::uint32_t> others;
+        // A member of this frame's batch that has not changed is still small and opaque: its
+        // faces need no second look.
+        const std::vector<GroupMember>* members = known != m_groups.end() ? &known->second.members : nullptr;
+        std::size_t cursor = 0;
+        small.reserve(visuals.size());
+        for (std::size_t i = 0; i < visuals.size(); ++i) {
+            const auto& visual = visuals[i];
+            bool mergeable = false;
+            if (members) {
+                while (cursor < members->size() && (*members)[cursor].visual != visual.get()
+                       && cursor + 1 < members->size() && (*members)[cursor + 1].visual == visual.get())
+                    ++cursor; // the one before was deleted
+                if (cursor < members->size() && (*members)[cursor].visual == visual.get()) {
+                    mergeable = (*members)[cursor].changes == visual->ChangeCount() || Mergeable(*visual);
+                    ++cursor;
+                } else {
+                    mergeable = Mergeable(*visual);
+                }
             } else {
                 mergeable = Mergeable(*visual);
             }
-        } else {
-            mergeable = Mergeable(*visual);
+            if (mergeable) {
+                small.push_back(&visual);
+            } else {
+                others.push_back(static_cast<std::uint32_t>(i));
+                AddItems(MeshFor(visual), world, view, opaque, translucent);
+            }
         }
-        if (mergeable)
-            small.push_back(&visual);
-        else
-            AddItems(MeshFor(visual), world, view, opaque, translucent);
-    }
-    if (small.size() == 1) {
-        AddItems(MeshFor(*small.front()), world, view, opaque, translucent);
-    } else if (small.size() > 1) {
-        std::vector<const Visual*> members;
-        members.reserve(small.size());
-        for (const auto* visual : small)
-            members.push_back(visual->get());
-        AddItems(GroupFor(frame, members), world, view, opaque, translucent);
+        if (small.size() == 1) {
+            AddItems(MeshFor(*small.front()), world, view, opaque, translucent);
+        } else if (small.size() > 1) {
+            std::vector<const Visual*> smallVisuals;
+            smallVisuals.reserve(small.size());
+            for (const auto* visual : small)
+                smallVisuals.push_back(visual->get());
+            AddItems(GroupFor(frame, smallVisuals), world, view, opaque, translucent);
+        }
+        if (small.size() > 1 || known != m_groups.end()) {
+            FrameGroup& group = m_groups[&frame];
+            group.current = small.size() > 1;
+            group.seen = frame.VisualChanges();
+            group.others = std::move(others);
+        }
     }
     for (const auto& child : frame.GetChildren())
         Collect(*child, world, view, opaque, translucent);

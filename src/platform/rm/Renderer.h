@@ -102,6 +102,11 @@ private:
         std::vector<GroupMember> members; // in the frame's order
         std::uint32_t dead = 0;           // vertices of deleted members
         std::uint32_t indexUsed = 0, indexCapacity = 0;
+        // The frame's change count when the group was last drawn (while `current`), and where
+        // its visuals that are drawn from buffers of their own are in its list.
+        bool current = false;
+        std::uint64_t seen = 0;
+        std::vector<std::uint32_t> others;
     };
     struct IndexedShape;
     struct GpuTexture {

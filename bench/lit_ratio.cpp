@@ -6,9 +6,11 @@
 // the ratio printed, with the centre pixel of each picture (they must match: both lit).
 // Needs a display: run under xvfb-run.
 //
-//   bench_lit_ratio [frames [markers]]  10 000, 100 000 and 1 000 000 triangles, flat and gouraud;
-//                                       then the 1 000 000-triangle gouraud frame with and without
-//                                       `markers` point markers (1 000 000 unless given; 0 skips)
+//   bench_lit_ratio [frames [markers [only]]]  10 000, 100 000 and 1 000 000 triangles, flat and
+//                                       gouraud; then the 1 000 000-triangle gouraud frame with and
+//                                       without `markers` point markers (1 000 000 unless given; 0
+//                                       skips); "markers" as `only` runs the marker part alone, "lit"
+//                                       the lit part alone
 #include "platform/rm/GlContext.h"
 #include "platform/rm/RM.h"
 #include "support/TestGraphics.h"
@@ -248,8 +250,11 @@ int main(int argc, char** argv)
 {
     QGuiApplication app(argc, argv);
     const int frames = argc > 1 ? std::max(2, std::atoi(argv[1])) : 20;
+    const std::string only = argc > 3 ? argv[3] : "";
     std::printf("%-10s %-8s %10s %10s %7s  %s\n", "triangles", "shading", "ours ms", "lean ms", "ratio", "centre pixel ours / lean");
     for (const int triangles : {10'000, 100'000, 1'000'000}) {
+        if (only == "markers")
+            break;
         const Sheet sheet = MakeSheet(triangles);
         for (const bool flat : {true, false}) {
             Ours ours;
@@ -278,7 +283,7 @@ int main(int argc, char** argv)
 
     // The marker batch: the same frame with every point's marker in a frame of its own.
     const int markers = argc > 2 ? std::atoi(argv[2]) : 1'000'000;
-    if (markers > 0) {
+    if (markers > 0 && only != "lit") {
         const Sheet sheet = MakeSheet(1'000'000);
         Ours plain, marked;
         if (!plain.Make(sheet, rm::RENDER_GOURAUD) || !marked.Make(sheet, rm::RENDER_GOURAUD))

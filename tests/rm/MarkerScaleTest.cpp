@@ -270,4 +270,45 @@ TEST_F(MarkerBatch, OneDrawChangedInPlaceLooksAsBuiltAfresh)
     EXPECT_EQ(lines.image, Afresh(holder));
 }
 
+// Markers are drawn by index, each vertex once; a frame that also holds one small lit visual is
+// drawn with a vertex per triangle corner. Both give the same picture, pixel for pixel, with
+// markers of several colours overlapping at many depths.
+TEST_F(MarkerBatch, DrawnByIndexLooksAsWithAVertexPerCorner)
+{
+    auto holder = Frame::Create(scene);
+    auto sheet = Sheet(40, 40);
+    for (const auto& m : sheet)
+        holder->AddVisual(m);
+    const Drawn indexed = Draw();
+    EXPECT_EQ(indexed.draws, 1u);
+
+    // Lit, so that the frame cannot be indexed, and behind the camera, so that it shows nowhere.
+    auto hidden = Marker({0, 0, -200}, 0xFFFFFFFF, 5000);
+    hidden->SetQuality(RENDER_FLAT);
+    holder->AddVisual(hidden);
+    const Drawn corners = Draw();
+    EXPECT_EQ(corners.draws, 2u);
+    int differ = 0;
+    for (int y = 0; y < corners.image.height(); ++y)
+        for (int x = 0; x < corners.image.width(); ++x)
+            differ += indexed.image.pixel(x, y) != corners.image.pixel(x, y);
+    EXPECT_EQ(differ, 0);
+
+    // Without it the frame is indexed again, and the edits of the first test patch it in place.
+    holder->DeleteVisual(hidden);
+    EXPECT_EQ(Draw().image, indexed.image);
+    Renderer& renderer = GlContext::Existing()->GetRenderer();
+    const auto patches = renderer.BufferPatches();
+    sheet[7]->Translate(0, 1, 0);
+    holder->DeleteVisual(sheet[8]);
+    holder->AddVisual(Marker({1, 1, -1}, 0xFF00FFFF, 6000));
+    const Drawn patched = Draw();
+    EXPECT_EQ(renderer.BufferPatches(), patches + 1);
+    EXPECT_EQ(patched.image, Afresh(holder));
+    // An unchanged frame is drawn again from the same buffer, unwritten.
+    const auto builds = renderer.BufferBuilds();
+    EXPECT_EQ(Draw().image, patched.image);
+    EXPECT_EQ(renderer.BufferBuilds(), builds);
+}
+
 } // namespace

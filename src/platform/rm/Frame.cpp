@@ -119,6 +119,7 @@ Result Frame::AddVisual(const std::shared_ptr<Visual>& visual)
         return OK;
     visual->AddHolder(this);
     m_visuals.push_back(visual);
+    ++m_visualChanges;
     if (m_index)
         m_index->Added(visual.get());
     return OK;
@@ -131,6 +132,7 @@ Result Frame::DeleteVisual(const std::shared_ptr<Visual>& visual)
     visual->ForgetHolder(this);
     if (m_index)
         m_index->Deleted(visual.get());
+    ++m_visualChanges;
     // Visuals are mostly deleted from the end or, going through a copy of the list, from the
     // start: look at the last entry, then from the first live one on.
     std::size_t at = m_visuals.size();
@@ -167,6 +169,7 @@ Result Frame::DeleteVisual(const std::shared_ptr<Visual>& visual)
 
 void Frame::NoteVisualChanged(const Visual* visual) const
 {
+    ++m_visualChanges;
     if (m_index)
         m_index->Changed(visual);
 }

@@ -54,6 +54,9 @@ public:
             CompactVisuals();
         return m_visuals;
     }
+    // Goes up with every visual added, deleted or changed: a holder of copies whose count is
+    // unchanged need look at no visual.
+    std::uint64_t VisualChanges() const { return m_visualChanges; }
 
     // Lights attached to this frame; they move and turn with it.
     Result AddLight(const std::shared_ptr<Light>& light);
@@ -139,6 +142,7 @@ private:
     mutable std::size_t m_deadVisuals = 0;
     mutable std::size_t m_firstLive = 0;
     mutable std::unique_ptr<VisualIndex> m_index; // made by the first ray cast that needs it
+    mutable std::uint64_t m_visualChanges = 0;
     std::vector<std::shared_ptr<Light>> m_lights;
     Matrix m_local;                   // orthonormal rotation rows plus translation
     Vector m_rotationAxis{0, 1, 0};   // in parent coordinates

@@ -8,6 +8,7 @@
 #include "platform/rm/Viewport.h"
 #include "platform/rm/Visual.h"
 
+#include <QOpenGLContext>
 #include <QOpenGLFunctions_3_3_Core>
 #include <QOpenGLShaderProgram>
 #include <algorithm>
@@ -274,7 +275,113 @@ private:
     bool m_withNormals, m_withUVs;
 };
 
+// What changed between a group's members and its frame's visuals: members changed since they
+// were written (`rewrite`), members no longer in the frame (`removed`), and the visuals added at
+// the end (`appended`). Visuals are added at the end of a frame's list and deleted anywhere; a
+// member that is still there keeps its place. False when so much changed that a build is better.
+template <typename Member>
+bool MemberEdits(const std::vector<Member>& members, std::span<const Visual* const> visuals,
+                 std::vector<std::uint32_t>& rewrite, std::vector<std::uint32_t>& removed,
+                 std::span<const Visual* const>& appended)
+{
+    constexpr std::size_t kMaxMemberEdits = 4096;
+    std::size_t i = 0, j = 0;
+    while (i < visuals.size() && j < members.size()) {
+        if (members[j].visual == visuals[i]) {
+            if (members[j].changes != visuals[i]->ChangeCount())
+                rewrite.push_back(static_cast<std::uint32_t>(j));
+            ++i;
+            ++j;
+        } else {
+            removed.push_back(static_cast<std::uint32_t>(j++));
+        }
+        if (rewrite.size() + removed.size() > kMaxMemberEdits)
+            return false;
+    }
+    for (; j < members.size(); ++j)
+        removed.push_back(static_cast<std::uint32_t>(j));
+    appended = visuals.subspan(i);
+    return rewrite.size() + removed.size() + appended.size() <= kMaxMemberEdits;
+}
+
+// Room for what a growing buffer may get later, so that it is mostly patched.
+std::size_t WithRoom(std::size_t total) { return total + total / 8 + 3 * 1024; }
+
+// Vertex position and colour, the layout of an indexed group.
+void PutVertex(std::byte* out, const Vector& v, const std::uint8_t (&rgba)[4])
+{
+    std::memcpy(out, &v, 12);
+    std::memcpy(out + kColorOffset, rgba, 4);
+}
+
 } // namespace
+
+// An unlit, untextured visual of triangles in one colour (a point marker): drawn by index, each
+// of its vertices shaded once, where a vertex per triangle corner would shade each several times.
+struct Renderer::IndexedShape {
+    BatchKey key;
+    FaceRecord look; // a face whose looks the batch takes
+    std::uint32_t vertices = 0, indices = 0;
+    Color colour = 0;
+
+    // False for a visual that does not fit.
+    bool Of(const Visual& visual)
+    {
+        const Quality quality = visual.GetQuality();
+        if (ModeOf(quality) != GL_TRIANGLES || (quality & LIGHT_ON))
+            return false;
+        const bool smooth = (quality & SHADE_MASK) != SHADE_FLAT;
+        *this = {};
+        const std::size_t vertexCount = visual.Vertices().size(), normalCount = visual.Normals().size();
+        const auto faceCount = static_cast<std::size_t>(visual.GetFaceCount());
+        for (std::size_t f = 0; f < faceCount; ++f) {
+            const FaceRecord face = visual.FaceAt(f);
+            if (!FaceUsable(face, vertexCount, normalCount))
+                continue;
+            if (face.GetTexture() || Translucent(face))
+                return false;
+            const auto k = KeyOf(face.GetMaterial().get(), nullptr, false, GL_TRIANGLES, false, smooth);
+            if (!indices) {
+                key = k;
+                look = face;
+                colour = face.GetColor();
+            } else if (k != key || face.GetColor() != colour) {
+                return false;
+            }
+            indices += static_cast<std::uint32_t>(CornersEmitted(face.count, GL_TRIANGLES));
+        }
+        // Without a face it draws nothing and needs no room.
+        vertices = indices ? static_cast<std::uint32_t>(vertexCount) : 0;
+        return true;
+    }
+
+    // Writes the visual's vertices at `out` and its triangles' indices, counted from `base`, at
+    // `index`: the triangles of each face's fan, in the order a vertex per corner has them.
+    void Write(const Visual& visual, std::uint32_t base, std::byte* out, std::uint32_t* index) const
+    {
+        if (!indices)
+            return;
+        const std::uint8_t rgba[4] = {std::uint8_t(colour >> 16), std::uint8_t(colour >> 8), std::uint8_t(colour),
+                                      std::uint8_t(colour >> 24)};
+        for (const Vector& v : visual.Vertices()) {
+            PutVertex(out, v, rgba);
+            out += 16;
+        }
+        const std::size_t vertexCount = visual.Vertices().size(), normalCount = visual.Normals().size();
+        const auto faceCount = static_cast<std::size_t>(visual.GetFaceCount());
+        for (std::size_t f = 0; f < faceCount; ++f) {
+            const FaceRecord face = visual.FaceAt(f);
+            if (!FaceUsable(face, vertexCount, normalCount))
+                continue;
+            const auto& corners = face.Corners();
+            for (std::size_t k = 1; k + 1 < corners.size(); ++k) {
+                *index++ = base + corners[0].vertex;
+                *index++ = base + corners[k].vertex;
+                *index++ = base + corners[k + 1].vertex;
+            }
+        }
+    }
+};
 
 static_assert(sizeof(Vector) == 3 * sizeof(float)); // light arrays go to GL as float triples
 
@@ -301,12 +408,20 @@ Renderer::Renderer(GlContext& context) : m_context(context) {}
 
 Renderer::~Renderer()
 {
-    for (auto& [key, mesh] : m_meshes)
-        FreeBuffer(mesh);
-    for (auto& [key, group] : m_groups)
-        FreeBuffer(group);
-    for (auto& [key, texture] : m_textures)
-        m_context.Gl().glDeleteTextures(1, &texture.id);
+    // Without the context current its objects cannot be freed (they go with it): forget them.
+    if (!QOpenGLContext::currentContext()) {
+        for (auto& [key, mesh] : m_meshes) {
+            mesh.vao.Abandon();
+            mesh.vbo.Abandon();
+        }
+        for (auto& [key, group] : m_groups) {
+            group.vao.Abandon();
+            group.vbo.Abandon();
+            group.ebo.Abandon();
+        }
+        for (auto& [key, texture] : m_textures)
+            texture.texture.Abandon();
+    }
 }
 
 bool Renderer::Init(QString& error)
@@ -441,13 +556,13 @@ void Renderer::Build(GpuBuffer& buffer, std::span<const Visual* const> visuals, 
     }
 
     if (!buffer.vao)
-        gl.glGenVertexArrays(1, &buffer.vao);
+        buffer.vao = GlObject::VertexArray(gl);
     if (!buffer.vbo)
-        gl.glGenBuffers(1, &buffer.vbo);
-    gl.glBindVertexArray(buffer.vao);
-    gl.glBindBuffer(GL_ARRAY_BUFFER, buffer.vbo);
+        buffer.vbo = GlObject::Buffer(gl);
+    gl.glBindVertexArray(buffer.vao.Id());
+    gl.glBindBuffer(GL_ARRAY_BUFFER, buffer.vbo.Id());
     const std::uint32_t stride = layout.Stride();
-    const std::size_t capacity = roomToGrow ? total + total / 8 + 3 * 1024 : total;
+    const std::size_t capacity = roomToGrow ? WithRoom(total) : total;
     gl.glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(capacity * stride), nullptr, GL_DYNAMIC_DRAW);
 
     // Second pass: every face's vertices at its batch's next free place, written straight
@@ -623,7 +738,7 @@ bool Renderer::Patch(GpuMesh& mesh, const Visual& visual)
 
     // Write: runs of neighbouring faces in one call each.
     auto& gl = m_context.Gl();
-    gl.glBindBuffer(GL_ARRAY_BUFFER, mesh.vbo);
+    gl.glBindBuffer(GL_ARRAY_BUFFER, mesh.vbo.Id());
     const std::uint32_t stride = mesh.layout.Stride();
     const FaceWriter writer(visual, stride, mesh.layout.normals, mesh.layout.uvs);
     std::vector<std::byte> data;
@@ -694,39 +809,236 @@ const Renderer::GpuBuffer& Renderer::GroupFor(const Frame& frame, std::span<cons
 {
     FrameGroup& group = m_groups[&frame];
     const auto owner = std::static_pointer_cast<const Frame>(frame.shared_from_this());
-    if (group.owner.lock() != owner || !PatchGroup(group, visuals)) {
+    if (group.owner.lock() == owner && (group.indexed ? PatchIndexed(group, visuals) : PatchGroup(group, visuals)))
+        return group;
+    std::vector<IndexedShape> shapes(visuals.size());
+    bool indexed = true;
+    for (std::size_t i = 0; i < visuals.size() && indexed; ++i)
+        indexed = shapes[i].Of(*visuals[i]);
+    if (indexed) {
+        BuildIndexed(group, visuals, shapes);
+    } else {
+        group.indexed = false;
+        group.ebo.Reset();
         Build(group, visuals, nullptr, true, &group.members);
-        group.owner = owner;
-        group.dead = 0;
     }
+    group.owner = owner;
+    group.dead = 0;
     return group;
+}
+
+void Renderer::BuildIndexed(FrameGroup& group, std::span<const Visual* const> visuals, std::span<const IndexedShape> shapes)
+{
+    auto& gl = m_context.Gl();
+    // Members of one look share a batch, the batches in the order their looks first come, as
+    // a group of a vertex per corner has them.
+    std::map<BatchKey, std::size_t> batchOf;
+    std::vector<Batch> batches;
+    std::vector<std::uint32_t> memberBatch(visuals.size(), 0);
+    std::size_t vertexTotal = 0;
+    for (std::size_t i = 0; i < visuals.size(); ++i) {
+        const IndexedShape& shape = shapes[i];
+        vertexTotal += shape.vertices;
+        if (!shape.indices)
+            continue;
+        const auto [it, added] = batchOf.try_emplace(shape.key, batches.size());
+        if (added) {
+            const auto& k = shape.key;
+            batches.push_back(Batch::For(shape.look, 0, std::get<0>(k), std::get<1>(k), std::get<2>(k)));
+        }
+        memberBatch[i] = static_cast<std::uint32_t>(it->second);
+        batches[it->second].count += shape.indices;
+    }
+    std::size_t indexTotal = 0;
+    std::vector<std::uint32_t> next(batches.size());
+    for (std::size_t b = 0; b < batches.size(); ++b) {
+        batches[b].first = next[b] = static_cast<std::uint32_t>(indexTotal);
+        indexTotal += batches[b].count;
+    }
+
+    if (!group.vao)
+        group.vao = GlObject::VertexArray(gl);
+    if (!group.vbo)
+        group.vbo = GlObject::Buffer(gl);
+    if (!group.ebo)
+        group.ebo = GlObject::Buffer(gl);
+    gl.glBindVertexArray(group.vao.Id());
+    gl.glBindBuffer(GL_ARRAY_BUFFER, group.vbo.Id());
+    gl.glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, group.ebo.Id());
+    constexpr std::uint32_t kStride = 16;
+    const std::size_t vertexCapacity = WithRoom(vertexTotal), indexCapacity = WithRoom(indexTotal);
+    gl.glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(vertexCapacity * kStride), nullptr, GL_DYNAMIC_DRAW);
+    gl.glBufferData(GL_ELEMENT_ARRAY_BUFFER, GLsizeiptr(indexCapacity * 4), nullptr, GL_DYNAMIC_DRAW);
+
+    std::vector<std::byte> vertices(vertexTotal * kStride);
+    std::vector<std::uint32_t> indices(indexTotal);
+    group.members.clear();
+    group.members.reserve(visuals.size());
+    Box box;
+    bool haveBox = false;
+    std::uint32_t used = 0;
+    for (std::size_t i = 0; i < visuals.size(); ++i) {
+        const Visual& visual = *visuals[i];
+        const IndexedShape& shape = shapes[i];
+        GroupMember member{&visual, visual.ChangeCount(), used, shape.vertices, memberBatch[i]};
+        if (shape.indices) {
+            member.indexFirst = next[member.batch];
+            member.indexCount = shape.indices;
+            next[member.batch] += shape.indices;
+            shape.Write(visual, used, vertices.data() + std::size_t(used) * kStride, indices.data() + member.indexFirst);
+        }
+        used += shape.vertices;
+        group.members.push_back(member);
+        Box own;
+        if (Succeeded(visual.GetBox(own))) {
+            if (!haveBox)
+                box = own;
+            box.min = {std::min(box.min.x, own.min.x), std::min(box.min.y, own.min.y), std::min(box.min.z, own.min.z)};
+            box.max = {std::max(box.max.x, own.max.x), std::max(box.max.y, own.max.y), std::max(box.max.z, own.max.z)};
+            haveBox = true;
+        }
+    }
+    gl.glBufferSubData(GL_ARRAY_BUFFER, 0, GLsizeiptr(vertices.size()), vertices.data());
+    gl.glBufferSubData(GL_ELEMENT_ARRAY_BUFFER, 0, GLsizeiptr(indices.size() * 4), indices.data());
+    gl.glEnableVertexAttribArray(0);
+    gl.glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, kStride, nullptr);
+    gl.glEnableVertexAttribArray(1);
+    gl.glVertexAttribPointer(1, 4, GL_UNSIGNED_BYTE, GL_TRUE, kStride, reinterpret_cast<void*>(std::uintptr_t(kColorOffset)));
+    gl.glDisableVertexAttribArray(2);
+    gl.glDisableVertexAttribArray(3);
+    gl.glBindVertexArray(0);
+
+    group.indexed = true;
+    group.centre = haveBox ? VectorScale(VectorAdd(box.min, box.max), 0.5f) : Vector{};
+    group.batches = std::move(batches);
+    group.layout = {};
+    group.used = used;
+    group.capacity = static_cast<std::uint32_t>(vertexCapacity);
+    group.indexUsed = static_cast<std::uint32_t>(indexTotal);
+    group.indexCapacity = static_cast<std::uint32_t>(indexCapacity);
+    ++m_bufferBuilds;
+}
+
+bool Renderer::PatchIndexed(FrameGroup& group, std::span<const Visual* const> visuals)
+{
+    auto& members = group.members;
+    std::vector<std::uint32_t> rewrite, removed;
+    std::span<const Visual* const> appended;
+    if (!MemberEdits(members, visuals, rewrite, removed, appended))
+        return false;
+    if (rewrite.empty() && removed.empty() && appended.empty())
+        return true;
+    const auto batchKey = [](const Batch& b) {
+        return KeyOf(b.material.get(), b.texture.get(), b.translucent, b.mode, b.lit, b.smooth);
+    };
+
+    // Plan everything before anything is written: a changed member keeps its room and look.
+    std::vector<IndexedShape> rewritten(rewrite.size());
+    for (std::size_t r = 0; r < rewrite.size(); ++r) {
+        const GroupMember& member = members[rewrite[r]];
+        IndexedShape& shape = rewritten[r];
+        if (!shape.Of(*member.visual) || shape.vertices != member.count || shape.indices != member.indexCount
+            || (shape.indices && batchKey(group.batches[member.batch]) != shape.key))
+            return false;
+    }
+    std::uint32_t dead = group.dead;
+    for (const std::uint32_t m : removed)
+        dead += members[m].count;
+    std::vector<Batch> batches = group.batches;
+    std::uint32_t used = group.used, indexUsed = group.indexUsed;
+    std::vector<GroupMember> added;
+    std::vector<IndexedShape> addedShapes(appended.size());
+    for (std::size_t a = 0; a < appended.size(); ++a) {
+        const Visual* visual = appended[a];
+        IndexedShape& shape = addedShapes[a];
+        if (!shape.Of(*visual) || shape.vertices > group.capacity - used || shape.indices > group.indexCapacity - indexUsed)
+            return false;
+        GroupMember member{visual, visual->ChangeCount(), used, shape.vertices, 0};
+        if (shape.indices) {
+            Batch* last = batches.empty() ? nullptr : &batches.back();
+            if (!last || last->first + last->count != indexUsed || batchKey(*last) != shape.key) {
+                if (batches.size() >= kMaxBatches)
+                    return false;
+                const auto& k = shape.key;
+                batches.push_back(Batch::For(shape.look, indexUsed, std::get<0>(k), std::get<1>(k), std::get<2>(k)));
+                last = &batches.back();
+            }
+            last->count += shape.indices;
+            member.batch = static_cast<std::uint32_t>(batches.size() - 1);
+            member.indexFirst = indexUsed;
+            member.indexCount = shape.indices;
+            indexUsed += shape.indices;
+        }
+        used += shape.vertices;
+        added.push_back(member);
+    }
+    // Too much of the buffer empty: a new build packs it.
+    if (dead > used / 2 + 1024)
+        return false;
+
+    // The group's own vertex array holds its index buffer binding.
+    auto& gl = m_context.Gl();
+    gl.glBindVertexArray(group.vao.Id());
+    gl.glBindBuffer(GL_ARRAY_BUFFER, group.vbo.Id());
+    gl.glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, group.ebo.Id());
+    constexpr std::uint32_t kStride = 16;
+    std::vector<std::byte> vertices;
+    std::vector<std::uint32_t> indices;
+    const auto writeMember = [&](const GroupMember& member, const IndexedShape& shape) {
+        if (!shape.indices)
+            return;
+        vertices.resize(std::size_t(shape.vertices) * kStride);
+        indices.resize(shape.indices);
+        shape.Write(*member.visual, member.first, vertices.data(), indices.data());
+        gl.glBufferSubData(GL_ARRAY_BUFFER, GLintptr(std::size_t(member.first) * kStride), GLsizeiptr(vertices.size()),
+                           vertices.data());
+        gl.glBufferSubData(GL_ELEMENT_ARRAY_BUFFER, GLintptr(std::size_t(member.indexFirst) * 4),
+                           GLsizeiptr(indices.size() * 4), indices.data());
+    };
+    for (std::size_t r = 0; r < rewrite.size(); ++r) {
+        members[rewrite[r]].changes = members[rewrite[r]].visual->ChangeCount();
+        writeMember(members[rewrite[r]], rewritten[r]);
+    }
+    // A deleted member's vertices all go to one point: its triangles draw nothing, and every
+    // other member keeps its place and its order.
+    for (const std::uint32_t m : removed) {
+        if (!members[m].count)
+            continue;
+        vertices.assign(std::size_t(members[m].count) * kStride, std::byte{0});
+        gl.glBufferSubData(GL_ARRAY_BUFFER, GLintptr(std::size_t(members[m].first) * kStride),
+                           GLsizeiptr(vertices.size()), vertices.data());
+    }
+    for (std::size_t a = 0; a < added.size(); ++a)
+        writeMember(added[a], addedShapes[a]);
+    gl.glBindVertexArray(0);
+
+    if (!removed.empty()) {
+        std::size_t r = 0, out = 0;
+        for (std::size_t m = 0; m < members.size(); ++m) {
+            if (r < removed.size() && removed[r] == m) {
+                ++r;
+                continue;
+            }
+            members[out++] = members[m];
+        }
+        members.resize(out);
+    }
+    members.insert(members.end(), added.begin(), added.end());
+    group.batches = std::move(batches);
+    group.used = used;
+    group.indexUsed = indexUsed;
+    group.dead = dead;
+    ++m_bufferBuilds;
+    ++m_bufferPatches;
+    return true;
 }
 
 bool Renderer::PatchGroup(FrameGroup& group, std::span<const Visual* const> visuals)
 {
-    // Beyond this many changed members in one frame the buffer is built again.
-    constexpr std::size_t kMaxMemberEdits = 4096;
     auto& members = group.members;
-    // Walk both lists: visuals are added at the end of a frame's list and deleted anywhere, and
-    // a member that is still there keeps its place.
     std::vector<std::uint32_t> rewrite, removed;
-    std::size_t i = 0, j = 0;
-    while (i < visuals.size() && j < members.size()) {
-        if (members[j].visual == visuals[i]) {
-            if (members[j].changes != visuals[i]->ChangeCount())
-                rewrite.push_back(static_cast<std::uint32_t>(j));
-            ++i;
-            ++j;
-        } else {
-            removed.push_back(static_cast<std::uint32_t>(j++));
-        }
-        if (rewrite.size() + removed.size() > kMaxMemberEdits)
-            return false;
-    }
-    for (; j < members.size(); ++j)
-        removed.push_back(static_cast<std::uint32_t>(j));
-    const std::span<const Visual* const> appended = visuals.subspan(i);
-    if (rewrite.size() + removed.size() + appended.size() > kMaxMemberEdits)
+    std::span<const Visual* const> appended;
+    if (!MemberEdits(members, visuals, rewrite, removed, appended))
         return false;
     if (rewrite.empty() && removed.empty() && appended.empty())
         return true;
@@ -815,7 +1127,7 @@ bool Renderer::PatchGroup(FrameGroup& group, std::span<const Visual* const> visu
         return false;
 
     auto& gl = m_context.Gl();
-    gl.glBindBuffer(GL_ARRAY_BUFFER, group.vbo);
+    gl.glBindBuffer(GL_ARRAY_BUFFER, group.vbo.Id());
     std::vector<std::byte> data;
     const auto writeMember = [&](const GroupMember& member) {
         if (!member.count)
@@ -872,10 +1184,10 @@ unsigned Renderer::TextureFor(const std::shared_ptr<Texture>& texture)
     auto& gl = m_context.Gl();
     GpuTexture& entry = m_textures[texture.get()];
     if (entry.owner.lock() != texture || entry.changes != texture->ChangeCount()) {
-        if (!entry.id)
-            gl.glGenTextures(1, &entry.id);
+        if (!entry.texture)
+            entry.texture = GlObject::Texture(gl);
         const QImage& image = texture->Image();
-        gl.glBindTexture(GL_TEXTURE_2D, entry.id);
+        gl.glBindTexture(GL_TEXTURE_2D, entry.texture.Id());
         gl.glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
         gl.glPixelStorei(GL_UNPACK_ROW_LENGTH, image.bytesPerLine() / 4);
         // ARGB32 words are B, G, R, A bytes in memory on little-endian machines.
@@ -889,7 +1201,7 @@ unsigned Renderer::TextureFor(const std::shared_ptr<Texture>& texture)
         entry.owner = texture;
         entry.changes = texture->ChangeCount();
     }
-    return entry.id;
+    return entry.texture.Id();
 }
 
 void Renderer::CollectLights(const Frame& frame, const Matrix& parentWorld, Lights& lights) const
@@ -949,42 +1261,62 @@ void Renderer::Collect(const Frame& frame, const Matrix& parentWorld, const Matr
                        std::vector<DrawItem>& opaque, std::vector<DrawItem>& translucent)
 {
     const Matrix world = MatrixMultiply(frame.GetTransform(), parentWorld);
-    std::vector<const std::shared_ptr<Visual>*> small;
-    // A member of this frame's batch that has not changed is still small and opaque: its faces
-    // need no second look (a frame may hold a million markers).
-    const auto known = m_groups.find(&frame);
-    const std::vector<GroupMember>* members = known != m_groups.end() ? &known->second.members : nullptr;
-    std::size_t cursor = 0;
     const auto& visuals = frame.GetVisuals();
-    small.reserve(visuals.size());
-    for (const auto& visual : visuals) {
-        bool mergeable = false;
-        if (members) {
-            while (cursor < members->size() && (*members)[cursor].visual != visual.get()
-                   && cursor + 1 < members->size() && (*members)[cursor + 1].visual == visual.get())
-                ++cursor; // the one before was deleted
-            if (cursor < members->size() && (*members)[cursor].visual == visual.get()) {
-                mergeable = (*members)[cursor].changes == visual->ChangeCount() || Mergeable(*visual);
-                ++cursor;
+    const auto known = m_groups.find(&frame);
+    if (known != m_groups.end() && known->second.current && known->second.seen == frame.VisualChanges()
+        && known->second.owner.lock().get() == &frame) {
+        // Nothing in the frame changed since its batch was drawn: the same buffers again, without
+        // a look at each of its visuals (a frame may hold a million markers).
+        const FrameGroup& group = known->second;
+        for (const std::uint32_t i : group.others)
+            AddItems(MeshFor(visuals[i]), world, view, opaque, translucent);
+        AddItems(group, world, view, opaque, translucent);
+    } else {
+        std::vector<const std::shared_ptr<Visual>*> small;
+        std::vector<std::uint32_t> others;
+        // A member of this frame's batch that has not changed is still small and opaque: its
+        // faces need no second look.
+        const std::vector<GroupMember>* members = known != m_groups.end() ? &known->second.members : nullptr;
+        std::size_t cursor = 0;
+        small.reserve(visuals.size());
+        for (std::size_t i = 0; i < visuals.size(); ++i) {
+            const auto& visual = visuals[i];
+            bool mergeable = false;
+            if (members) {
+                while (cursor < members->size() && (*members)[cursor].visual != visual.get()
+                       && cursor + 1 < members->size() && (*members)[cursor + 1].visual == visual.get())
+                    ++cursor; // the one before was deleted
+                if (cursor < members->size() && (*members)[cursor].visual == visual.get()) {
+                    mergeable = (*members)[cursor].changes == visual->ChangeCount() || Mergeable(*visual);
+                    ++cursor;
+                } else {
+                    mergeable = Mergeable(*visual);
+                }
             } else {
                 mergeable = Mergeable(*visual);
             }
-        } else {
-            mergeable = Mergeable(*visual);
+            if (mergeable) {
+                small.push_back(&visual);
+            } else {
+                others.push_back(static_cast<std::uint32_t>(i));
+                AddItems(MeshFor(visual), world, view, opaque, translucent);
+            }
         }
-        if (mergeable)
-            small.push_back(&visual);
-        else
-            AddItems(MeshFor(visual), world, view, opaque, translucent);
-    }
-    if (small.size() == 1) {
-        AddItems(MeshFor(*small.front()), world, view, opaque, translucent);
-    } else if (small.size() > 1) {
-        std::vector<const Visual*> members;
-        members.reserve(small.size());
-        for (const auto* visual : small)
-            members.push_back(visual->get());
-        AddItems(GroupFor(frame, members), world, view, opaque, translucent);
+        if (small.size() == 1) {
+            AddItems(MeshFor(*small.front()), world, view, opaque, translucent);
+        } else if (small.size() > 1) {
+            std::vector<const Visual*> smallVisuals;
+            smallVisuals.reserve(small.size());
+            for (const auto* visual : small)
+                smallVisuals.push_back(visual->get());
+            AddItems(GroupFor(frame, smallVisuals), world, view, opaque, translucent);
+        }
+        if (small.size() > 1 || known != m_groups.end()) {
+            FrameGroup& group = m_groups[&frame];
+            group.current = small.size() > 1;
+            group.seen = frame.VisualChanges();
+            group.others = std::move(others);
+        }
     }
     for (const auto& child : frame.GetChildren())
         Collect(*child, world, view, opaque, translucent);
@@ -1042,8 +1374,12 @@ void Renderer::Draw(const DrawItem& item, const Program*& current, const Lights&
         gl.glEnable(GL_CULL_FACE);
     else
         gl.glDisable(GL_CULL_FACE);
-    gl.glBindVertexArray(item.buffer->vao);
-    gl.glDrawArrays(batch.mode, GLint(batch.first), GLsizei(batch.count));
+    gl.glBindVertexArray(item.buffer->vao.Id());
+    if (item.buffer->indexed)
+        gl.glDrawElements(batch.mode, GLsizei(batch.count), GL_UNSIGNED_INT,
+                          reinterpret_cast<void*>(std::uintptr_t(batch.first) * 4));
+    else
+        gl.glDrawArrays(batch.mode, GLint(batch.first), GLsizei(batch.count));
     ++m_draws;
 }
 
@@ -1123,13 +1459,12 @@ Result Renderer::Render(const Viewport& viewport, const Frame& root)
 }
 
 namespace {
-// Removes the entries whose objects are gone, freeing their GL objects with `free`.
-template <typename Map, typename Free>
-void EraseExpired(Map& map, Free free)
+// Removes the entries whose objects are gone; their GL objects free themselves.
+template <typename Map>
+void EraseExpired(Map& map)
 {
     for (auto it = map.begin(); it != map.end();) {
         if (it->second.owner.expired()) {
-            free(it->second);
             it = map.erase(it);
         } else {
             ++it;
@@ -1138,18 +1473,11 @@ void EraseExpired(Map& map, Free free)
 }
 } // namespace
 
-void Renderer::FreeBuffer(GpuBuffer& buffer)
-{
-    auto& gl = m_context.Gl();
-    gl.glDeleteBuffers(1, &buffer.vbo);
-    gl.glDeleteVertexArrays(1, &buffer.vao);
-}
-
 void Renderer::Evict()
 {
-    EraseExpired(m_meshes, [this](GpuBuffer& buffer) { FreeBuffer(buffer); });
-    EraseExpired(m_groups, [this](GpuBuffer& buffer) { FreeBuffer(buffer); });
-    EraseExpired(m_textures, [this](GpuTexture& texture) { m_context.Gl().glDeleteTextures(1, &texture.id); });
+    EraseExpired(m_meshes);
+    EraseExpired(m_groups);
+    EraseExpired(m_textures);
 }
 
 } // namespace rm

@@ -3,6 +3,7 @@
 // texture object per texture, and frees those whose objects are gone.
 #pragma once
 
+#include "platform/rm/GlObject.h"
 #include "platform/rm/Types.h"
 
 #include <QString>
@@ -64,7 +65,10 @@ private:
         std::uint32_t Stride() const { return 16 + (normals ? 8 : 0) + (uvs ? 8 : 0); }
     };
     struct GpuBuffer {
-        unsigned vao = 0, vbo = 0;
+        GlObject vao, vbo;
+        // Indexed buffers draw their batches from `ebo`: batch ranges count indices, not vertices.
+        GlObject ebo;
+        bool indexed = false;
         std::vector<Batch> batches;
         Layout layout;
         std::uint32_t used = 0, capacity = 0; // in vertices
@@ -87,18 +91,28 @@ private:
         const Visual* visual = nullptr;
         std::uint64_t changes = 0;
         std::uint32_t first = 0, count = 0, batch = 0;
+        std::uint32_t indexFirst = 0, indexCount = 0; // in an indexed group: its triangles' indices
     };
     // The small visuals of one frame (point markers) in one buffer. A changed, added or deleted
     // member is written in place: a deleted one leaves empty triangles behind until the next build.
+    // When every member is unlit, untextured triangles of one colour the group is indexed: each
+    // member's vertices are in it once, and its triangles name them.
     struct FrameGroup : GpuBuffer {
         std::weak_ptr<const Frame> owner;
         std::vector<GroupMember> members; // in the frame's order
         std::uint32_t dead = 0;           // vertices of deleted members
+        std::uint32_t indexUsed = 0, indexCapacity = 0;
+        // The frame's change count when the group was last drawn (while `current`), and where
+        // its visuals that are drawn from buffers of their own are in its list.
+        bool current = false;
+        std::uint64_t seen = 0;
+        std::vector<std::uint32_t> others;
     };
+    struct IndexedShape;
     struct GpuTexture {
         std::weak_ptr<const Texture> owner;
         std::uint64_t changes = 0;
-        unsigned id = 0;
+        GlObject texture;
     };
     struct DrawItem {
         const GpuBuffer* buffer = nullptr;
@@ -133,6 +147,8 @@ private:
                bool roomToGrow, std::vector<GroupMember>* members = nullptr);
     bool Patch(GpuMesh& mesh, const Visual& visual);
     bool PatchGroup(FrameGroup& group, std::span<const Visual* const> visuals);
+    void BuildIndexed(FrameGroup& group, std::span<const Visual* const> visuals, std::span<const IndexedShape> shapes);
+    bool PatchIndexed(FrameGroup& group, std::span<const Visual* const> visuals);
     void AddItems(const GpuBuffer& buffer, const Matrix& world, const Matrix& view, std::vector<DrawItem>& opaque,
                   std::vector<DrawItem>& translucent);
     unsigned TextureFor(const std::shared_ptr<Texture>& texture);
@@ -142,7 +158,6 @@ private:
     Program* ProgramFor(const ProgramKey& key, QString& error);
     void Draw(const DrawItem& item, const Program*& current, const Lights& lights);
     void SetFrameUniforms(Program& program, const Lights& lights);
-    void FreeBuffer(GpuBuffer& buffer);
     void Evict();
 
     GlContext& m_context;

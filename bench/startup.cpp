@@ -135,7 +135,7 @@ int RunChild(int argc, char** argv)
     QDialog window;
     window.resize(720, 540);
     CSceneView host{ TestLoops() };
-    host.SetPassObserver([](bool, int) { std::_Exit(0)); };
+    host.SetPassObserver([](bool, int) { std::_Exit(0); });
     window.show();
     QTimer::singleShot(0, &window, [&] {
         TestLoops().SetQuitFlag(0);

@@ -132,16 +132,24 @@ void BM_ShowPointsListAfterReplace(benchmark::State& state)
     host.resize(400, 320);
     host.show();
     QCoreApplication::processEvents();
+    double refreshMs = 0;
+    double paintMs = 0;
     for (auto _ : state) {
         editor.ResetModel();
         clock.start();
         list->viewport()->repaint();
         QCoreApplication::processEvents();
-        state.SetIterationTime(double(refresh + clock.nsecsElapsed()) / 1e9);
+        const qint64 paint = clock.nsecsElapsed();
+        state.SetIterationTime(double(refresh + paint) / 1e9);
+        refreshMs += double(refresh) / 1e6;
+        paintMs += double(paint) / 1e6;
         if (ui::ItemCount(list) != int(n))
             state.SkipWithError("rows missing");
     }
     state.counters["rows"] = ui::ItemCount(list);
+    // Where the time goes: the pages over the notice, and the list's paint.
+    state.counters["refresh ms"] = benchmark::Counter(refreshMs, benchmark::Counter::kAvgIterations);
+    state.counters["paint ms"] = benchmark::Counter(paintMs, benchmark::Counter::kAvgIterations);
 }
 
 } // namespace

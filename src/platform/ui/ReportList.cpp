@@ -13,6 +13,13 @@ ReportModel::ReportModel(QObject* parent)
 {
 }
 
+QModelIndex ReportModel::index(int row, int column, const QModelIndex& parent) const
+{
+    if (parent.isValid() || row < 0 || row >= m_rows || column < 0 || column >= int(m_headings.size()))
+        return {};
+    return createIndex(row, column);
+}
+
 int ReportModel::rowCount(const QModelIndex& parent) const
 {
     return parent.isValid() ? 0 : m_rows;

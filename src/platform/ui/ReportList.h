@@ -25,6 +25,8 @@ class ReportModel final : public QAbstractTableModel {
 public:
     explicit ReportModel(QObject* parent = nullptr);
 
+    // Without the base's checks through rowCount and columnCount: the view asks once per row.
+    QModelIndex index(int row, int column, const QModelIndex& parent = QModelIndex()) const override;
     int rowCount(const QModelIndex& parent = QModelIndex()) const override;
     int columnCount(const QModelIndex& parent = QModelIndex()) const override;
     QVariant data(const QModelIndex& index, int role) const override;

@@ -297,7 +297,7 @@ TEST_F(MarkerBatch, DrawnByIndexLooksAsWithAVertexPerCorner)
     // Without it the frame is indexed again, and the edits of the first test patch it in place.
     holder->DeleteVisual(hidden);
     EXPECT_EQ(Draw().image, indexed.image);
-    Renderer& renderer = GlContext::Existing()->GetRenderer();
+    Renderer& renderer = TestGraphics()->ExistingContext()->GetRenderer();
     const auto patches = renderer.BufferPatches();
     sheet[7]->Translate(0, 1, 0);
     holder->DeleteVisual(sheet[8]);

@@ -4,6 +4,7 @@
 #include "edit/EditController.h"
 #include "platform/rm/MeshBuilder.h"
 #include "platform/rm/RM.h"
+#include "support/TestLoops.h"
 #include "view/SceneView.h"
 
 #include <QApplication>
@@ -17,18 +18,14 @@ constexpr std::uint32_t kGroupPoints = 5000;
 
 // The application's scene with two rows of points in front of the camera, as groups 0 and 1.
 struct FaceScene {
-    std::shared_ptr<rm::RM> factory = rm::RM::Create();
-    CSceneView view;
+    std::shared_ptr<rm::RM> factory = rm::RM::Create(TestGraphics());
+    CSceneView view{ TestLoops() };
     ModelStore model;
     CEditController editor{ model, nullptr };
 
     explicit FaceScene(std::int32_t sidedness)
     {
-        view.m_scene = factory->CreateFrame(nullptr);
-        view.BuildScene(view.m_scene, factory);
-        view.m_device = factory->CreateOffscreenDevice(350, 350);
-        view.m_viewport = factory->CreateViewport(view.m_device, view.m_camera, 0, 0, 350, 350);
-        (void)view.m_viewport->SetBack(500.0f);
+        view.BuildOffscreen(factory, 350, 350);
         editor.AttachView(&view);
         std::vector<std::uint32_t> rows[2];
         for (std::uint32_t i = 0; i < 2 * kGroupPoints; ++i) {

@@ -8,6 +8,7 @@
 #include "app/VelmoraDlg.h"
 #include "edit/Picking.h"
 #include "model/ClipTexture.h"
+#include "support/TestLoops.h"
 #include "view/SceneView.h"
 
 #include <QApplication>
@@ -45,7 +46,7 @@ void BM_IdleMainWindow(benchmark::State& state)
     const int points = int(state.range(0));
     double cpuPercent = 0, idleFps = 0;
     for (auto _ : state) {
-        CVelmoraDlg window;
+        CVelmoraDlg window{ TestLoops() };
         QElapsedTimer clock;
         double cpuStart = 0;
         std::uint64_t framesStart = 0;
@@ -54,10 +55,10 @@ void BM_IdleMainWindow(benchmark::State& state)
         // and messages draw.
         QTimer poll;
         QObject::connect(&poll, &QTimer::timeout, &window, [&] {
-            if (!window.m_view || !window.m_view->m_sceneBuilt)
+            if (!window.m_view || !window.m_view->SceneBuilt())
                 return;
             poll.stop();
-            window.m_view->m_passObserver = [&](bool, int) {
+            window.m_view->SetPassObserver([&](bool, int) {
                 if (finished)
                     return;
                 if (!placed) {
@@ -68,16 +69,16 @@ void BM_IdleMainWindow(benchmark::State& state)
                 } else if (!measuring && clock.elapsed() >= kSettleMs) {
                     measuring = true;
                     cpuStart = ProcessCpuSeconds();
-                    framesStart = window.m_view->m_framesRendered;
+                    framesStart = window.m_view->FramesRendered();
                     clock.restart();
                 } else if (measuring && clock.elapsed() >= kMeasureMs) {
                     const double seconds = double(clock.elapsed()) / 1000.0;
                     cpuPercent = 100.0 * (ProcessCpuSeconds() - cpuStart) / seconds;
-                    idleFps = double(window.m_view->m_framesRendered - framesStart) / seconds;
+                    idleFps = double(window.m_view->FramesRendered() - framesStart) / seconds;
                     finished = true;
                     window.reject();
                 }
-            };
+            });
         });
         poll.start(50);
         CVelmoraApp::RunMainWindow(window);

@@ -7,6 +7,7 @@
 #include "app/VelmoraApp.h"
 #include "app/VelmoraDlg.h"
 #include "files/DirectXFile.h"
+#include "support/TestLoops.h"
 #include "view/SceneView.h"
 
 #include <QApplication>
@@ -56,11 +57,11 @@ void BM_ImportToFirstFrame(benchmark::State& state)
         return;
     }
     for (auto _ : state) {
-        CVelmoraDlg window;
+        CVelmoraDlg window{ TestLoops() };
         double seconds = -1;
         auto* poll = new QTimer(&window);
         QObject::connect(poll, &QTimer::timeout, &window, [&] {
-            if (!window.m_view || !window.m_view->SceneBuilt() || window.m_view->m_framesRendered == 0)
+            if (!window.m_view || !window.m_view->SceneBuilt() || window.m_view->FramesRendered() == 0)
                 return;
             poll->stop();
             QElapsedTimer clock;

@@ -14,6 +14,7 @@
 #include "platform/rm/GlContext.h"
 #include "platform/rm/GlObject.h"
 #include "platform/rm/RM.h"
+#include "support/TestGraphics.h"
 
 #include <QElapsedTimer>
 #include <QGuiApplication>
@@ -99,7 +100,7 @@ struct Ours {
 
     bool Make(const Sheet& sheet, rm::Quality quality)
     {
-        auto factory = rm::RM::Create();
+        auto factory = rm::RM::Create(TestGraphics());
         root = factory->CreateFrame(nullptr);
         root->SetSceneBackground(0xFFFFFF);
         camera = factory->CreateFrame(root);
@@ -166,7 +167,7 @@ struct Lean {
 
     bool Make(const Sheet& sheet, bool flat)
     {
-        rm::GlContext* context = rm::GlContext::Instance();
+        rm::GlContext* context = TestGraphics()->Context();
         if (!context)
             return false;
         gl = &context->Gl();
@@ -211,7 +212,7 @@ struct Lean {
     }
     QRgb Frame()
     {
-        rm::GlContext::Instance()->MakeCurrent();
+        TestGraphics()->Context()->MakeCurrent();
         fbo->bind();
         gl->glViewport(0, 0, kSize, kSize);
         gl->glClearColor(1, 1, 1, 1);

@@ -7,6 +7,7 @@
 #include "model/ModelStore.h"
 #include "platform/rm/Face.h"
 #include "platform/rm/RM.h"
+#include "support/TestLoops.h"
 #include "view/SceneView.h"
 
 #include <QApplication>
@@ -17,25 +18,19 @@
 namespace {
 
 struct EditModel {
-    std::shared_ptr<rm::RM> factory = rm::RM::Create();
-    CSceneView view;
+    std::shared_ptr<rm::RM> factory = rm::RM::Create(TestGraphics());
+    CSceneView view{ TestLoops() };
     ModelStore model;
     CClipTexture colour;
     CEditController editor{ model, nullptr };
 
     bool SetUp()
     {
-        view.m_scene = factory->CreateFrame(nullptr);
-        if (!view.BuildScene(view.m_scene, factory))
-            return false;
         QString error;
-        view.m_device = factory->CreateOffscreenDevice(350, 350, &error);
-        if (!view.m_device) {
-            std::fprintf(stderr, "no device: %s\n", qPrintable(error));
+        if (!view.BuildOffscreen(factory, 350, 350, &error)) {
+            std::fprintf(stderr, "no offscreen view: %s\n", qPrintable(error));
             return false;
         }
-        view.m_viewport = factory->CreateViewport(view.m_device, view.m_camera, 0, 0, 350, 350);
-        (void)view.m_viewport->SetBack(500.0f);
         model.setDialogStartValues();
         editor.AttachView(&view);
         editor.AttachPointColour(&colour);

@@ -7,6 +7,7 @@
 #include "model/ModelStore.h"
 #include "platform/rm/RM.h"
 #include "platform/ui/ScriptedResponder.h"
+#include "support/TestLoops.h"
 #include "view/SceneView.h"
 
 #include <QApplication>
@@ -20,25 +21,19 @@ constexpr int kPoints = 10000;
 
 // What a click works on: the render host with its scene and device, the model and the colour.
 struct Placement {
-    std::shared_ptr<rm::RM> factory = rm::RM::Create();
-    CSceneView view;
+    std::shared_ptr<rm::RM> factory = rm::RM::Create(TestGraphics());
+    CSceneView view{ TestLoops() };
     ModelStore model;
     CClipTexture colour;
     PlacementTarget target { view, model, colour, nullptr };
 
     bool SetUp()
     {
-        view.m_scene = factory->CreateFrame(nullptr);
-        if (!view.BuildScene(view.m_scene, factory))
-            return false;
         QString error;
-        view.m_device = factory->CreateOffscreenDevice(350, 350, &error);
-        if (!view.m_device) {
-            std::fprintf(stderr, "no device: %s\n", qPrintable(error));
+        if (!view.BuildOffscreen(factory, 350, 350, &error)) {
+            std::fprintf(stderr, "no offscreen view: %s\n", qPrintable(error));
             return false;
         }
-        view.m_viewport = factory->CreateViewport(view.m_device, view.m_camera, 0, 0, 350, 350);
-        view.m_viewport->SetBack(500.0f);
         model.setDialogStartValues();
         return view.RenderFrame();
     }

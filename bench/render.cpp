@@ -7,6 +7,7 @@
 // has raised glibc's mmap threshold, so a read-back path that hands the driver's buffers back to
 // the kernel every frame shows here as a frame several times slower than the others' overhead.
 #include "platform/rm/RM.h"
+#include "support/TestGraphics.h"
 
 #include <QGuiApplication>
 #include <benchmark/benchmark.h>
@@ -31,7 +32,7 @@ struct Scene {
 // in the sheet's plane and would light nothing).
 std::unique_ptr<Scene> MakeScene(int triangles, rm::Quality quality = rm::RENDER_UNLITFLAT)
 {
-    auto factory = rm::RM::Create();
+    auto factory = rm::RM::Create(TestGraphics());
     auto scene = std::make_unique<Scene>();
     scene->root = factory->CreateFrame(nullptr);
     scene->root->SetSceneBackground(0xFFFFFF);

@@ -13,6 +13,7 @@
 // BM_PacedLoop: one second of a running loop with nothing to do, with and without the ready
 //   marker: the frames it renders (none after the first: nothing changes) and the processor time
 //   its paced passes take (the loop waits for the next frame time instead of spinning).
+#include "support/TestLoops.h"
 #include "view/SceneView.h"
 
 #include <QApplication>
@@ -33,15 +34,15 @@ constexpr char kChildFlag[] = "--first-frame-child";
 // Runs a loop on `window` until its first frame is rendered; the time from the call to that frame.
 double SecondsToFirstFrame(QWidget& window)
 {
-    CSceneView host;
+    CSceneView host{ TestLoops() };
     QElapsedTimer clock;
     double seconds = 0;
-    host.m_passObserver = [&](bool, int) {
+    host.SetPassObserver([&](bool, int) {
         if (seconds == 0)
             seconds = clock.nsecsElapsed() / 1e9;
-        CSceneView::PostQuitMessage(0);
-    };
-    CSceneView::SetQuitFlag(0);
+        TestLoops().PostQuitMessage(0);
+    });
+    TestLoops().SetQuitFlag(0);
     clock.start();
     host.RunFrameLoop(&window);
     return seconds;
@@ -68,26 +69,26 @@ void BM_PacedLoop(benchmark::State& state)
     QCoreApplication::processEvents();
     double frames = 0, seconds = 0;
     for (auto _ : state) {
-        CSceneView host;
+        CSceneView host{ TestLoops() };
         QElapsedTimer clock;
         std::uint64_t firstFrames = 0;
-        host.m_passObserver = [&](bool, int) {
+        host.SetPassObserver([&](bool, int) {
             if (firstFrames == 0) {
                 // Count from the first frame on: the set-up is not part of the pace.
-                firstFrames = host.m_framesRendered;
+                firstFrames = host.FramesRendered();
                 clock.start();
             } else if (clock.elapsed() >= 1000) {
-                frames += double(host.m_framesRendered - firstFrames);
+                frames += double(host.FramesRendered() - firstFrames);
                 seconds += clock.nsecsElapsed() / 1e9;
-                CSceneView::PostQuitMessage(0);
+                TestLoops().PostQuitMessage(0);
             }
-        };
-        CSceneView::SetQuitFlag(0);
-        CSceneView::SetReadyMarker(ready);
+        });
+        TestLoops().SetQuitFlag(0);
+        TestLoops().SetReadyMarker(ready);
         host.RunFrameLoop(&window);
         window.show();
     }
-    CSceneView::SetReadyMarker(false);
+    TestLoops().SetReadyMarker(false);
     state.counters["frames_per_second"] = frames / seconds;
 }
 BENCHMARK(BM_PacedLoop)->Arg(0)->Arg(1)->MeasureProcessCPUTime()->Unit(benchmark::kMillisecond)->Iterations(3);
@@ -133,11 +134,11 @@ int RunChild(int argc, char** argv)
     QApplication app(argc, argv);
     QDialog window;
     window.resize(720, 540);
-    CSceneView host;
-    host.m_passObserver = [](bool, int) { std::_Exit(0); };
+    CSceneView host{ TestLoops() };
+    host.SetPassObserver([](bool, int) { std::_Exit(0); });
     window.show();
     QTimer::singleShot(0, &window, [&] {
-        CSceneView::SetQuitFlag(0);
+        TestLoops().SetQuitFlag(0);
         host.RunFrameLoop(&window);
         std::_Exit(1); // the loop ended without a frame
     });

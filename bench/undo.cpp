@@ -7,6 +7,7 @@
 #include "model/ClipTexture.h"
 #include "platform/rm/MeshBuilder.h"
 #include "platform/rm/RM.h"
+#include "support/TestLoops.h"
 #include "view/SceneView.h"
 
 #include <QApplication>
@@ -19,19 +20,15 @@ namespace {
 // The application's scene on an offscreen 350 x 350 device with `points` points (markers,
 // final-mesh vertices, committed rows) in two groups, made as clicks make them.
 struct UndoScene {
-    std::shared_ptr<rm::RM> factory = rm::RM::Create();
-    CSceneView view;
+    std::shared_ptr<rm::RM> factory = rm::RM::Create(TestGraphics());
+    CSceneView view{ TestLoops() };
     ModelStore model;
     CClipTexture colour;
     CEditController editor{ model, nullptr };
 
     explicit UndoScene(std::uint32_t points)
     {
-        view.m_scene = factory->CreateFrame(nullptr);
-        view.BuildScene(view.m_scene, factory);
-        view.m_device = factory->CreateOffscreenDevice(350, 350);
-        view.m_viewport = factory->CreateViewport(view.m_device, view.m_camera, 0, 0, 350, 350);
-        (void)view.m_viewport->SetBack(500.0f);
+        view.BuildOffscreen(factory, 350, 350);
         model.setDialogStartValues();
         model.pointSpacing = 0.0f;
         editor.AttachView(&view);

@@ -50,7 +50,7 @@ void SpanPictureOverBox(rm::MeshBuilder& mesh)
 void OpenMaterialEditor(CVelmoraDlg& window)
 {
     const int row = window.m_panels ? ui::FirstSelectedRow(window.m_panels->m_materials->m_list) : -1;
-    auto* editor = new CMaterialDlg(&window, window.m_model.materials, row);
+    auto* editor = new CMaterialDlg(&window, window.Loops(), window.m_model.materials, row);
     editor->onOk = [&window](std::vector<MaterialRecord> list) { window.Editor().ReplaceMaterials(std::move(list)); };
     editor->renderMainView = [&window] { (void)window.RenderFrame(); }; // a lost frame is redrawn next pass
     editor->show();
@@ -75,7 +75,7 @@ void CVelmoraDlg::contextMenuEvent(QContextMenuEvent* event)
 
 bool CVelmoraDlg::RenderFrame()
 {
-    return m_view && m_view->m_sceneBuilt && m_view->RenderFrame();
+    return m_view && m_view->SceneBuilt() && m_view->RenderFrame();
 }
 
 void CVelmoraDlg::OnCommand(int command)
@@ -165,7 +165,7 @@ bool CVelmoraDlg::PutPictureOnGrid()
     call.filter = QStringLiteral("Windows Bitmap Files (*.bmp);;PaintShop Pro Files (*.ppm)");
     call.defaultSuffix = QStringLiteral("bmp");
     const std::optional<QString> path = ui::FileDialog(call);
-    if (!path || !m_view || !m_view->m_gridBuilder)
+    if (!path || !m_view || !m_view->GridMesh())
         return false;
     const std::shared_ptr<rm::RM> rm = rm::RM::Create();
     QString error;
@@ -177,7 +177,7 @@ bool CVelmoraDlg::PutPictureOnGrid()
             QStringLiteral("Set Picture"), ui::MB_OK | ui::MB_ICONWARNING);
         return false;
     }
-    rm::MeshBuilder& grid = *m_view->m_gridBuilder;
+    rm::MeshBuilder& grid = *m_view->GridMesh();
     SpanPictureOverBox(grid);
     // rm result ignored: valid objects; a refused call leaves the scene as it was
     (void)grid.SetColor(0xFFFFFFFF);
@@ -188,16 +188,16 @@ bool CVelmoraDlg::PutPictureOnGrid()
 
 void CVelmoraDlg::AddNewGrid()
 {
-    if (!m_view || !m_view->m_gridFrame)
+    if (!m_view || !m_view->GridFrame())
         return;
     const std::shared_ptr<rm::MeshBuilder> grid = MakeGrid();
     if (!grid)
         return;
     // rm result ignored: valid objects; a refused call leaves the scene as it was
-    (void)m_view->m_gridFrame->AddVisual(grid);
+    (void)m_view->GridFrame()->AddVisual(grid);
     (void)grid->SetQuality(rm::RENDER_WIREFRAME);
     grid->SetName("grid");
-    m_view->m_gridBuilder = grid;
+    m_view->SetGridMesh(grid);
 }
 
 void CVelmoraDlg::OnSetPicture(bool withGrid)
@@ -215,7 +215,7 @@ void CVelmoraDlg::OnSetPicture(bool withGrid)
 
 void CVelmoraDlg::OnSetGrid()
 {
-    if (!m_view || !m_view->m_gridFrame)
+    if (!m_view || !m_view->GridFrame())
         return;
     // Everything in the grid frame goes: pictures, old grids, the selection box.
     m_editor.ClearGridFrame();

@@ -173,7 +173,7 @@ bool CVelmoraDlg::SaveFile(const QString& path, int filter)
     if (mesh) {
         const std::string name = path.toStdString();
         // The meshes Set To Frame kept (and imported ones) hang in the scene group.
-        const std::shared_ptr<const rm::Frame> kept = m_view->m_sceneGroup;
+        const std::shared_ptr<const rm::Frame> kept = m_view->SceneGroup();
         // The filter decides the kind, not the suffix typed.
         if (filter == kSaveTextDirectX || filter == kSaveBinaryDirectX) {
             ExportExtras extras;

@@ -78,9 +78,9 @@ void CVelmoraDlg::OnLButtonDown(int x, int y)
     if (!CViewMouse::InView(x, y))
         return;
     m_viewMouse.ShowViewCursor(true);
-    if (m_view && m_view->m_horizontalLock)
+    if (m_view && m_view->HorizontalLock())
         m_viewMouse.held.y = y;
-    if (m_view && m_view->m_verticalLock)
+    if (m_view && m_view->VerticalLock())
         m_viewMouse.held.x = x;
     m_buttonDown = true;
 
@@ -101,9 +101,9 @@ void CVelmoraDlg::OnMouseMove(int x, int y)
 
     // The locks hold one coordinate of the recorded position (and of the copy drag) at the press.
     Point2 working{x, y};
-    if (m_view->m_horizontalLock)
+    if (m_view->HorizontalLock())
         working.y = m_viewMouse.held.y;
-    if (m_view->m_verticalLock)
+    if (m_view->VerticalLock())
         working.x = m_viewMouse.held.x;
 
     const CEditController::MouseResult result

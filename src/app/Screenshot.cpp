@@ -25,7 +25,7 @@ void ScreenshotTaker::Poll()
 {
     const CSceneView* view = m_window.m_view.get();
     // Two frames: the first one may still be on its way to the screen.
-    if (view && view->m_sceneBuilt && view->m_framesRendered >= 2) {
+    if (view && view->SceneBuilt() && view->FramesRendered() >= 2) {
         const QPixmap shot = m_window.grab();
         if (shot.save(m_path, "PNG"))
             Finish(0, {});

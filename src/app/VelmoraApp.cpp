@@ -2,9 +2,11 @@
 
 #include "app/VelmoraDlg.h"
 
+CVelmoraApp::CVelmoraApp() = default;
+
 int CVelmoraApp::InitInstance(const QString& startupFile)
 {
-    CVelmoraDlg window;
+    CVelmoraDlg window(m_loops);
     window.SetOfferRecovery(true);
     window.SetStartupFile(startupFile);
     return RunMainWindow(window);

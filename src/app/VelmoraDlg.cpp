@@ -54,8 +54,9 @@ void MakeColumns(QTreeWidget* list, std::initializer_list<Column> columns)
 
 } // namespace
 
-CVelmoraDlg::CVelmoraDlg(QWidget* parent)
+CVelmoraDlg::CVelmoraDlg(view::LoopContext& loops, QWidget* parent)
     : QDialog(parent)
+    , m_loops(loops)
     , m_icon(VelmoraIcon())
 {
     ui::SetUpTemplate(m_form, static_cast<QDialog*>(this));
@@ -164,24 +165,24 @@ void CVelmoraDlg::PaintIcon()
 void CVelmoraDlg::FirstTimeSetUp()
 {
     // 1, 2. The render host and its settings.
-    m_view = std::make_unique<CSceneView>();
+    m_view = std::make_unique<CSceneView>(m_loops);
     m_view->SetKeyboardSink(&m_statusReadouts);
-    m_view->m_panelPlaced = false;
-    m_view->m_gridDistance = kGridDistance;
-    m_view->m_cameraSpeed = kCameraSpeed;
+    m_view->SetPanelPlaced(false);
+    m_view->SetGridDistance(kGridDistance);
+    m_view->SetCameraSpeed(kCameraSpeed);
     ui::SetControlText(this, idc::kSpeedText,
-        QString::asprintf("Camera:       Speed:   %.6f", double(m_view->m_cameraSpeed)));
-    m_view->m_rotationStep = kOneDegree;
+        QString::asprintf("Camera:       Speed:   %.6f", double(m_view->CameraSpeed())));
+    m_view->SetRotationStep(kOneDegree);
     ui::SetControlText(this, idc::kRotationStepText,
-        QString::asprintf("Camera:       Rotation: %.6f", double(m_view->m_rotationStep / kOneDegree)));
-    m_view->m_viewSpacing = kViewSpacing;
-    m_view->m_presetView = kPresetView;
+        QString::asprintf("Camera:       Rotation: %.6f", double(m_view->RotationStep() / kOneDegree)));
+    m_view->SetViewSpacing(kViewSpacing);
+    m_view->SetPresetView(kPresetView);
     for (QLabel* label : findChildren<QLabel*>(Qt::FindDirectChildrenOnly)) {
         if (!label->text().isEmpty()) // the swatches show pictures, not texts
             m_startTexts.emplace_back(label, label->text());
     }
-    CSceneView::SetQuitFlag(0);
-    CSceneView::SetReadyMarker(true);
+    m_loops.SetQuitFlag(0);
+    m_loops.SetReadyMarker(true);
 
     // 3. The panel host.
     m_panels = new CFacePtGrpDlg(this, &m_editor);
@@ -191,8 +192,8 @@ void CVelmoraDlg::FirstTimeSetUp()
 
     // 5. Show and place it, make the list columns, then run the frame loop once this paint is
     // over: the loop must not run nested in the paint.
-    if (!m_view->m_panelPlaced) {
-        m_view->m_panelPlaced = true;
+    if (!m_view->PanelPlaced()) {
+        m_view->SetPanelPlaced(true);
         m_panels->show();
         m_panels->setGeometry(placement);
         CreateListColumns();
@@ -220,9 +221,9 @@ void CVelmoraDlg::RunFrameLoop()
     // Returns only when the program is ending; the window is closed by then.
     m_view->RunFrameLoop(this);
     // 6. Not read any more, but left as a fresh start would have them.
-    m_view->m_presetView = kPresetView;
-    m_view->m_horizontalLock = false;
-    m_view->m_verticalLock = false;
+    m_view->SetPresetView(kPresetView);
+    m_view->SetHorizontalLock(false);
+    m_view->SetVerticalLock(false);
 }
 
 void CVelmoraDlg::OnSysCommand(int command)
@@ -237,7 +238,7 @@ void CVelmoraDlg::OnSysCommand(int command)
 
 void CVelmoraDlg::ReleaseHeldKeys()
 {
-    ::ReleaseHeldKeys(m_view.get());
+    ::ReleaseHeldKeys(m_loops, m_view.get());
 }
 
 namespace {
@@ -314,9 +315,9 @@ void CVelmoraDlg::DestroyStep()
     ++m_destroyStepRuns;
     if (m_panels)
         m_panels->ReleaseTabWrapper();
-    CSceneView::SetQuitFlag(1);
+    m_loops.SetQuitFlag(1);
     // Dropped when no frame loop runs, so the second run after the modal run is harmless.
-    CSceneView::PostQuitMessage(0);
+    m_loops.PostQuitMessage(0);
 }
 
 void CVelmoraDlg::accept()

@@ -7,6 +7,7 @@
 #include "app/ViewMouse.h"
 #include "edit/EditController.h"
 #include "model/ModelStore.h"
+#include "view/LoopContext.h"
 #include "ui_VelmoraDlg.h"
 
 #include <QDialog>
@@ -33,8 +34,11 @@ class CVelmoraDlg : public QDialog {
     Q_OBJECT
 
 public:
-    explicit CVelmoraDlg(QWidget* parent = nullptr);
+    // A main window whose render host (and the material editor's) runs its frame loop in `loops`.
+    explicit CVelmoraDlg(view::LoopContext& loops, QWidget* parent = nullptr);
     ~CVelmoraDlg() override;
+
+    view::LoopContext& Loops() const { return m_loops; }
 
     // Sets the quit flag, posts a quit message and lets the panel host release its tab wrapper.
     // Runs on OK, Cancel and the close box, and once more after a modal run that ended with 1 or 2;
@@ -93,6 +97,7 @@ public:
     QString m_lastFolder;
 
     // Members, in the order the window builds them.
+    view::LoopContext& m_loops;             // what the frame loops share, the application's
     bool m_firstPaint = false;              // set on the first paint, before the first-time set-up
     std::unique_ptr<CSceneView> m_view;     // the render host, made on the first paint
     CFacePtGrpDlg* m_panels = nullptr;      // the panel host, made on the first paint

@@ -14,9 +14,9 @@
 
 namespace {
 
-int TakeScreenshot(const CommandLine& line)
+int TakeScreenshot(view::LoopContext& loops, const CommandLine& line)
 {
-    CVelmoraDlg window;
+    CVelmoraDlg window(loops);
     window.SetStartupFile(line.file);
     ScreenshotTaker taker(window, line.screenshotPath);
     CVelmoraApp::RunMainWindow(window);
@@ -40,6 +40,7 @@ int main(int argc, char** argv)
     QApplication::setWindowIcon(VelmoraIcon());
 
     const CommandLine line = ParseCommandLine(QApplication::arguments().mid(1));
+    CVelmoraApp application;
     switch (line.mode) {
     case CommandLine::Mode::Help:
         std::fputs(qPrintable(CommandLineUsage()), stdout);
@@ -48,11 +49,10 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "velmora: %s\n%s", qPrintable(line.error), qPrintable(CommandLineUsage()));
         return 2;
     case CommandLine::Mode::Screenshot:
-        return TakeScreenshot(line);
+        return TakeScreenshot(application.Loops(), line);
     case CommandLine::Mode::Run:
         break;
     }
-    CVelmoraApp application;
     application.InitInstance(line.file);
     return 0;
 }

@@ -22,11 +22,11 @@ void Put(float& x, float& y, float& z, const rm::Vector& v)
 CamGridStats CameraRecord(const CSceneView& view)
 {
     CamGridStats record;
-    Put(record.m_CamPosX, record.m_CamPosY, record.m_CamPosZ, view.m_cameraPosition);
-    Put(record.m_CamRotX, record.m_CamRotY, record.m_CamRotZ, view.m_cameraRotationAxis);
-    Put(record.m_CamOrUpX, record.m_CamOrUpY, record.m_CamOrUpZ, view.m_cameraUp);
-    Put(record.m_CamOrDirX, record.m_CamOrDirY, record.m_CamOrDirZ, view.m_cameraDirection);
-    record.m_CamTheta = view.m_cameraRotationAngle;
+    Put(record.m_CamPosX, record.m_CamPosY, record.m_CamPosZ, view.LastCamera().position);
+    Put(record.m_CamRotX, record.m_CamRotY, record.m_CamRotZ, view.LastCamera().rotationAxis);
+    Put(record.m_CamOrUpX, record.m_CamOrUpY, record.m_CamOrUpZ, view.LastCamera().up);
+    Put(record.m_CamOrDirX, record.m_CamOrDirY, record.m_CamOrDirZ, view.LastCamera().direction);
+    record.m_CamTheta = view.LastCamera().rotationAngle;
     return record;
 }
 
@@ -246,7 +246,7 @@ void CEditController::SelectGroup(std::uint32_t index)
 void CEditController::SetViewSpacing(float spacing)
 {
     if (CSceneView* view = View())
-        view->m_viewSpacing = spacing;
+        view->SetViewSpacing(spacing);
 }
 
 void CEditController::ClearGridFrame()
@@ -258,7 +258,7 @@ void CEditController::ClearGridFrame()
     for (const auto& visual : visuals)
         (void)view->GridFrame()->DeleteVisual(visual); // one of the frame's visuals
     // The selection box went with them: no stamp works from it any more.
-    view->m_selectionMesh.reset();
+    view->SetSelectionMesh(nullptr);
 }
 
 void CEditController::AddObserver(Observer observer)

@@ -50,8 +50,8 @@ void TakeOutOfScene(CSceneView& view, const std::shared_ptr<rm::MeshBuilder>& me
         return;
     if (view.SceneRoot())
         (void)view.SceneRoot()->DeleteVisual(mesh);
-    if (view.m_sceneGroup)
-        (void)view.m_sceneGroup->DeleteVisual(mesh);
+    if (view.SceneGroup())
+        (void)view.SceneGroup()->DeleteVisual(mesh);
 }
 
 ObjectFileStores StoresOf(ModelStore& model)
@@ -61,7 +61,7 @@ ObjectFileStores StoresOf(ModelStore& model)
 
 bool SceneReady(const CSceneView* view)
 {
-    return view && view->SceneBuilt() && view->SceneRoot() && view->MarkerFrame() && view->m_sceneGroup;
+    return view && view->SceneBuilt() && view->SceneRoot() && view->MarkerFrame() && view->SceneGroup();
 }
 
 FileResult NoScene()
@@ -82,16 +82,16 @@ void CEditController::DropNumbering(CSceneView& view)
     RemoveMarkers(*view.SceneRoot());
     RemoveMarkers(*view.MarkerFrame());
     // The box of the selected group names a group that is gone.
-    if (view.m_selectionMesh && view.m_gridFrame)
-        (void)view.m_gridFrame->DeleteVisual(view.m_selectionMesh);
-    view.m_selectionMesh.reset();
+    if (view.SelectionMesh() && view.GridFrame())
+        (void)view.GridFrame()->DeleteVisual(view.SelectionMesh());
+    view.SetSelectionMesh(nullptr);
 }
 
 void CEditController::ForgetKeptMeshes(CSceneView& view)
 {
     // Finished meshes (Set To Frame) and imported frames and meshes all hang in the scene group.
-    EmptyFrame(*view.m_sceneGroup);
-    view.m_objectCounter = 0;
+    EmptyFrame(*view.SceneGroup());
+    view.SetObjectCounter(0);
 }
 
 void CEditController::ForgetMaterialChoices()
@@ -171,7 +171,7 @@ FileResult CEditController::ImportX(const XImportImage& image)
     }
     // What earlier opens and Set To Frame left in the scene goes; the file's frames take its place.
     ForgetKeptMeshes(*view);
-    const auto meshes = AddImportToScene(image, view->m_sceneGroup, LoadTextureFile);
+    const auto meshes = AddImportToScene(image, view->SceneGroup(), LoadTextureFile);
     if (!fills || meshes.empty() || !meshes.front()) {
         RecordSnapshotStep(std::move(before), "Import");
         return FileResult::Success(); // frames only join the scene; the model stays as it was
@@ -221,18 +221,18 @@ bool CEditController::SetToFrame()
     CSceneView* view = View();
     if (!SceneReady(view) || !view->FinalMesh())
         return false;
-    const std::shared_ptr<rm::RM> rm = rm::RM::Create();
-    const std::shared_ptr<rm::Frame> frame = rm ? rm->CreateFrame(view->m_sceneGroup) : nullptr;
+    const std::shared_ptr<rm::RM> rm = rm::RM::Create(view->Context().Graphics());
+    const std::shared_ptr<rm::Frame> frame = rm ? rm->CreateFrame(view->SceneGroup()) : nullptr;
     const std::shared_ptr<rm::MeshBuilder> next = rm ? rm->CreateMeshBuilder() : nullptr;
     if (!frame || !next)
         return false;
-    CSceneView::SetRetainedMode(rm);
+    view->Context().SetRetainedMode(rm);
     std::shared_ptr<Snapshot> before = TakeSnapshot();
     // The finished mesh is drawn once, from its own frame.
     const std::shared_ptr<rm::MeshBuilder> finished = view->FinalMesh();
     TakeOutOfScene(*view, finished);
     (void)frame->AddVisual(finished);
-    ++view->m_objectCounter;
+    view->SetObjectCounter(view->ObjectCounter() + 1);
     (void)next->SetQuality(finished->GetQuality());
     (void)view->SceneRoot()->AddVisual(next);
     // Its points, groups and faces are the finished mesh's; the numbering starts over.

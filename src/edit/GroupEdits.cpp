@@ -149,7 +149,7 @@ CEditController::EditResult CEditController::BuildSelectionMesh(std::span<const 
     RemoveSelectionMesh();
     if (rm::Failed(view->GridFrame()->AddVisual(mesh)))
         return EditResult::Failed;
-    view->m_selectionMesh = mesh;
+    view->SetSelectionMesh(mesh);
     (void)view->RenderSceneFrame(); // a frame not drawn now is drawn by the frame loop
     return EditResult::Done;
 }
@@ -157,17 +157,17 @@ CEditController::EditResult CEditController::BuildSelectionMesh(std::span<const 
 bool CEditController::ScaleSelectionMesh(float sx, float sy, float sz)
 {
     CSceneView* view = View();
-    return view && view->m_selectionMesh && rm::Succeeded(view->m_selectionMesh->Scale(sx, sy, sz));
+    return view && view->SelectionMesh() && rm::Succeeded(view->SelectionMesh()->Scale(sx, sy, sz));
 }
 
 void CEditController::RemoveSelectionMesh()
 {
     CSceneView* view = View();
-    if (!view || !view->m_selectionMesh)
+    if (!view || !view->SelectionMesh())
         return;
     if (view->GridFrame())
-        (void)view->GridFrame()->DeleteVisual(view->m_selectionMesh); // absent: nothing to take out
-    view->m_selectionMesh.reset();
+        (void)view->GridFrame()->DeleteVisual(view->SelectionMesh()); // absent: nothing to take out
+    view->SetSelectionMesh(nullptr);
 }
 
 std::uint32_t CEditController::PointRoom() const
@@ -216,11 +216,11 @@ bool CEditController::CommitAndGroupFrom(std::uint32_t firstPending)
 std::uint32_t CEditController::StampCopy()
 {
     CSceneView* view = View();
-    if (!view || !view->m_selectionMesh || !view->GridFrame() || !m_pointColour || !m_model.hasSelectedGroup()
+    if (!view || !view->SelectionMesh() || !view->GridFrame() || !m_pointColour || !m_model.hasSelectedGroup()
         || m_model.selectedGroup >= m_model.groupStore.nMouseLists())
         return 0;
     const CQTZMOUSEARRAY& mouse = m_model.groupStore.mouseList(m_model.selectedGroup);
-    const int boxVertices = view->m_selectionMesh->GetVertexCount();
+    const int boxVertices = view->SelectionMesh()->GetVertexCount();
     const std::uint32_t k = mouse.count() > 0 ? mouse.count() - 1 : 0;
     const std::uint32_t firstPending = m_model.pendingCount();
     const std::uint32_t firstPoint = m_model.pointCount();
@@ -229,7 +229,7 @@ std::uint32_t CEditController::StampCopy()
     std::uint32_t stamped = 0;
     for (std::uint32_t j = 0; j < k && kFirstPointVertex + int(j) < boxVertices; ++j) {
         rm::Vector local;
-        (void)view->m_selectionMesh->GetVertex(kFirstPointVertex + int(j), local); // below the count
+        (void)view->SelectionMesh()->GetVertex(kFirstPointVertex + int(j), local); // below the count
         const rm::Vector p = view->GridFrame()->Transform(local);
         if (PlaceInMarkerFrame(target, { p.x, p.y, p.z }, mouse[j]) != PlaceResult::Placed)
             break;
@@ -259,10 +259,10 @@ std::uint32_t CEditController::AddBrush(std::span<const Vector> samples, std::sp
         const rm::Vector g = view->GridFrame()->InverseTransform(ToRm(s));
         local.push_back({ g.x, g.y, g.z });
     }
-    const std::shared_ptr<rm::MeshBuilder> boxBefore = view->m_selectionMesh;
+    const std::shared_ptr<rm::MeshBuilder> boxBefore = view->SelectionMesh();
     if (BuildSelectionMesh(local) != EditResult::Done)
         return 0;
-    const std::shared_ptr<rm::MeshBuilder> boxAfter = view->m_selectionMesh;
+    const std::shared_ptr<rm::MeshBuilder> boxAfter = view->SelectionMesh();
     const std::uint32_t firstPending = m_model.pendingCount();
     const std::uint32_t firstPoint = m_model.pointCount();
     const Vector lastBefore = m_model.lastPlaced;
@@ -270,7 +270,7 @@ std::uint32_t CEditController::AddBrush(std::span<const Vector> samples, std::sp
     std::uint32_t made = 0;
     for (std::uint32_t j = 0; j < samples.size(); ++j) {
         rm::Vector g;
-        (void)view->m_selectionMesh->GetVertex(kFirstPointVertex + int(j), g); // one vertex per sample
+        (void)view->SelectionMesh()->GetVertex(kFirstPointVertex + int(j), g); // one vertex per sample
         const rm::Vector p = view->GridFrame()->Transform(g);
         if (PlaceInMarkerFrame(target, { p.x, p.y, p.z }, mouse[j]) != PlaceResult::Placed)
             break;
@@ -282,13 +282,13 @@ std::uint32_t CEditController::AddBrush(std::span<const Vector> samples, std::sp
     box.bytes = sizeof(box);
     const auto putBox = [this](const std::shared_ptr<rm::MeshBuilder>& mesh) {
         CSceneView* v = View();
-        if (!v || !v->GridFrame() || v->m_selectionMesh == mesh)
+        if (!v || !v->GridFrame() || v->SelectionMesh() == mesh)
             return;
-        if (v->m_selectionMesh)
-            (void)v->GridFrame()->DeleteVisual(v->m_selectionMesh); // absent: nothing to take out
+        if (v->SelectionMesh())
+            (void)v->GridFrame()->DeleteVisual(v->SelectionMesh()); // absent: nothing to take out
         if (mesh)
             (void)v->GridFrame()->AddVisual(mesh);
-        v->m_selectionMesh = mesh;
+        v->SetSelectionMesh(mesh);
     };
     box.undo = [putBox, boxBefore] { putBox(boxBefore); };
     box.redo = [putBox, boxAfter] { putBox(boxAfter); };

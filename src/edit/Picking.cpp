@@ -26,7 +26,7 @@ bool IsFinite(Vector v)
 // The camera position and the world point under (x, y) on the front plane.
 bool CameraRay(const CSceneView& view, int x, int y, Vector& camera, Vector& onFront)
 {
-    const auto& viewport = view.m_viewport;
+    const auto& viewport = view.Viewport();
     const auto cameraFrame = viewport ? viewport->GetCamera() : nullptr;
     if (!cameraFrame)
         return false;
@@ -42,9 +42,9 @@ bool CameraRay(const CSceneView& view, int x, int y, Vector& camera, Vector& onF
 bool GridCorner(const CSceneView& view, int index, Vector& corner)
 {
     rm::Vector local;
-    if (rm::Failed(view.m_gridBuilder->GetVertex(index, local)))
+    if (rm::Failed(view.GridMesh()->GetVertex(index, local)))
         return false;
-    corner = FromRm(view.m_gridFrame->Transform(local));
+    corner = FromRm(view.GridFrame()->Transform(local));
     return true;
 }
 
@@ -102,7 +102,7 @@ void MouseReadouts::Show(Vector p) const
 
 std::optional<Vector> GridPlanePoint(const CSceneView& view, int x, int y)
 {
-    if (!view.m_gridBuilder || !view.m_gridFrame)
+    if (!view.GridMesh() || !view.GridFrame())
         return std::nullopt;
     Vector c, q;
     if (!CameraRay(view, x, y, c, q))
@@ -175,7 +175,7 @@ PlaceResult AddPoint(PlacementTarget& target, Vector p, Point2 mouse)
 {
     CSceneView& view = target.view;
     ModelStore& model = target.model;
-    if (!view.m_scene || !view.m_finalMesh)
+    if (!view.SceneRoot() || !view.FinalMesh())
         return PlaceResult::Ignored;
     // Checked first, so that a full model gets no marker and no final-mesh vertex either.
     if (!model.canPlacePoint()) {
@@ -193,17 +193,17 @@ PlaceResult AddPoint(PlacementTarget& target, Vector p, Point2 mouse)
         return PlaceResult::Full;
     }
     // rm result ignored: valid marker and scene; a refused call leaves the marker as it was
-    (void)view.m_scene->AddVisual(marker);
+    (void)view.SceneRoot()->AddVisual(marker);
     (void)marker->SetQuality(rm::RENDER_UNLITFLAT);
-    view.m_finalMesh->AddVertex(p.x, p.y, p.z);
-    view.m_finalMesh->AddNormal(1.0f, 1.0f, 0.0f);
+    view.FinalMesh()->AddVertex(p.x, p.y, p.z);
+    view.FinalMesh()->AddNormal(1.0f, 1.0f, 0.0f);
     marker->SetName(std::to_string(index));
     return PlaceResult::Placed;
 }
 
 PlaceResult PlacePoint(PlacementTarget& target, bool buttonDown, Vector p, Point2 mouse)
 {
-    if (!buttonDown || !(target.view.m_viewSpacing > 0.0f))
+    if (!buttonDown || !(target.view.ViewSpacing() > 0.0f))
         return PlaceResult::Ignored;
     ModelStore& model = target.model;
     const float spacing = model.pointSpacing;
@@ -230,7 +230,7 @@ PickResult PickPoint(PlacementTarget& target, int x, int y)
     Vector c, q;
     if (!CameraRay(target.view, x, y, c, q))
         return result;
-    const auto scene = target.view.m_viewport->GetCamera()->GetScene();
+    const auto scene = target.view.Viewport()->GetCamera()->GetScene();
     std::vector<rm::PickHit> hits;
     const rm::Vector direction{q.x - c.x, q.y - c.y, q.z - c.z};
     if (rm::Failed(scene->RayPick(nullptr, ToRm(c), direction, hits)))
@@ -262,12 +262,12 @@ PickResult PickPoint(PlacementTarget& target, int x, int y)
 
 void DragSelectionMesh(CSceneView& view, Vector& lastDrag, Vector g)
 {
-    if (!(view.m_viewSpacing > 0.0f) || !view.m_selectionMesh || !view.m_gridFrame)
+    if (!(view.ViewSpacing() > 0.0f) || !view.SelectionMesh() || !view.GridFrame())
         return;
     // The world step, seen in the coordinates of the frame that holds the mesh.
-    const rm::Vector origin = view.m_gridFrame->InverseTransform({0.0f, 0.0f, 0.0f});
-    const rm::Vector moved = view.m_gridFrame->InverseTransform({g.x - lastDrag.x, g.y - lastDrag.y, g.z - lastDrag.z});
+    const rm::Vector origin = view.GridFrame()->InverseTransform({0.0f, 0.0f, 0.0f});
+    const rm::Vector moved = view.GridFrame()->InverseTransform({g.x - lastDrag.x, g.y - lastDrag.y, g.z - lastDrag.z});
     // rm result ignored: valid marker and scene; a refused call leaves the marker as it was
-    (void)view.m_selectionMesh->Translate(moved.x - origin.x, moved.y - origin.y, moved.z - origin.z);
+    (void)view.SelectionMesh()->Translate(moved.x - origin.x, moved.y - origin.y, moved.z - origin.z);
     lastDrag = g;
 }

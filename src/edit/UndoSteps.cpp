@@ -750,12 +750,12 @@ std::shared_ptr<CEditController::Snapshot> CEditController::TakeSnapshot() const
         s->meshInRoot = std::find(visuals.begin(), visuals.end(), s->finalMesh) != visuals.end();
     }
     s->markers = CollectMarkers(*view, m_model.pointCount());
-    if (view->m_sceneGroup) {
-        s->groupVisuals = view->m_sceneGroup->GetVisuals();
-        s->groupChildren = view->m_sceneGroup->GetChildren();
+    if (view->SceneGroup()) {
+        s->groupVisuals = view->SceneGroup()->GetVisuals();
+        s->groupChildren = view->SceneGroup()->GetChildren();
     }
-    s->selectionMesh = view->m_selectionMesh;
-    s->objectCounter = view->m_objectCounter;
+    s->selectionMesh = view->SelectionMesh();
+    s->objectCounter = view->ObjectCounter();
     return s;
 }
 
@@ -771,10 +771,10 @@ void CEditController::RestoreSnapshot(const Snapshot& s)
         const std::shared_ptr<rm::MeshBuilder> current = view->FinalMesh();
         if (current != s.finalMesh && current) {
             (void)root->DeleteVisual(current); // absent: nothing to take out
-            if (view->m_sceneGroup)
-                (void)view->m_sceneGroup->DeleteVisual(current);
+            if (view->SceneGroup())
+                (void)view->SceneGroup()->DeleteVisual(current);
         }
-        if (const std::shared_ptr<rm::Frame>& group = view->m_sceneGroup) {
+        if (const std::shared_ptr<rm::Frame>& group = view->SceneGroup()) {
             if (group->GetVisuals() != s.groupVisuals) {
                 const auto visuals = group->GetVisuals();
                 for (const auto& visual : visuals)
@@ -825,14 +825,14 @@ void CEditController::RestoreSnapshot(const Snapshot& s)
                 (void)place.frame->AddVisual(place.marker);
         }
 
-        if (view->m_selectionMesh != s.selectionMesh) {
-            if (view->m_selectionMesh && view->GridFrame())
-                (void)view->GridFrame()->DeleteVisual(view->m_selectionMesh); // absent: nothing to take out
+        if (view->SelectionMesh() != s.selectionMesh) {
+            if (view->SelectionMesh() && view->GridFrame())
+                (void)view->GridFrame()->DeleteVisual(view->SelectionMesh()); // absent: nothing to take out
             if (s.selectionMesh && view->GridFrame())
                 (void)view->GridFrame()->AddVisual(s.selectionMesh);
-            view->m_selectionMesh = s.selectionMesh;
+            view->SetSelectionMesh(s.selectionMesh);
         }
-        view->m_objectCounter = s.objectCounter;
+        view->SetObjectCounter(s.objectCounter);
     }
     if (m_status) {
         m_status->ShowEditMode(m_model.editMode);

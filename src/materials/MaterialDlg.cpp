@@ -45,10 +45,12 @@ QString PaletteWhy(const PaletteResult& result)
 
 } // namespace
 
-CMaterialDlg::CMaterialDlg(QWidget* owner, const std::vector<MaterialRecord>& table, int selectedRow)
+CMaterialDlg::CMaterialDlg(QWidget* owner, view::LoopContext& loops, const std::vector<MaterialRecord>& table,
+                           int selectedRow)
     : QDialog(owner)
     , m_list(table)
     , m_table(table)
+    , m_preview(this, loops)
 {
     ui::SetUpTemplate(m_form, static_cast<QDialog*>(this));
     setModal(false);
@@ -366,7 +368,7 @@ void CMaterialDlg::Finish()
     if (renderMainView)
         renderMainView();
     // Ends only the preview's own loop; the program goes on.
-    m_preview.Host().m_quit = 1;
+    m_preview.Host().EndLoop();
     hide();
 }
 
@@ -378,14 +380,15 @@ void CMaterialDlg::RunPreview()
     m_previewRunning = false;
     if (m_finished)
         return;
-    if (CSceneView::QuitFlag() != 0 || code != 0) {
+    view::LoopContext& loops = m_preview.Host().Context();
+    if (loops.QuitFlag() != 0 || code != 0) {
         // The program is ending: the quit message was meant for the loop outside as well.
-        CSceneView::PostQuitMessage(code);
+        loops.PostQuitMessage(code);
         return;
     }
     // No preview (the device could not be made): the editor still works until OK or Cancel.
     QEventLoop wait;
-    while (!m_finished && CSceneView::QuitFlag() == 0)
+    while (!m_finished && loops.QuitFlag() == 0)
         wait.processEvents(QEventLoop::WaitForMoreEvents);
 }
 

@@ -24,7 +24,7 @@ public:
 
     // `table` is the model's material table (read by Save Palette, copied into the editor's list);
     // `selectedRow` the material page's selected row (-1: none).
-    CMaterialDlg(QWidget* owner, const std::vector<MaterialRecord>& table, int selectedRow);
+    CMaterialDlg(QWidget* owner, view::LoopContext& loops, const std::vector<MaterialRecord>& table, int selectedRow);
     ~CMaterialDlg() override;
 
     // OK: the new material table. Called before the palette is written and the editor closes.
@@ -84,7 +84,7 @@ private:
 
     const std::vector<MaterialRecord>& m_table;
     Ui::MaterialDlg m_form;
-    CMaterialPreview m_preview{ this };
+    CMaterialPreview m_preview;
     QImage m_spectrum;
     bool m_finished = false;
     bool m_previewRunning = false;

@@ -35,7 +35,7 @@ std::uint32_t RecordArgb(const MaterialRecord& record)
 
 bool CMaterialPreview::BuildBox()
 {
-    const auto rm = CSceneView::RetainedMode();
+    const auto rm = m_host.Context().RetainedMode();
     const auto& scene = m_host.SceneRoot();
     auto frame = rm && scene ? rm->CreateFrame(scene) : nullptr;
     auto box = rm ? rm->CreateMeshBuilder() : nullptr;

@@ -12,7 +12,7 @@ class QWidget;
 
 class CMaterialPreview {
 public:
-    explicit CMaterialPreview(QWidget* messageOwner) : m_owner(messageOwner) {}
+    CMaterialPreview(QWidget* messageOwner, view::LoopContext& loops) : m_owner(messageOwner), m_host(loops) {}
 
     // The render host whose frame loop runs while the editor is open.
     CSceneView& Host() { return m_host; }

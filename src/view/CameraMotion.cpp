@@ -48,14 +48,14 @@ void TurnAbout(const FramePtr& frame, const rm::Vector& axis, float angle)
 
 void OrbitGrid(CSceneView* host, OrbitMotion motion, float angle)
 {
-    if (!host || !host->m_camera || !host->m_gridFrame)
+    if (!host || !host->Camera() || !host->GridFrame())
         return;
-    const FramePtr& camera = host->m_camera;
-    const rm::Vector centre = host->m_gridFrame->GetPosition(nullptr);
+    const FramePtr& camera = host->Camera();
+    const rm::Vector centre = host->GridFrame()->GetPosition(nullptr);
     rm::Vector cameraDirection, cameraUp, gridDirection, gridUp;
     camera->GetOrientation(nullptr, cameraDirection, cameraUp);
-    host->m_gridFrame->GetOrientation(nullptr, gridDirection, gridUp);
-    const float d = host->m_gridDistance;
+    host->GridFrame()->GetOrientation(nullptr, gridDirection, gridUp);
+    const float d = host->GridDistance();
 
     auto placeBehindCentre = [&](const rm::Vector& n) {
         const rm::Vector p = rm::VectorSubtract(centre, rm::VectorScale(n, d));
@@ -90,7 +90,7 @@ void OrbitGrid(CSceneView* host, OrbitMotion motion, float angle)
 
 bool FrameModel(CSceneView* host)
 {
-    if (!host || !host->m_camera || !host->FinalMesh())
+    if (!host || !host->Camera() || !host->FinalMesh())
         return false;
     rm::Box box;
     if (rm::Failed(host->FinalMesh()->GetBox(box)))
@@ -107,11 +107,11 @@ bool FrameModel(CSceneView* host)
     const float front = viewport ? viewport->GetFront() : 1.0f, field = viewport ? viewport->GetField() : 0.5f;
     const float distance = std::max(1.1f * radius * front / field, front + 1.1f * radius);
     rm::Vector direction, up;
-    host->m_camera->GetOrientation(nullptr, direction, up);
+    host->Camera()->GetOrientation(nullptr, direction, up);
     const rm::Vector at = rm::VectorSubtract(centre, rm::VectorScale(direction, distance));
-    StopMotion(host->m_camera);
+    StopMotion(host->Camera());
     // rm result ignored: the camera is valid; a refused move leaves it where it was
-    (void)host->m_camera->SetPosition(nullptr, at.x, at.y, at.z);
+    (void)host->Camera()->SetPosition(nullptr, at.x, at.y, at.z);
     if (viewport && distance + radius > viewport->GetBack())
         (void)viewport->SetBack(2.0f * (distance + radius)); // beyond the front plane: accepted
     host->Invalidate();
@@ -120,7 +120,7 @@ bool FrameModel(CSceneView* host)
 
 void PresetView(CSceneView* host, int view)
 {
-    if (!host || !host->m_camera || view < 1 || view > 6)
+    if (!host || !host->Camera() || view < 1 || view > 6)
         return;
     struct Preset {
         rm::Vector axis;
@@ -131,11 +131,11 @@ void PresetView(CSceneView* host, int view)
         {{1, 0, 0}, rm::CONSTRAIN_X},  {{0, -1, 0}, rm::CONSTRAIN_Y}, {{0, 1, 0}, rm::CONSTRAIN_Y},
     };
     const Preset& preset = kPresets[view - 1];
-    const FramePtr& camera = host->m_camera;
-    const float d = host->m_gridDistance;
+    const FramePtr& camera = host->Camera();
+    const float d = host->GridDistance();
     // rm result ignored: valid frames; a refused motion leaves the camera as it was
     (void)camera->SetPosition(nullptr, preset.axis.x * d, preset.axis.y * d, preset.axis.z * d);
-    (void)camera->LookAt(host->m_scene, nullptr, preset.constraint);
+    (void)camera->LookAt(host->SceneRoot(), nullptr, preset.constraint);
     if (view == 4) {
         // Looking along -x leaves the camera upside down: a half turn about the world x axis.
         constexpr float pi = std::numbers::pi_v<float>;
@@ -144,5 +144,5 @@ void PresetView(CSceneView* host, int view)
         (void)camera->Move(pi);
         StopMotion(camera);
     }
-    host->m_presetView = float(view);
+    host->SetPresetView(float(view));
 }

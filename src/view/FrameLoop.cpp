@@ -16,92 +16,26 @@
 namespace view {
 namespace {
 
-FrameLoop* s_current = nullptr;
-
 // A zero-time timer or a flood of posted events must not keep the loop from rendering.
 constexpr int kMaxDrainPasses = 16;
 
-class QuitEvent final : public QEvent {
-public:
-    explicit QuitEvent(int code) : QEvent(QEvent::Type(QuitEventType())), m_code(code) {}
-    int Code() const { return m_code; }
-
-private:
-    int m_code;
-};
-
 } // namespace
-
-int QuitEventType()
-{
-    static const int type = QEvent::registerEventType();
-    return type;
-}
-
-// Sees every event of the application before it is delivered.
-class FrameLoopFilter final : public QObject {
-public:
-    using QObject::QObject;
-
-    // Puts the filter first among the application's filters, so that key events reach the
-    // keyboard commands, and the quit message is taken, before anything else sees them.
-    static void Install()
-    {
-        static QPointer<FrameLoopFilter> installed;
-        QCoreApplication* app = QCoreApplication::instance();
-        if (!app)
-            return;
-        if (!installed)
-            installed = new FrameLoopFilter(app);
-        app->removeEventFilter(installed);
-        app->installEventFilter(installed);
-    }
-
-protected:
-    bool eventFilter(QObject* receiver, QEvent* event) override
-    {
-        if (event->type() == QuitEventType()) {
-            // Taken by the innermost loop, whatever loop delivers it; never dispatched.
-            const int code = static_cast<QuitEvent*>(event)->Code();
-            if (FrameLoop* loop = FrameLoop::Current()) {
-                if (loop->m_tookQuit) {
-                    // A loop takes one quit message; the next one waits for the loop that runs next.
-                    PostQuit(code);
-                    return true;
-                }
-                loop->m_tookQuit = true;
-                loop->m_host.m_quit = 1;
-                loop->m_host.m_lastMessageCode = code;
-                ++loop->m_messages;
-            }
-            return true;
-        }
-        FrameLoop* loop = FrameLoop::Current();
-        return loop && loop->Filter(receiver, event);
-    }
-};
 
 FrameLoop::FrameLoop(CSceneView& host, QWidget* window)
     : m_host(host)
     , m_window(window)
-    , m_outer(s_current)
+    , m_outer(host.Context().CurrentLoop())
     , m_loopLevel(QThread::currentThread()->loopLevel())
 {
-    FrameLoopFilter::Install();
     m_pacer.setSingleShot(true);
     m_pacer.setTimerType(Qt::PreciseTimer);
     m_clock.start();
-    s_current = this;
+    host.Context().EnterLoop(this);
 }
 
 FrameLoop::~FrameLoop()
 {
-    s_current = m_outer;
-}
-
-FrameLoop* FrameLoop::Current()
-{
-    return s_current;
+    m_host.Context().LeaveLoop(m_outer);
 }
 
 bool FrameLoop::Filter(QObject* receiver, QEvent* event)
@@ -134,7 +68,7 @@ bool FrameLoop::Filter(QObject* receiver, QEvent* event)
             const Qt::KeyboardModifiers held = key.modifiers();
             const bool shift = held.testFlag(Qt::ShiftModifier), ctrl = held.testFlag(Qt::ControlModifier),
                        alt = held.testFlag(Qt::AltModifier);
-            SyncModifierFlags(vk, shift, ctrl, alt);
+            SyncModifierFlags(m_host.Context().ModifierFlags(), vk, shift, ctrl, alt);
             if (event->type() == QEvent::KeyPress) {
                 // A text field's own editing keys stay the field's.
                 if (!IsTextFieldEditingKey(vk, shift, ctrl, alt, QApplication::focusWidget()))
@@ -144,15 +78,15 @@ bool FrameLoop::Filter(QObject* receiver, QEvent* event)
             }
         }
     }
-    if (CSceneView::QuitFlag() != 0)
-        m_host.m_quit = 1;
+    if (m_host.Context().QuitFlag() != 0)
+        m_host.EndLoop();
     return false;
 }
 
 void FrameLoop::WaitForFrameTime()
 {
     QAbstractEventDispatcher* dispatcher = QAbstractEventDispatcher::instance();
-    while (m_host.m_quit == 0) {
+    while (!m_host.LoopEnding()) {
         const qint64 remainingUs = m_nextFrameUs - m_clock.nsecsElapsed() / 1000;
         if (remainingUs <= 0)
             break;
@@ -167,7 +101,7 @@ bool FrameLoop::TakeMessages()
     m_messages = 0;
     WaitForFrameTime();
     QAbstractEventDispatcher* dispatcher = QAbstractEventDispatcher::instance();
-    for (int pass = 0; pass < kMaxDrainPasses && m_host.m_quit == 0; ++pass)
+    for (int pass = 0; pass < kMaxDrainPasses && !m_host.LoopEnding(); ++pass)
         if (!Dispatch(dispatcher, QEventLoop::AllEvents))
             break;
     return m_messages > 0;
@@ -177,7 +111,7 @@ void FrameLoop::WaitForMessage()
 {
     m_messages = 0;
     QAbstractEventDispatcher* dispatcher = QAbstractEventDispatcher::instance();
-    while (m_host.m_quit == 0 && m_messages == 0)
+    while (!m_host.LoopEnding() && m_messages == 0)
         Dispatch(dispatcher, QEventLoop::WaitForMoreEvents);
 }
 
@@ -186,7 +120,7 @@ bool FrameLoop::WaitIdle(int timeoutMs)
     m_messages = 0;
     QAbstractEventDispatcher* dispatcher = QAbstractEventDispatcher::instance();
     m_pacer.start(timeoutMs); // the pacer's timer is no message
-    while (m_host.m_quit == 0 && m_messages == 0 && m_pacer.isActive())
+    while (!m_host.LoopEnding() && m_messages == 0 && m_pacer.isActive())
         Dispatch(dispatcher, QEventLoop::WaitForMoreEvents);
     m_pacer.stop();
     return m_messages > 0;
@@ -202,7 +136,7 @@ bool FrameLoop::Dispatch(QAbstractEventDispatcher* dispatcher, QEventLoop::Proce
 
 bool FrameLoop::Render(bool idle)
 {
-    if (idle && CSceneView::ReadyMarker()) {
+    if (idle && m_host.Context().ReadyMarker()) {
         m_host.RenderIfReady();
         FrameDone();
         // The pass's second frame gets a display slot of its own; no message is taken between
@@ -221,13 +155,6 @@ void FrameLoop::FrameDone()
     // The next frame is due one interval later; a late frame is not caught up on.
     const qint64 nowUs = m_clock.nsecsElapsed() / 1000;
     m_nextFrameUs = std::max(m_nextFrameUs + kFrameIntervalMicroseconds, nowUs);
-}
-
-void PostQuit(int code)
-{
-    if (!FrameLoop::Current())
-        FrameLoopFilter::Install();
-    QCoreApplication::postEvent(QCoreApplication::instance(), new QuitEvent(code));
 }
 
 } // namespace view

@@ -20,7 +20,7 @@ namespace view {
 
 class FrameLoop {
 public:
-    // Registers as the innermost running loop of `host` on `window`.
+    // Registers as the innermost running loop of `host`'s loop context, on `window`.
     FrameLoop(CSceneView& host, QWidget* window);
     ~FrameLoop();
     FrameLoop(const FrameLoop&) = delete;
@@ -41,9 +41,6 @@ public:
     // Frame pacing: every frame has a slot of its own, about 60 a second, so that a motion of k
     // per frame moves 60 k a second.
     static constexpr int kFrameIntervalMicroseconds = 16667;
-
-    // The innermost running loop, or nullptr.
-    static FrameLoop* Current();
 
     CSceneView& Host() const { return m_host; }
     QWidget* Window() const { return m_window.data(); }
@@ -69,7 +66,5 @@ private:
 
 // The event type of the quit message, registered once.
 int QuitEventType();
-// Posts the quit message to the application.
-void PostQuit(int code);
 
 } // namespace view

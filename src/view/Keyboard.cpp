@@ -32,8 +32,8 @@ void RefreshReadouts(const CSceneView& host, IKeyboardSink* sink)
 // Steps are kept to the readout's six decimals, so that many steps do not drift it.
 void StepSpeed(CSceneView& host, IKeyboardSink* sink, float step)
 {
-    const double next = std::round((double(host.m_cameraSpeed) + step) * 1e6) / 1e6;
-    host.m_cameraSpeed = float(next);
+    const double next = std::round((double(host.CameraSpeed()) + step) * 1e6) / 1e6;
+    host.SetCameraSpeed(float(next));
     if (sink)
         sink->ShowCameraSpeed(next);
 }
@@ -42,12 +42,12 @@ void StepSpeed(CSceneView& host, IKeyboardSink* sink, float step)
 // rounding neither drifts the readout nor lets the step pass its bounds.
 void StepRotation(CSceneView& host, IKeyboardSink* sink, int direction)
 {
-    double degrees = double(host.m_rotationStep) / kDegreeExact;
+    double degrees = double(host.RotationStep()) / kDegreeExact;
     if (std::fabs(degrees - std::round(degrees)) < 1e-3)
         degrees = std::round(degrees);
     const double next = degrees + direction;
     if (direction < 0 ? next > 1.0 : next < 181.0) {
-        host.m_rotationStep = float(next * kDegreeExact);
+        host.SetRotationStep(float(next * kDegreeExact));
         if (sink)
             sink->ShowRotationStep(next);
     }
@@ -59,8 +59,8 @@ void StepSpacing(CSceneView& host, IKeyboardSink* sink, float step)
     const std::optional<float> shown = sink ? sink->ShownViewSpacing() : std::nullopt;
     if (!shown)
         return; // no readable readout: nothing to step from
-    host.m_viewSpacing = *shown + step;
-    sink->ShowViewSpacing(host.m_viewSpacing);
+    host.SetViewSpacing(*shown + step);
+    sink->ShowViewSpacing(host.ViewSpacing());
 }
 
 void AskToExit(CSceneView* host, IKeyboardSink* sink)
@@ -69,9 +69,9 @@ void AskToExit(CSceneView* host, IKeyboardSink* sink)
         return;
     const bool confirmed = sink->ConfirmExit();
     // The keys held for Alt+F4 were let go while the question had the keyboard.
-    ReleaseHeldKeys(host);
+    ReleaseHeldKeys(host->Context(), host);
     if (confirmed)
-        CSceneView::PostQuitMessage(0);
+        host->Context().PostQuitMessage(0);
 }
 
 // Keys whose Ctrl+Shift command scales the final mesh, with their factors.
@@ -97,8 +97,8 @@ void CtrlOnlyCommand(CSceneView& host, int vk, IKeyboardSink* sink)
         if (sink)
             sink->RotateModel(plane, angle, vk);
     };
-    const FramePtr& camera = host.m_camera;
-    const float s = host.m_cameraSpeed, theta = host.m_rotationStep;
+    const FramePtr& camera = host.Camera();
+    const float s = host.CameraSpeed(), theta = host.RotationStep();
     switch (vk) {
     case ui::VK_PRIOR: TurnAbout(camera, {0, 0, 1}, theta); break;
     case ui::VK_NEXT: TurnAbout(camera, {1, 0, 0}, -theta); break;
@@ -129,9 +129,9 @@ void CtrlOnlyCommand(CSceneView& host, int vk, IKeyboardSink* sink)
 // The commands that need Ctrl, whatever Alt says.
 void CtrlCommand(CSceneView& host, int vk, IKeyboardSink* sink)
 {
-    const float theta = host.m_rotationStep;
+    const float theta = host.RotationStep();
     switch (vk) {
-    case '0': host.m_gridDistance = kResetGridDistance; break;
+    case '0': host.SetGridDistance(kResetGridDistance); break;
     case '1': case '2': case '3': case '4': case '5': case '6': PresetView(&host, vk - '0'); break;
     case 'E': OrbitGrid(&host, OrbitMotion::Tilt, -theta); break;
     case 'R': OrbitGrid(&host, OrbitMotion::Tilt, theta); break;
@@ -140,17 +140,17 @@ void CtrlCommand(CSceneView& host, int vk, IKeyboardSink* sink)
     case 'C': OrbitGrid(&host, OrbitMotion::Roll, -theta); break;
     case 'V': OrbitGrid(&host, OrbitMotion::Roll, theta); break;
     case 'L':
-        host.m_horizontalLock = !host.m_horizontalLock;
-        if (host.m_horizontalLock)
-            host.m_verticalLock = false;
+        host.SetHorizontalLock(!host.HorizontalLock());
+        if (host.HorizontalLock())
+            host.SetVerticalLock(false);
         break;
     case 'O':
-        host.m_verticalLock = !host.m_verticalLock;
-        if (host.m_verticalLock)
-            host.m_horizontalLock = false;
+        host.SetVerticalLock(!host.VerticalLock());
+        if (host.VerticalLock())
+            host.SetHorizontalLock(false);
         break;
     case ui::VK_OEM_1:
-        if (host.m_cameraSpeed - kSpeedStep > kSpeedGuard)
+        if (host.CameraSpeed() - kSpeedStep > kSpeedGuard)
             StepSpeed(host, sink, -kSpeedStep);
         break;
     case ui::VK_OEM_7:
@@ -184,15 +184,8 @@ bool IsOrbitKey(int vk)
 
 } // namespace
 
-KeyModifierFlags& ModifierFlags()
+void SyncModifierFlags(view::KeyModifierFlags& flags, int vk, bool shift, bool ctrl, bool alt)
 {
-    static KeyModifierFlags flags;
-    return flags;
-}
-
-void SyncModifierFlags(int vk, bool shift, bool ctrl, bool alt)
-{
-    KeyModifierFlags& flags = ModifierFlags();
     if (vk != ui::VK_SHIFT)
         flags.shift = shift ? 1 : 0;
     if (vk != ui::VK_CONTROL)
@@ -201,13 +194,13 @@ void SyncModifierFlags(int vk, bool shift, bool ctrl, bool alt)
         flags.alt = alt ? 1 : 0;
 }
 
-void ReleaseHeldKeys(CSceneView* host)
+void ReleaseHeldKeys(view::LoopContext& context, CSceneView* host)
 {
-    ModifierFlags() = {};
+    context.ModifierFlags() = {};
     if (!host)
         return;
-    StopMotion(host->m_camera);
-    StopMotion(host->m_gridFrame);
+    StopMotion(host->Camera());
+    StopMotion(host->GridFrame());
     host->Invalidate();
 }
 
@@ -229,7 +222,7 @@ void HandleKeyDown(CSceneView* host, int vk, IKeyboardSink* sink)
 {
     if (!host)
         return;
-    KeyModifierFlags& flags = ModifierFlags();
+    view::KeyModifierFlags& flags = host->Context().ModifierFlags();
     const bool ctrl = flags.ctrl == 1;
     const bool ctrlOnly = ctrl && flags.alt == 0;
     const bool ctrlShift = ctrl && flags.shift == 1;
@@ -242,9 +235,9 @@ void HandleKeyDown(CSceneView* host, int vk, IKeyboardSink* sink)
     else if (vk == ui::VK_MENU)
         flags.alt = 1;
     else if (vk == ui::VK_CLEAR) {
-        if (host->m_camera)
+        if (host->Camera())
             // rm result ignored: the camera is valid; a refused move leaves it where it was
-            (void)host->m_camera->SetPosition(nullptr, 0, 0, -host->m_gridDistance);
+            (void)host->Camera()->SetPosition(nullptr, 0, 0, -host->GridDistance());
     } else if (vk == ui::VK_F4) {
         if (flags.alt == 1)
             AskToExit(host, sink);
@@ -268,37 +261,37 @@ void HandleKeyDown(CSceneView* host, int vk, IKeyboardSink* sink)
 
 void HandleKeyUp(CSceneView* host, int vk)
 {
-    KeyModifierFlags& flags = ModifierFlags();
+    if (!host)
+        return;
+    view::KeyModifierFlags& flags = host->Context().ModifierFlags();
     if (vk == ui::VK_SHIFT)
         flags.shift = 0;
     else if (vk == ui::VK_CONTROL)
         flags.ctrl = 0;
     else if (vk == ui::VK_MENU)
         flags.alt = 0;
-    if (!host)
-        return;
     if (StopsMotionOnRelease(vk)) {
         if (flags.alt == 0) {
-            StopMotion(host->m_camera);
-            StopMotion(host->m_gridFrame);
+            StopMotion(host->Camera());
+            StopMotion(host->GridFrame());
         }
     } else if (IsOrbitKey(vk)) {
         if (flags.alt == 1)
-            StopMotion(host->m_camera);
-        StopMotion(host->m_gridFrame);
+            StopMotion(host->Camera());
+        StopMotion(host->GridFrame());
     }
 }
 
 void WheelFly(CSceneView* host, int notches, IKeyboardSink* sink)
 {
-    if (!host || !host->m_camera || notches == 0)
+    if (!host || !host->Camera() || notches == 0)
         return;
     rm::Vector direction, up;
-    host->m_camera->GetOrientation(nullptr, direction, up);
-    const rm::Vector at = rm::VectorAdd(host->m_camera->GetPosition(nullptr),
-        rm::VectorScale(direction, host->m_cameraSpeed * float(notches)));
+    host->Camera()->GetOrientation(nullptr, direction, up);
+    const rm::Vector at = rm::VectorAdd(host->Camera()->GetPosition(nullptr),
+        rm::VectorScale(direction, host->CameraSpeed() * float(notches)));
     // rm result ignored: the camera is valid; a refused move leaves it where it was
-    (void)host->m_camera->SetPosition(nullptr, at.x, at.y, at.z);
+    (void)host->Camera()->SetPosition(nullptr, at.x, at.y, at.z);
     (void)host->RenderSceneFrame(); // a failed frame is tried again on the next pass
     RefreshReadouts(*host, sink);
 }
@@ -315,7 +308,7 @@ void DragOrbit(CSceneView* host, int dx, int dy, IKeyboardSink* sink)
 {
     if (!host || (dx == 0 && dy == 0))
         return;
-    const float theta = host->m_rotationStep;
+    const float theta = host->RotationStep();
     if (dx != 0)
         OrbitGrid(host, OrbitMotion::Turn, theta * float(dx));
     if (dy != 0)

@@ -6,6 +6,7 @@
 
 #include "platform/rm/Frame.h"
 #include "view/KeyboardSink.h"
+#include "view/LoopContext.h"
 
 #include <memory>
 
@@ -32,21 +33,12 @@ void WheelFly(CSceneView* host, int notches, IKeyboardSink* sink);
 void FrameModelCommand(CSceneView* host, IKeyboardSink* sink);
 void DragOrbit(CSceneView* host, int dx, int dy, IKeyboardSink* sink);
 
-// The process-wide modifier flags, set and cleared by key messages, and corrected from the real
-// modifier state that comes with every key message.
-struct KeyModifierFlags {
-    short shift = 0;
-    short ctrl = 0;
-    short alt = 0;
-};
-KeyModifierFlags& ModifierFlags();
-
-// Takes the flags from the modifier state a key message carries, except the flag of the key `vk`
-// itself (its own press or release sets that one): a release the program never saw is undone at
-// the next key.
-void SyncModifierFlags(int vk, bool shift, bool ctrl, bool alt);
+// Takes the modifier flags (the loop context's) from the modifier state a key message carries,
+// except the flag of the key `vk` itself (its own press or release sets that one): a release the
+// program never saw is undone at the next key.
+void SyncModifierFlags(view::KeyModifierFlags& flags, int vk, bool shift, bool ctrl, bool alt);
 
 // The keyboard was taken from the view (the window lost activation, a dialog or menu opened, the
 // exit question was answered): every held key is let go, as its release would have done it.
 // Clears the flags and stops the key-driven motions of the camera and the grid.
-void ReleaseHeldKeys(CSceneView* host);
+void ReleaseHeldKeys(view::LoopContext& context, CSceneView* host);

@@ -12,22 +12,6 @@
 
 namespace {
 
-// Process-wide state of the frame loops.
-struct SharedLoopState {
-    std::shared_ptr<rm::RM> retainedMode;
-    std::shared_ptr<rm::Clipper> clipper;
-    int quitFlag = 0;
-    bool readyMarker = false;
-    std::optional<rm::DeviceDescription> deviceSearchResult;
-    CSceneView::DeviceFactory deviceFactory;
-};
-
-SharedLoopState& Shared()
-{
-    static SharedLoopState state;
-    return state;
-}
-
 constexpr int kDeviceSize = 350;
 constexpr float kBackPlane = 500.0f;
 
@@ -80,33 +64,16 @@ bool AnyFrameMoves(const rm::Frame& frame)
 
 } // namespace
 
-std::shared_ptr<rm::RM> CSceneView::RetainedMode() { return Shared().retainedMode; }
-void CSceneView::SetRetainedMode(std::shared_ptr<rm::RM> rm) { Shared().retainedMode = std::move(rm); }
-std::shared_ptr<rm::Clipper> CSceneView::SharedClipper() { return Shared().clipper; }
-void CSceneView::SetQuitFlag(int value) { Shared().quitFlag = value; }
-int CSceneView::QuitFlag() { return Shared().quitFlag; }
-void CSceneView::SetReadyMarker(bool ready) { Shared().readyMarker = ready; }
-bool CSceneView::ReadyMarker() { return Shared().readyMarker; }
-const std::optional<rm::DeviceDescription>& CSceneView::DeviceSearchResult()
-{
-    return Shared().deviceSearchResult;
-}
-void CSceneView::PostQuitMessage(int code) { view::PostQuit(code); }
-void CSceneView::SetDeviceFactoryForTesting(DeviceFactory factory)
-{
-    Shared().deviceFactory = std::move(factory);
-}
-
 int CSceneView::RunFrameLoop(QWidget* window)
 {
     m_quit = 0;
     m_lastMessageCode = 0;
-    auto rm = rm::RM::Create();
+    auto rm = rm::RM::Create(m_context.Graphics());
     if (!rm) {
         ShowError(" lpd3drm1 failed ", "error");
         return 1;
     }
-    SetRetainedMode(std::move(rm));
+    m_context.SetRetainedMode(std::move(rm));
     CreateClipperAndDevice(window); // reports its own failures
     if (!window) {
         ShowError(" no HWND ", "error");
@@ -122,7 +89,7 @@ int CSceneView::RunFrameLoop(QWidget* window)
             const bool idle = !tookMessages && !std::exchange(messageWhileIdle, false);
             if (m_quit != 0)
                 break;
-            if (QuitFlag() != 0) {
+            if (m_context.QuitFlag() != 0) {
                 // Nothing more is drawn: the next message ends the loop.
                 loop.WaitForMessage();
                 continue;
@@ -166,8 +133,8 @@ void CSceneView::ReleaseObjects()
     m_scene.reset();
     m_viewport.reset();
     m_device.reset();
-    Shared().clipper.reset();
-    Shared().retainedMode.reset();
+    m_context.SetSharedClipper(nullptr);
+    m_context.SetRetainedMode(nullptr);
     // The rest of the scene goes too: nothing is drawn any more, and no GPU-backed object should
     // outlive its device.
     m_cubeBuilder.reset();
@@ -197,30 +164,31 @@ bool CSceneView::RenderFrame()
     m_dirty = false;
     m_inMotion = AnyFrameMoves(*m_scene);
     if (m_camera) {
-        m_cameraPosition = m_camera->GetPosition(nullptr);
-        m_camera->GetRotation(nullptr, m_cameraRotationAxis, m_cameraRotationAngle);
-        m_camera->GetOrientation(nullptr, m_cameraDirection, m_cameraUp);
+        m_lastCamera.position = m_camera->GetPosition(nullptr);
+        m_camera->GetRotation(nullptr, m_lastCamera.rotationAxis, m_lastCamera.rotationAngle);
+        m_camera->GetOrientation(nullptr, m_lastCamera.direction, m_lastCamera.up);
     }
     return true;
 }
 
 void CSceneView::RenderIfReady()
 {
-    if (ReadyMarker())
+    if (m_context.ReadyMarker())
         RenderFrame();
 }
 
 QWidget* CSceneView::CreateClipperAndDevice(QWidget* window)
 {
-    const auto rm = RetainedMode();
-    Shared().clipper = rm ? rm->CreateClipper() : nullptr;
-    if (!Shared().clipper) {
+    const auto rm = m_context.RetainedMode();
+    m_context.SetSharedClipper(rm ? rm->CreateClipper() : nullptr);
+    const auto& clipper = m_context.SharedClipper();
+    if (!clipper) {
         ShowError(" clipper create failed 1", "error");
         return nullptr;
     }
-    if (rm::Failed(Shared().clipper->SetHWnd(window))) {
+    if (rm::Failed(clipper->SetHWnd(window))) {
         ShowError(" clipper set failed 2", "error");
-        Shared().clipper.reset();
+        m_context.SetSharedClipper(nullptr);
         return nullptr;
     }
     m_colorModel = rm::COLOR_RGB;
@@ -233,11 +201,12 @@ QWidget* CSceneView::CreateClipperAndDevice(QWidget* window)
 
 bool CSceneView::CreateDeviceAndViewport(QWidget* window)
 {
-    const auto rm = RetainedMode();
+    const auto rm = m_context.RetainedMode();
     const auto createDevice = [&](std::optional<std::uint32_t> id) -> std::shared_ptr<rm::Device> {
-        if (Shared().deviceFactory)
-            return Shared().deviceFactory(Shared().clipper, id, kDeviceSize, kDeviceSize);
-        return rm ? rm->CreateDeviceFromClipper(Shared().clipper, id, kDeviceSize, kDeviceSize) : nullptr;
+        const auto& clipper = m_context.SharedClipper();
+        if (const auto& factory = m_context.DeviceFactoryForTesting())
+            return factory(clipper, id, kDeviceSize, kDeviceSize);
+        return rm ? rm->CreateDeviceFromClipper(clipper, id, kDeviceSize, kDeviceSize) : nullptr;
     };
     m_device = createDevice(FindDeviceGuid(m_colorModel, false));
     if (!m_device)
@@ -294,12 +263,15 @@ std::optional<std::uint32_t> CSceneView::FindDeviceGuid(std::uint32_t colorModel
 {
     const int bits = ScreenBitsPerPixel(nullptr);
     const std::uint32_t model = colorModel == rm::COLOR_MONO ? rm::COLOR_MONO : rm::COLOR_RGB;
-    auto& result = Shared().deviceSearchResult;
-    result.reset();
-    result = rm::FindDevice(model, forceSoftware);
+    m_context.SetDeviceSearchResult(std::nullopt);
+    rm::Graphics* graphics = m_context.Graphics().get();
+    if (!graphics)
+        return std::nullopt;
+    auto result = rm::FindDevice(*graphics, model, forceSoftware);
     // A hardware device that cannot draw at the screen's depth is passed over for software.
     if (result && result->hardware && (result->renderDepths & DepthFlagForBits(bits)) == 0)
-        result = rm::FindDevice(model, true);
+        result = rm::FindDevice(*graphics, model, true);
+    m_context.SetDeviceSearchResult(result);
     if (!result)
         return std::nullopt;
     return result->id;
@@ -319,6 +291,28 @@ std::uint32_t CSceneView::DepthFlagForBits(int bitsPerPixel)
     }
 }
 
+bool CSceneView::BuildOffscreen(const std::shared_ptr<rm::RM>& rm, int width, int height, QString* error)
+{
+    auto fail = [error](const char* text) {
+        if (error && error->isEmpty())
+            *error = QString::fromLatin1(text);
+        return false;
+    };
+    m_scene = rm ? rm->CreateFrame(nullptr) : nullptr;
+    if (!m_scene)
+        return fail("no scene root");
+    m_scene->SetName("m_scene");
+    if (!BuildScene(m_scene, rm))
+        return fail("the scene could not be built");
+    m_device = rm->CreateOffscreenDevice(width, height, error);
+    if (!m_device)
+        return fail("no offscreen device");
+    m_viewport = rm->CreateViewport(m_device, m_camera, 0, 0, width, height);
+    if (!m_viewport || rm::Failed(m_viewport->SetBack(kBackPlane)))
+        return fail("no viewport");
+    return true;
+}
+
 bool CSceneView::CreateScene()
 {
     m_scratchMaterial.reset();
@@ -326,7 +320,7 @@ bool CSceneView::CreateScene()
     m_light.reset();
     m_scratchBuilder.reset();
     m_cubeHolder.reset();
-    const auto rm = RetainedMode();
+    const auto rm = m_context.RetainedMode();
     m_scene = rm ? rm->CreateFrame(nullptr) : nullptr;
     if (!m_scene)
         return false;
@@ -377,11 +371,11 @@ void CSceneView::ResetToStart()
 CameraReadouts CSceneView::CameraReadoutsNow() const
 {
     CameraReadouts readouts;
-    readouts.position = m_cameraPosition;
-    readouts.rotationAxis = m_cameraRotationAxis;
-    readouts.rotationAngle = m_cameraRotationAngle;
-    readouts.direction = m_cameraDirection;
-    readouts.up = m_cameraUp;
+    readouts.position = m_lastCamera.position;
+    readouts.rotationAxis = m_lastCamera.rotationAxis;
+    readouts.rotationAngle = m_lastCamera.rotationAngle;
+    readouts.direction = m_lastCamera.direction;
+    readouts.up = m_lastCamera.up;
     readouts.gridCentre = m_gridFrame ? m_gridFrame->GetPosition(nullptr) : rm::Vector{};
     return readouts;
 }

@@ -3,13 +3,14 @@
 // scene whenever the thread has nothing else to do. The main window makes one on its first paint;
 // the material editor makes a second one for its preview and runs its loop nested in the first.
 //
-// Members are plain data with direct access: the other parts of the program read the camera, the
-// grid and the final mesh from here and call RenderFrame() after they change the scene.
+// The other parts of the program reach the camera, the grid and the final mesh through the scene
+// API below and call RenderFrame() (or Invalidate()) after they change the scene.
 #pragma once
 
 #include "model/StartValues.h"
 #include "platform/rm/RM.h"
 #include "view/KeyboardSink.h"
+#include "view/LoopContext.h"
 
 #include <QPointer>
 #include <QWidget>
@@ -21,7 +22,8 @@
 
 class CSceneView {
 public:
-    CSceneView() = default;
+    // A render host of the application whose frame loops share `context`.
+    explicit CSceneView(view::LoopContext& context) : m_context(context) {}
     CSceneView(const CSceneView&) = delete;
     CSceneView& operator=(const CSceneView&) = delete;
 
@@ -44,23 +46,97 @@ public:
     // True when the next frame can differ from the last one drawn.
     bool NeedsFrame() const { return m_dirty || m_inMotion; }
 
-    // The scene API the edit controller, the pages and the file commands use (new code uses these
-    // rather than the fields below, which are to become private).
+    // The scene objects. The rest of the program reaches the scene only through these.
     // The mesh being built: vertex i is point i. Replaced by Set To Frame and by loading.
     const std::shared_ptr<rm::MeshBuilder>& FinalMesh() const { return m_finalMesh; }
     void SetFinalMesh(std::shared_ptr<rm::MeshBuilder> mesh) { m_finalMesh = std::move(mesh); }
-    // The frame that holds the point markers of loaded groups.
-    const std::shared_ptr<rm::Frame>& MarkerFrame() const { return m_markerFrame; }
     // The scene root "m_scene": the placed points' markers hang here.
     const std::shared_ptr<rm::Frame>& SceneRoot() const { return m_scene; }
+    // The root a scene is built below (the frame loop makes its own; offscreen views set theirs).
+    void SetSceneRoot(std::shared_ptr<rm::Frame> root) { m_scene = std::move(root); }
+    // The frame below the root that holds loaded and converted meshes.
+    const std::shared_ptr<rm::Frame>& SceneGroup() const { return m_sceneGroup; }
+    // The frame that holds the point markers of loaded groups.
+    const std::shared_ptr<rm::Frame>& MarkerFrame() const { return m_markerFrame; }
     const std::shared_ptr<rm::Frame>& Camera() const { return m_camera; }
+    const std::shared_ptr<rm::Frame>& CameraMarkerFrame() const { return m_cameraMarkerFrame; }
+    const std::shared_ptr<rm::Light>& Light() const { return m_light; }
     const std::shared_ptr<rm::Frame>& GridFrame() const { return m_gridFrame; }
     const std::shared_ptr<rm::MeshBuilder>& GridMesh() const { return m_gridBuilder; }
+    // The grid's mesh after Set Grid gave it a picture.
+    void SetGridMesh(std::shared_ptr<rm::MeshBuilder> grid) { m_gridBuilder = std::move(grid); }
+    // The box around the selected group; none while no group is selected.
+    const std::shared_ptr<rm::MeshBuilder>& SelectionMesh() const { return m_selectionMesh; }
+    void SetSelectionMesh(std::shared_ptr<rm::MeshBuilder> box) { m_selectionMesh = std::move(box); }
+    // The reference cube: its builder "cube" in the holder "frame1", the mesh made from it, and a
+    // second pointer to the builder that holds no reference.
+    const std::shared_ptr<rm::MeshBuilder>& CubeBuilder() const { return m_cubeBuilder; }
+    const std::weak_ptr<rm::MeshBuilder>& CubeBuilderCopy() const { return m_cubeBuilderCopy; }
+    const std::shared_ptr<rm::Mesh>& CubeMesh() const { return m_cubeMesh; }
+    const std::shared_ptr<rm::Frame>& CubeFrame() const { return m_cubeFrame; }
+    const std::shared_ptr<rm::Frame>& CubeHolder() const { return m_cubeHolder; }
+    // True while the scene build's scratch objects are still held (only during the build).
+    bool HoldsScratchObjects() const { return m_scratchBuilder || m_scratchMaterial; }
+    const std::shared_ptr<rm::Device>& Device() const { return m_device; }
     const std::shared_ptr<rm::Viewport>& Viewport() const { return m_viewport; }
+    // A view without a window (tests, benchmarks, tools): a scene root "m_scene" with the scene
+    // built below it, an offscreen device of `width` x `height` and its viewport, back plane as the
+    // frame loop sets it. False with `error` set at the first step that failed.
+    bool BuildOffscreen(const std::shared_ptr<rm::RM>& rm, int width, int height, QString* error = nullptr);
+    // Drops the viewport: the next frame fails (tests of a failing render).
+    void DropViewport() { m_viewport.reset(); }
     // True once BuildScene has run to the end.
     bool SceneBuilt() const { return m_sceneBuilt; }
     // Renders one frame when the scene is built; false when there is none or it failed.
     bool RenderSceneFrame() { return m_sceneBuilt && RenderFrame(); }
+    // Number of frames RenderFrame() has drawn.
+    std::uint64_t FramesRendered() const { return m_framesRendered; }
+
+    // The camera in world coordinates after the last frame drawn.
+    struct CameraState {
+        rm::Vector position;
+        rm::Vector rotationAxis;
+        float rotationAngle = 0.0f;
+        rm::Vector direction;
+        rm::Vector up;
+    };
+    const CameraState& LastCamera() const { return m_lastCamera; }
+    // The readouts' source without a frame (tests of the readouts).
+    void SetLastCamera(const CameraState& camera) { m_lastCamera = camera; }
+
+    // The view settings the keyboard and the menus change.
+    float CameraSpeed() const { return m_cameraSpeed; }
+    void SetCameraSpeed(float speed) { m_cameraSpeed = speed; }
+    float RotationStep() const { return m_rotationStep; } // radians per key step
+    void SetRotationStep(float radians) { m_rotationStep = radians; }
+    float ViewSpacing() const { return m_viewSpacing; }
+    void SetViewSpacing(float spacing) { m_viewSpacing = spacing; }
+    float GridDistance() const { return m_gridDistance; }
+    void SetGridDistance(float distance) { m_gridDistance = distance; }
+    float PresetView() const { return m_presetView; }
+    void SetPresetView(float view) { m_presetView = view; }
+    // Picking holds the vertical (horizontal lock) or the horizontal (vertical lock) mouse
+    // coordinate.
+    bool HorizontalLock() const { return m_horizontalLock; }
+    void SetHorizontalLock(bool on) { m_horizontalLock = on; }
+    bool VerticalLock() const { return m_verticalLock; }
+    void SetVerticalLock(bool on) { m_verticalLock = on; }
+    // True once the main window has placed the panel host beside the view.
+    bool PanelPlaced() const { return m_panelPlaced; }
+    void SetPanelPlaced(bool placed) { m_panelPlaced = placed; }
+    // Counted up by the command menu's conversions; names the next object.
+    int ObjectCounter() const { return m_objectCounter; }
+    void SetObjectCounter(int count) { m_objectCounter = count; }
+
+    // Ends this host's frame loop at its next pass (the material editor's OK and Cancel).
+    void EndLoop() { m_quit = 1; }
+    bool LoopEnding() const { return m_quit != 0; }
+    // The loop took a quit message with `code`: it ends and returns the code.
+    void TakeQuitMessage(int code)
+    {
+        m_quit = 1;
+        m_lastMessageCode = code;
+    }
 
     // New: the camera, the grid and the view settings as a fresh window has them: the camera at
     // (0, 0, -grid distance) looking along +z, nothing moving, a plain wire grid at its start place
@@ -76,44 +152,33 @@ public:
     // failing step; what was made so far stays in the members.
     bool BuildScene(const std::shared_ptr<rm::Frame>& sceneRoot, const std::shared_ptr<rm::RM>& rm);
 
-    // Process-wide state shared by every render host and frame loop.
-    // The retained-mode object: made when a frame loop starts, released when it ends. Code that
-    // finds none makes one and stores it with the setter.
-    static std::shared_ptr<rm::RM> RetainedMode();
-    static void SetRetainedMode(std::shared_ptr<rm::RM> rm);
-    // The clipper of the last device set-up; released when its loop ends.
-    static std::shared_ptr<rm::Clipper> SharedClipper();
-    // The quit flag: cleared before a frame loop starts, set by the main window's destroy step and
-    // when the material editor's window goes. A running loop ends at the next message.
-    static void SetQuitFlag(int value = 1);
-    static int QuitFlag();
-    // The ready marker: set before a frame loop starts; while set, a pass of the loop that found
-    // no message renders one extra frame.
-    static void SetReadyMarker(bool ready);
-    static bool ReadyMarker();
-    // The device found by the last device search.
-    static const std::optional<rm::DeviceDescription>& DeviceSearchResult();
-    // Posts the quit message: the innermost running frame loop takes it, never dispatches it, and
-    // ends with `code` as its result. Without a running loop it is dropped.
-    static void PostQuitMessage(int code = 0);
-
     // Render-depth flag of a screen depth (the published bit-depth flags); 0 for other depths.
     static std::uint32_t DepthFlagForBits(int bitsPerPixel);
 
-    // Test seams. The device factory replaces device creation on a clipper; the frame-pass
-    // observer is told after every pass of the loop whether it found a message and how many
-    // frames it rendered.
-    using DeviceFactory = std::function<std::shared_ptr<rm::Device>(
-        const std::shared_ptr<rm::Clipper>&, std::optional<std::uint32_t> deviceId, int width,
-        int height)>;
-    static void SetDeviceFactoryForTesting(DeviceFactory factory);
-    std::function<void(bool idle, int framesRendered)> m_passObserver;
+    // Test seam: the frame-pass observer is told after every pass of the loop whether it found a
+    // message and how many frames it rendered.
+    using PassObserverFn = std::function<void(bool idle, int framesRendered)>;
+    void SetPassObserver(PassObserverFn observer) { m_passObserver = std::move(observer); }
+    const PassObserverFn& PassObserver() const { return m_passObserver; }
+
+    // What this host's frame loop shares with the application's other loops.
+    view::LoopContext& Context() const { return m_context; }
 
     // Where the keyboard commands of this host's frame loop show their readouts and ask the exit
     // question (the main window); none by default.
     void SetKeyboardSink(IKeyboardSink* sink) { m_keyboardSink = sink; }
     IKeyboardSink* KeyboardSink() const { return m_keyboardSink; }
 
+    // Device and scene set-up, in the order the loop runs them.
+    QWidget* CreateClipperAndDevice(QWidget* window);
+    bool CreateDeviceAndViewport(QWidget* window);
+    std::optional<std::uint32_t> FindDeviceGuid(std::uint32_t colorModel, bool forceSoftware);
+    bool CreateScene();
+
+private:
+    void ReleaseObjects();
+
+    view::LoopContext& m_context;
     // --- members, in the order of the render host's record ---
     QPointer<QWidget> m_ownerWindow;                    // the material preview's host window
     std::shared_ptr<rm::Frame> m_camera;                // "m_camera"
@@ -135,12 +200,7 @@ public:
     int m_objectCounter = 0;                            // counted up by the command menu
     std::shared_ptr<rm::MeshBuilder> m_finalMesh;       // "finalMesh": vertex i is point i
     std::shared_ptr<rm::Frame> m_markerFrame;           // point markers of loaded groups
-    // Camera state in world coordinates after the last frame.
-    rm::Vector m_cameraPosition;
-    rm::Vector m_cameraRotationAxis;
-    rm::Vector m_cameraDirection;
-    rm::Vector m_cameraUp;
-    float m_cameraRotationAngle = 0.0f;
+    CameraState m_lastCamera;
     bool m_sceneBuilt = false;
     bool m_horizontalLock = false; // picking holds the vertical mouse coordinate
     bool m_verticalLock = false;   // picking holds the horizontal mouse coordinate
@@ -155,17 +215,8 @@ public:
     float m_viewSpacing = start::kViewSpacing;
     std::shared_ptr<rm::MeshBuilder> m_selectionMesh;   // the box of the selected group
 
-    // Number of frames RenderFrame() has drawn.
     std::uint64_t m_framesRendered = 0;
-
-    // Device and scene set-up, in the order the loop runs them.
-    QWidget* CreateClipperAndDevice(QWidget* window);
-    bool CreateDeviceAndViewport(QWidget* window);
-    std::optional<std::uint32_t> FindDeviceGuid(std::uint32_t colorModel, bool forceSoftware);
-    bool CreateScene();
-
-private:
-    void ReleaseObjects();
+    PassObserverFn m_passObserver;
 
     bool m_dirty = true;      // something changed since the last frame drawn
     bool m_inMotion = false;  // a frame had a rotation or velocity after the last frame drawn

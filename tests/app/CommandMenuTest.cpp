@@ -5,6 +5,7 @@
 #include "model/ClipTexture.h"
 #include "platform/ui/Controls.h"
 #include "platform/ui/ScriptedResponder.h"
+#include "support/TestLoops.h"
 
 #include <QAction>
 #include <QImage>
@@ -80,7 +81,7 @@ void ChooseFromMenu(CVelmoraDlg& window, QPoint pos, int command, bool* menuOpen
 
 TEST(CommandMenu, RightClickInTheViewThenExitClosesLikeOk)
 {
-    CVelmoraDlg window;
+    CVelmoraDlg window{ TestLoops() };
     bool opened = false;
     const int result = RunWithScene(window, [&] { ChooseFromMenu(window, QPoint(120, 150), cmd::ID_EXIT, &opened); });
     EXPECT_TRUE(opened);
@@ -90,15 +91,15 @@ TEST(CommandMenu, RightClickInTheViewThenExitClosesLikeOk)
 
 TEST(CommandMenu, DismissingItChangesNothing)
 {
-    CVelmoraDlg window;
+    CVelmoraDlg window{ TestLoops() };
     bool opened = false;
     bool stillOpen = false;
     std::uint64_t framesBefore = 0;
     std::uint64_t framesAfter = 0;
     RunWithScene(window, [&] {
-        framesBefore = window.m_view->m_framesRendered;
+        framesBefore = window.m_view->FramesRendered();
         ChooseFromMenu(window, QPoint(500, 400), 0, &opened); // in the status area
-        framesAfter = window.m_view->m_framesRendered;
+        framesAfter = window.m_view->FramesRendered();
         stillOpen = window.isVisible() && window.DestroyStepRuns() == 0;
         window.accept();
     });
@@ -110,7 +111,7 @@ TEST(CommandMenu, DismissingItChangesNothing)
 
 TEST(CommandMenu, NewEmptiesTheModelAndKeepsTheWindow)
 {
-    CVelmoraDlg window;
+    CVelmoraDlg window{ TestLoops() };
     bool stillOpen = false;
     RunWithScene(window, [&] {
         ASSERT_TRUE(window.m_model.recordPlacedPoint(Vector{ 1, 2, 3 }, Point2{ 5, 5 }));
@@ -128,7 +129,7 @@ TEST(CommandMenu, NewEmptiesTheModelAndKeepsTheWindow)
 // name, enabled only when there is a step to take back or do again.
 TEST(CommandMenu, UndoAndRedoThroughTheKeysAndTheEditMenu)
 {
-    CVelmoraDlg window;
+    CVelmoraDlg window{ TestLoops() };
     std::vector<std::string> offered;
     RunWithScene(window, [&] {
         window.activateWindow();
@@ -170,7 +171,7 @@ TEST(CommandMenu, UndoAndRedoThroughTheKeysAndTheEditMenu)
 
 TEST(CommandMenu, AboutOpensTheAboutBox)
 {
-    CVelmoraDlg window;
+    CVelmoraDlg window{ TestLoops() };
     QString title;
     RunWithScene(window, [&] {
         WhenModalOpens(&window, [&](QWidget* about) {
@@ -185,7 +186,7 @@ TEST(CommandMenu, AboutOpensTheAboutBox)
 
 TEST(CommandMenu, PointColorTakesTheChosenColourAndCancelKeepsIt)
 {
-    CVelmoraDlg window;
+    CVelmoraDlg window{ TestLoops() };
     ui::ScriptedResponder responder;
     responder.colorAnswers = { std::nullopt, QColor(255, 0, 0) };
     QRgb afterCancel = 0;
@@ -217,7 +218,7 @@ struct GridCommands : ::testing::Test {
     QTemporaryDir dir;
     QString picture = dir.filePath(QStringLiteral("sky.bmp"));
     ui::ScriptedResponder responder;
-    CVelmoraDlg window;
+    CVelmoraDlg window{ TestLoops() };
 
     GridCommands()
     {
@@ -226,14 +227,14 @@ struct GridCommands : ::testing::Test {
         image.save(picture, "BMP");
     }
 
-    std::vector<std::shared_ptr<rm::Visual>> GridVisuals() const { return window.m_view->m_gridFrame->GetVisuals(); }
+    std::vector<std::shared_ptr<rm::Visual>> GridVisuals() const { return window.m_view->GridFrame()->GetVisuals(); }
 };
 
 TEST_F(GridCommands, SetPictureSpansThePictureOverTheGridAndSetGridBringsTheWireBack)
 {
     responder.fileAnswers = { picture };
     RunWithScene(window, [&] {
-        const std::shared_ptr<rm::MeshBuilder> grid = window.m_view->m_gridBuilder;
+        const std::shared_ptr<rm::MeshBuilder> grid = window.m_view->GridMesh();
         window.OnCommand(cmd::ID_SET_PICTURE);
         ASSERT_NE(grid->GetTexture(), nullptr);
         EXPECT_EQ(grid->GetColor(), 0xFFFFFFFFu);
@@ -247,13 +248,13 @@ TEST_F(GridCommands, SetPictureSpansThePictureOverTheGridAndSetGridBringsTheWire
         EXPECT_FLOAT_EQ(v, 1.0f);
         grid->GetTextureCoordinates(4, u, v); // (0, 40): top middle
         EXPECT_FLOAT_EQ(u, 0.5f);
-        EXPECT_EQ(window.m_view->m_gridBuilder, grid);
+        EXPECT_EQ(window.m_view->GridMesh(), grid);
 
         window.OnCommand(cmd::ID_SET_GRID);
         const auto visuals = GridVisuals();
         ASSERT_EQ(visuals.size(), 1u);
         EXPECT_NE(visuals[0], grid);
-        EXPECT_EQ(visuals[0], window.m_view->m_gridBuilder);
+        EXPECT_EQ(visuals[0], window.m_view->GridMesh());
         EXPECT_EQ(visuals[0]->GetName(), "grid");
         EXPECT_EQ(visuals[0]->GetQuality(), rm::RENDER_WIREFRAME);
         EXPECT_EQ(visuals[0]->GetTexture(), nullptr);
@@ -268,13 +269,13 @@ TEST_F(GridCommands, SetPictureWithGridKeepsThePictureBeneathANewWireGrid)
 {
     responder.fileAnswers = { picture };
     RunWithScene(window, [&] {
-        const std::shared_ptr<rm::MeshBuilder> pictured = window.m_view->m_gridBuilder;
+        const std::shared_ptr<rm::MeshBuilder> pictured = window.m_view->GridMesh();
         window.OnCommand(cmd::ID_SET_PICTURE_WITH_GRID);
         const auto visuals = GridVisuals();
         ASSERT_EQ(visuals.size(), 2u);
         EXPECT_EQ(visuals[0], pictured);
         EXPECT_NE(pictured->GetTexture(), nullptr);
-        EXPECT_EQ(visuals[1], window.m_view->m_gridBuilder);
+        EXPECT_EQ(visuals[1], window.m_view->GridMesh());
         EXPECT_EQ(visuals[1]->GetName(), "grid");
         EXPECT_EQ(visuals[1]->GetQuality(), rm::RENDER_WIREFRAME);
         window.accept();
@@ -290,11 +291,11 @@ TEST_F(GridCommands, AnUnreadablePictureOrACancelLeavesTheGridAsItWas)
     file.close();
     responder.fileAnswers = { broken, std::nullopt };
     RunWithScene(window, [&] {
-        const std::shared_ptr<rm::MeshBuilder> grid = window.m_view->m_gridBuilder;
+        const std::shared_ptr<rm::MeshBuilder> grid = window.m_view->GridMesh();
         window.OnCommand(cmd::ID_SET_PICTURE);
         window.OnCommand(cmd::ID_SET_PICTURE_WITH_GRID);
         EXPECT_EQ(GridVisuals().size(), 1u);
-        EXPECT_EQ(window.m_view->m_gridBuilder, grid);
+        EXPECT_EQ(window.m_view->GridMesh(), grid);
         EXPECT_EQ(grid->GetTexture(), nullptr);
         EXPECT_EQ(grid->GetQuality(), rm::RENDER_WIREFRAME);
         window.accept();
@@ -305,24 +306,24 @@ TEST_F(GridCommands, AnUnreadablePictureOrACancelLeavesTheGridAsItWas)
 
 TEST(CommandMenu, SetToFrameMovesTheMeshIntoAFrameAndStartsANewOne)
 {
-    CVelmoraDlg window;
+    CVelmoraDlg window{ TestLoops() };
     RunWithScene(window, [&] {
         CSceneView& view = *window.m_view;
-        const std::shared_ptr<rm::MeshBuilder> old = view.m_finalMesh;
+        const std::shared_ptr<rm::MeshBuilder> old = view.FinalMesh();
         old->AddVertex(1, 2, 3);
-        const std::size_t children = view.m_sceneGroup->GetChildren().size();
+        const std::size_t children = view.SceneGroup()->GetChildren().size();
         window.OnCommand(cmd::ID_SET_TO_FRAME);
-        ASSERT_EQ(view.m_sceneGroup->GetChildren().size(), children + 1);
-        const auto& frame = view.m_sceneGroup->GetChildren().back();
+        ASSERT_EQ(view.SceneGroup()->GetChildren().size(), children + 1);
+        const auto& frame = view.SceneGroup()->GetChildren().back();
         ASSERT_EQ(frame->GetVisuals().size(), 1u);
         EXPECT_EQ(frame->GetVisuals()[0], old);
-        EXPECT_EQ(view.m_objectCounter, 1);
-        ASSERT_NE(view.m_finalMesh, old);
-        EXPECT_EQ(view.m_finalMesh->GetVertexCount(), 0);
-        EXPECT_EQ(view.m_finalMesh->GetName(), "finalMesh");
-        const auto& rootVisuals = view.m_scene->GetVisuals();
-        EXPECT_NE(std::find(rootVisuals.begin(), rootVisuals.end(), view.m_finalMesh), rootVisuals.end());
-        EXPECT_NE(CSceneView::RetainedMode(), nullptr);
+        EXPECT_EQ(view.ObjectCounter(), 1);
+        ASSERT_NE(view.FinalMesh(), old);
+        EXPECT_EQ(view.FinalMesh()->GetVertexCount(), 0);
+        EXPECT_EQ(view.FinalMesh()->GetName(), "finalMesh");
+        const auto& rootVisuals = view.SceneRoot()->GetVisuals();
+        EXPECT_NE(std::find(rootVisuals.begin(), rootVisuals.end(), view.FinalMesh()), rootVisuals.end());
+        EXPECT_NE(TestLoops().RetainedMode(), nullptr);
         window.accept();
     });
 }

@@ -81,11 +81,11 @@ TEST(SetGroup, CommitsThePlacedPointsAndListsThemAndTheGroup)
         EXPECT_EQ(list[5], 0u);
         EXPECT_EQ(store.mouseList(0)[4].x, 14);
         EXPECT_EQ(store.mouseList(0)[4].y, 24);
-        EXPECT_FLOAT_EQ(store.camera(0).m_CamPosZ, window.m_view->m_cameraPosition.z);
-        EXPECT_FLOAT_EQ(store.camera(0).m_CamOrDirZ, window.m_view->m_cameraDirection.z);
-        EXPECT_FLOAT_EQ(store.camera(0).m_CamOrUpY, window.m_view->m_cameraUp.y);
-        EXPECT_FLOAT_EQ(store.camera(0).m_CamRotY, window.m_view->m_cameraRotationAxis.y);
-        EXPECT_FLOAT_EQ(store.camera(0).m_CamTheta, window.m_view->m_cameraRotationAngle);
+        EXPECT_FLOAT_EQ(store.camera(0).m_CamPosZ, window.m_view->LastCamera().position.z);
+        EXPECT_FLOAT_EQ(store.camera(0).m_CamOrDirZ, window.m_view->LastCamera().direction.z);
+        EXPECT_FLOAT_EQ(store.camera(0).m_CamOrUpY, window.m_view->LastCamera().up.y);
+        EXPECT_FLOAT_EQ(store.camera(0).m_CamRotY, window.m_view->LastCamera().rotationAxis.y);
+        EXPECT_FLOAT_EQ(store.camera(0).m_CamTheta, window.m_view->LastCamera().rotationAngle);
         EXPECT_FLOAT_EQ(store.camera(0).m_GridPosX, 0.0f);
 
         // Three more: rows 5 to 7, group 1 of three members.
@@ -202,8 +202,8 @@ TEST(EditModes, NudgingAPointRewritesItsRow)
 {
     WithWindow([](CVelmoraDlg& window) {
         Place(window, 2);
-        window.m_view->m_finalMesh->AddVertex(0, 0, 0);
-        window.m_view->m_finalMesh->AddVertex(1, 2, -1);
+        window.m_view->FinalMesh()->AddVertex(0, 0, 0);
+        window.m_view->FinalMesh()->AddVertex(1, 2, -1);
         Click(window, 1065); // rows 0 and 1
         auto marker = rm::MeshBuilder::Create();
         for (int v = 0; v < 4; ++v)
@@ -231,7 +231,7 @@ TEST(CommandMenuSpacing, OkCopiesTheSpacingIntoTheView)
         });
         window.OnCommand(cmd::ID_POINT_SPACING);
         EXPECT_FLOAT_EQ(window.m_model.pointSpacing, 51 * 0.002f - 0.002f);
-        EXPECT_FLOAT_EQ(window.m_view->m_viewSpacing, window.m_model.pointSpacing);
+        EXPECT_FLOAT_EQ(window.m_view->ViewSpacing(), window.m_model.pointSpacing);
         EXPECT_EQ(ui::ControlText(&window, 1067), QStringLiteral("Spacing: 0.100000"));
 
         WhenModalOpens(&window, [](QWidget* dialog) {
@@ -276,11 +276,11 @@ TEST(Symmetry, SymXMirrorsThePendingMembersTopToBottomFromTheLast)
         const Vector placed = window.m_model.point(3);
         EXPECT_NEAR(placed.x, expected->x, 1e-4);
         EXPECT_NEAR(placed.y, expected->y, 1e-4);
-        EXPECT_EQ(window.m_view->m_finalMesh->GetVertexCount(), 4);
+        EXPECT_EQ(window.m_view->FinalMesh()->GetVertexCount(), 4);
         EXPECT_EQ(ui::ControlText(&window, 1001), QString::asprintf("%.6f", double(expected->x)));
         // The markers of the new points are in the scene root, named by their indices.
         int named = 0;
-        for (const auto& visual : window.m_view->m_scene->GetVisuals())
+        for (const auto& visual : window.m_view->SceneRoot()->GetVisuals())
             named += visual->GetName() == "2" || visual->GetName() == "3";
         EXPECT_EQ(named, 2);
 

@@ -17,6 +17,7 @@
 #include "platform/ui/ScriptedResponder.h"
 #include "platform/xfile/AtomicFile.h"
 #include "support/ModelConsistency.h"
+#include "support/TestLoops.h"
 
 #include <QDir>
 #include <QImage>
@@ -306,7 +307,7 @@ TEST(FileCommands, SetToFrameStartsTheNumberingOverWithTheNewMesh)
         const auto finished = window.m_view->FinalMesh();
         window.OnCommand(cmd::ID_SET_TO_FRAME);
         // The finished mesh is drawn once, from its frame in the scene group.
-        const auto& holders = window.m_view->m_sceneGroup->GetChildren();
+        const auto& holders = window.m_view->SceneGroup()->GetChildren();
         ASSERT_FALSE(holders.empty());
         EXPECT_EQ(holders.back()->GetVisuals(), (std::vector<std::shared_ptr<rm::Visual>>{ finished }));
         const auto& rootVisuals = window.m_view->SceneRoot()->GetVisuals();
@@ -356,25 +357,25 @@ WindowState StateOf(CVelmoraDlg& window)
 {
     WindowState s;
     CSceneView& view = *window.m_view;
-    PushPose(s.camera, *view.m_camera);
-    PushPose(s.grid, *view.m_gridFrame);
-    for (const auto& visual : view.m_gridFrame->GetVisuals())
+    PushPose(s.camera, *view.Camera());
+    PushPose(s.grid, *view.GridFrame());
+    for (const auto& visual : view.GridFrame()->GetVisuals())
         s.gridVisuals.push_back(visual->GetName());
-    s.gridTextured = view.m_gridBuilder->GetTexture() != nullptr;
-    for (const auto& frame : { view.m_camera, view.m_gridFrame }) {
+    s.gridTextured = view.GridMesh()->GetTexture() != nullptr;
+    for (const auto& frame : { view.Camera(), view.GridFrame() }) {
         const rm::Vector v = frame->GetVelocity(nullptr);
         rm::Vector axis;
         float theta = 0;
         frame->GetRotation(nullptr, axis, theta);
         s.moving = s.moving || v.x != 0 || v.y != 0 || v.z != 0 || theta != 0;
     }
-    s.selectionBox = view.m_selectionMesh != nullptr;
-    s.speed = view.m_cameraSpeed;
-    s.rotationStep = view.m_rotationStep;
-    s.viewSpacing = view.m_viewSpacing;
-    s.gridDistance = view.m_gridDistance;
-    s.horizontalLock = view.m_horizontalLock;
-    s.verticalLock = view.m_verticalLock;
+    s.selectionBox = view.SelectionMesh() != nullptr;
+    s.speed = view.CameraSpeed();
+    s.rotationStep = view.RotationStep();
+    s.viewSpacing = view.ViewSpacing();
+    s.gridDistance = view.GridDistance();
+    s.horizontalLock = view.HorizontalLock();
+    s.verticalLock = view.VerticalLock();
     const std::set<int> mouseReadouts = { idc::kMouseX, idc::kMouseY, idc::kMouseZ };
     for (QWidget* control : window.findChildren<QWidget*>()) {
         const int id = control->property("controlId").toInt();
@@ -401,8 +402,8 @@ WindowState StateOf(CVelmoraDlg& window)
     s.group2 = window.m_panels->m_groups->m_group2;
     s.materials = model.materials.size();
     s.materialRows = ui::ItemCount(window.m_panels->m_materials->m_list);
-    s.keptFrames = view.m_sceneGroup->GetChildren().size();
-    s.keptVisuals = view.m_sceneGroup->GetVisuals().size();
+    s.keptFrames = view.SceneGroup()->GetChildren().size();
+    s.keptVisuals = view.SceneGroup()->GetVisuals().size();
     return s;
 }
 
@@ -500,7 +501,7 @@ TEST(FileCommands, OpenAndSetToFrameForgetTheOldGroupsChoicesAndKeptMeshes)
         window.OnCommand(cmd::ID_SET_TO_FRAME);
         EXPECT_EQ(window.m_panels->m_groups->m_group2, -1);
         EXPECT_TRUE(ui::FindControlAs<QLineEdit>(window.m_panels->m_groups, idc::groups::kGroup2Edit)->text().isEmpty());
-        ASSERT_EQ(window.m_view->m_sceneGroup->GetChildren().size(), 1u) << "the kept mesh";
+        ASSERT_EQ(window.m_view->SceneGroup()->GetChildren().size(), 1u) << "the kept mesh";
 
         // A chosen front material from a table the file does not have.
         MaterialRecord blue;
@@ -519,8 +520,8 @@ TEST(FileCommands, OpenAndSetToFrameForgetTheOldGroupsChoicesAndKeptMeshes)
         Choose(responder, dir.filePath("plain.qzm"), 1);
         window.OnCommand(cmd::ID_FILE_OPEN);
         EXPECT_EQ(window.m_panels->m_groups->m_group2, -1);
-        EXPECT_TRUE(window.m_view->m_sceneGroup->GetChildren().empty()) << "Open removes the kept meshes";
-        EXPECT_TRUE(window.m_view->m_sceneGroup->GetVisuals().empty());
+        EXPECT_TRUE(window.m_view->SceneGroup()->GetChildren().empty()) << "Open removes the kept meshes";
+        EXPECT_TRUE(window.m_view->SceneGroup()->GetVisuals().empty());
         EXPECT_EQ(window.m_model.frontMaterialIndex, -1);
         EXPECT_EQ(window.m_model.frontColour.b, 0.0f) << "the old colour would paint the next faces";
         EXPECT_TRUE(ui::FindControlAs<QLineEdit>(window.m_panels->m_materials, idc::materials::kFrontIndexEdit)
@@ -542,7 +543,7 @@ TEST(FileCommands, AFileNamedAtStartIsOpenedAndABrokenOneLeavesAnEmptyModel)
     for (const QString& startup : { good, dir.filePath("missing.x") }) {
         SCOPED_TRACE(startup.toStdString());
         const std::size_t messages = responder.messages.size();
-        CVelmoraDlg window;
+        CVelmoraDlg window{ TestLoops() };
         EXPECT_TRUE(testing_app::RunWithStartupFile(window, startup));
         const bool isGood = startup == good;
         EXPECT_EQ(window.m_model.pointCount(), isGood ? 6u : 0u);

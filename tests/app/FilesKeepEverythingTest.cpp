@@ -10,6 +10,7 @@
 #include "platform/rm/MeshBuilder.h"
 #include "platform/ui/Controls.h"
 #include "platform/ui/ScriptedResponder.h"
+#include "support/TestLoops.h"
 #include "view/SceneView.h"
 
 #include <QFile>
@@ -141,7 +142,7 @@ TEST(FilesKeepEverything, APaletteNamedAtStartIsNotReadAsAModel)
     const QString palette = dir.filePath("colours.xmf");
     Write(palette, "QUARTZ Material V358\n");
     ui::ScriptedResponder responder;
-    CVelmoraDlg window;
+    CVelmoraDlg window{ TestLoops() };
     EXPECT_TRUE(testing_app::RunWithStartupFile(window, palette));
     ASSERT_EQ(responder.messages.size(), 1u);
     EXPECT_TRUE(responder.messages[0].text.contains("material palette")) << responder.messages[0].text.toStdString();

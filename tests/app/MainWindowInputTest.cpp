@@ -8,6 +8,7 @@
 #include "panels/PointCtrl.h"
 #include "platform/ui/Controls.h"
 #include "platform/ui/ScriptedResponder.h"
+#include "support/TestLoops.h"
 #include "view/Keyboard.h"
 
 #include <QAbstractButton>
@@ -45,10 +46,10 @@ void Activate(QWidget& widget)
 
 bool CameraMoves(const CSceneView& view)
 {
-    const rm::Vector v = view.m_camera->GetVelocity(nullptr);
+    const rm::Vector v = view.Camera()->GetVelocity(nullptr);
     rm::Vector axis;
     float theta = 0;
-    view.m_camera->GetRotation(nullptr, axis, theta);
+    view.Camera()->GetRotation(nullptr, axis, theta);
     return v.x != 0 || v.y != 0 || v.z != 0 || theta != 0;
 }
 
@@ -62,14 +63,14 @@ void SendWheel(QWidget& widget, QPoint at, int delta)
 
 bool NoModifierHeld()
 {
-    const KeyModifierFlags& flags = ModifierFlags();
+    const view::KeyModifierFlags& flags = TestLoops().ModifierFlags();
     return flags.ctrl == 0 && flags.shift == 0 && flags.alt == 0;
 }
 
 // Runs `body` inside a running, active main window, then closes it.
 void WithWindow(const std::function<void(CVelmoraDlg&)>& body)
 {
-    CVelmoraDlg window;
+    CVelmoraDlg window{ TestLoops() };
     bool timedOut = false;
     RunWithScene(window, [&] {
         Activate(window);
@@ -164,7 +165,7 @@ TEST(MainWindowKeys, HeldKeysAreLetGoWhenAnotherWindowTakesTheKeyboard)
         Press(window, Qt::Key_Control);
         Press(window, Qt::Key_Up, Qt::ControlModifier);
         ASSERT_TRUE(CameraMoves(*window.m_view));
-        ASSERT_EQ(ModifierFlags().ctrl, 1);
+        ASSERT_EQ(TestLoops().ModifierFlags().ctrl, 1);
         other.show();
         Activate(other);
         EXPECT_FALSE(window.isActiveWindow());
@@ -175,7 +176,7 @@ TEST(MainWindowKeys, HeldKeysAreLetGoWhenAnotherWindowTakesTheKeyboard)
         // The Ctrl release went to the other window; the next key carries the real state.
         Press(window, Qt::Key_Control);
         Press(window, Qt::Key_Up); // Ctrl is not down any more
-        EXPECT_EQ(ModifierFlags().ctrl, 0);
+        EXPECT_EQ(TestLoops().ModifierFlags().ctrl, 0);
         EXPECT_FALSE(CameraMoves(*window.m_view));
         Release(window, Qt::Key_Up);
         // And a Ctrl held down while another window had the keyboard counts at its next key.
@@ -265,27 +266,27 @@ TEST(MainWindowMouse, WheelFliesAndMiddleDragOrbitsWithReadouts)
 {
     WithWindow([](CVelmoraDlg& window) {
         CSceneView& view = *window.m_view;
-        const rm::Vector start = view.m_camera->GetPosition(nullptr);
+        const rm::Vector start = view.Camera()->GetPosition(nullptr);
         const auto wheel = [&](int delta, QPoint at) { SendWheel(window, at, delta); };
         wheel(120, kInView);
         wheel(120, kInView);
         wheel(-120, kInView);
-        const rm::Vector after = view.m_camera->GetPosition(nullptr);
-        EXPECT_NEAR(rm::VectorModulus(rm::VectorSubtract(after, start)), view.m_cameraSpeed, 1e-4f)
+        const rm::Vector after = view.Camera()->GetPosition(nullptr);
+        EXPECT_NEAR(rm::VectorModulus(rm::VectorSubtract(after, start)), view.CameraSpeed(), 1e-4f)
             << "two notches forward, one back";
         EXPECT_EQ(ui::ControlText(&window, 1005), QString::asprintf("%.6f", double(after.z)));
         wheel(120, QPoint(400, 300)); // outside the view
-        EXPECT_EQ(view.m_camera->GetPosition(nullptr).z, after.z);
+        EXPECT_EQ(view.Camera()->GetPosition(nullptr).z, after.z);
         EXPECT_FALSE(CameraMoves(view)) << "a step, not a motion";
 
         // The middle drag swings the camera around the grid's centre, keeping its distance.
-        const rm::Vector centre = view.m_gridFrame->GetPosition(nullptr);
+        const rm::Vector centre = view.GridFrame()->GetPosition(nullptr);
         const float distance = rm::VectorModulus(rm::VectorSubtract(after, centre));
         QTest::mousePress(window.windowHandle(), Qt::MiddleButton, {}, kInView);
         QTest::mouseMove(window.windowHandle(), kInView + QPoint(30, 0));
         QTest::mouseMove(window.windowHandle(), kInView + QPoint(30, 20));
         QTest::mouseRelease(window.windowHandle(), Qt::MiddleButton, {}, kInView + QPoint(30, 20));
-        const rm::Vector orbited = view.m_camera->GetPosition(nullptr);
+        const rm::Vector orbited = view.Camera()->GetPosition(nullptr);
         EXPECT_GT(rm::VectorModulus(rm::VectorSubtract(orbited, after)), 1.0f);
         EXPECT_NEAR(rm::VectorModulus(rm::VectorSubtract(orbited, centre)), distance, 1e-2f);
         EXPECT_EQ(ui::ControlText(&window, 1004), QString::asprintf("%.6f", double(orbited.x)));
@@ -334,7 +335,7 @@ TEST(ModelFull, EveryRefusedClickSaysWhichLimitWasReached)
 // Frames are drawn when something can have changed them, and only then.
 TEST(IdleRendering, AnIdleWindowDrawsNothingUntilSomethingHappens)
 {
-    CVelmoraDlg window;
+    CVelmoraDlg window{ TestLoops() };
     struct Phase {
         int passes = 0;
         int frames = 0;
@@ -344,7 +345,7 @@ TEST(IdleRendering, AnIdleWindowDrawsNothingUntilSomethingHappens)
     int pass = 0;
     RunWithScene(window, [&] {
         Activate(window);
-        window.m_view->m_passObserver = [&](bool, int frames) {
+        window.m_view->SetPassObserver([&](bool, int frames) {
             ++pass;
             phase->passes += 1;
             phase->frames += frames;
@@ -376,7 +377,7 @@ TEST(IdleRendering, AnIdleWindowDrawsNothingUntilSomethingHappens)
             case 100: window.reject(); break;
             default: break;
             }
-        };
+        });
     });
     EXPECT_EQ(idle.frames, 0) << "20 idle passes";
     EXPECT_GT(flying.frames, 20) << "a motion in progress draws every pass";
@@ -387,30 +388,30 @@ TEST(IdleRendering, AnIdleWindowDrawsNothingUntilSomethingHappens)
 
 TEST(IdleRendering, AMouseMoveOrAnExplicitChangeDrawsOneFrame)
 {
-    CVelmoraDlg window;
+    CVelmoraDlg window{ TestLoops() };
     std::uint64_t before = 0, afterMove = 0, afterInvalidate = 0, settled = 0, later = 0;
     int pass = 0;
     RunWithScene(window, [&] {
-        window.m_view->m_passObserver = [&](bool, int) {
+        window.m_view->SetPassObserver([&](bool, int) {
             switch (++pass) {
             case 10:
-                before = window.m_view->m_framesRendered;
+                before = window.m_view->FramesRendered();
                 QTimer::singleShot(0, &window, [&] { QTest::mouseMove(window.windowHandle(), kInView); });
                 break;
             case 15:
-                afterMove = window.m_view->m_framesRendered;
+                afterMove = window.m_view->FramesRendered();
                 window.m_view->Invalidate(); // a scene change made outside any message
                 break;
-            case 16: afterInvalidate = window.m_view->m_framesRendered; break;
+            case 16: afterInvalidate = window.m_view->FramesRendered(); break;
             // A move may leave a one-off behind (the tooltip's wake-up timer); then all is still.
-            case 30: settled = window.m_view->m_framesRendered; break;
+            case 30: settled = window.m_view->FramesRendered(); break;
             case 40:
-                later = window.m_view->m_framesRendered;
+                later = window.m_view->FramesRendered();
                 window.reject();
                 break;
             default: break;
             }
-        };
+        });
     });
     EXPECT_EQ(afterMove, before + 1);
     EXPECT_GT(afterInvalidate, afterMove);

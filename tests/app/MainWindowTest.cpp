@@ -14,6 +14,7 @@
 #include "platform/ui/DialogTemplate.h"
 #include "platform/ui/ListControl.h"
 #include "platform/ui/SystemMenu.h"
+#include "support/TestLoops.h"
 
 #include <QFrame>
 #include <QLabel>
@@ -32,7 +33,7 @@ namespace {
 
 TEST(MainWindowStart, StatusAreaShowsItsStartTexts)
 {
-    CVelmoraDlg window;
+    CVelmoraDlg window{ TestLoops() };
     struct Text {
         int id;
         const char* text;
@@ -91,7 +92,7 @@ TEST(MainWindowStart, StatusAreaShowsItsStartTexts)
 
 TEST(MainWindowStart, TemplateKeepsItsLayoutInDialogUnits)
 {
-    CVelmoraDlg window;
+    CVelmoraDlg window{ TestLoops() };
     EXPECT_EQ(window.size(), QSize(722, 540)); // 481 x 332 dialog units
     EXPECT_EQ(window.minimumSize(), window.maximumSize());
     struct Place {
@@ -141,19 +142,19 @@ void ExpectColumns(const QTreeWidget* list, const std::vector<Column>& columns)
 
 TEST(MainWindowFirstPaint, SetsUpViewPanelAndColumnsOnce)
 {
-    CVelmoraDlg window;
+    CVelmoraDlg window{ TestLoops() };
     CSceneView* firstView = nullptr;
     const int result = RunWithScene(window, [&] {
         ASSERT_TRUE(window.m_firstPaint);
         firstView = window.m_view.get();
         EXPECT_EQ(ui::ControlText(&window, 1068), QStringLiteral("Camera:       Speed:   0.100000"));
         EXPECT_EQ(ui::ControlText(&window, 1069), QStringLiteral("Camera:       Rotation: 1.000000"));
-        EXPECT_FLOAT_EQ(window.m_view->m_gridDistance, 81.0f);
-        EXPECT_FLOAT_EQ(window.m_view->m_cameraSpeed, 0.1f);
-        EXPECT_FLOAT_EQ(window.m_view->m_rotationStep, 0.017453292f);
-        EXPECT_FLOAT_EQ(window.m_view->m_viewSpacing, 0.3f);
-        EXPECT_FLOAT_EQ(window.m_view->m_presetView, 1.0f);
-        EXPECT_TRUE(window.m_view->m_panelPlaced);
+        EXPECT_FLOAT_EQ(window.m_view->GridDistance(), 81.0f);
+        EXPECT_FLOAT_EQ(window.m_view->CameraSpeed(), 0.1f);
+        EXPECT_FLOAT_EQ(window.m_view->RotationStep(), 0.017453292f);
+        EXPECT_FLOAT_EQ(window.m_view->ViewSpacing(), 0.3f);
+        EXPECT_FLOAT_EQ(window.m_view->PresetView(), 1.0f);
+        EXPECT_TRUE(window.m_view->PanelPlaced());
 
         CFacePtGrpDlg* panels = window.m_panels;
         ASSERT_NE(panels, nullptr);
@@ -188,7 +189,7 @@ TEST(MainWindowFirstPaint, SetsUpViewPanelAndColumnsOnce)
 
 TEST(MainWindowFirstPaint, MinimisedWindowWaitsForItsFirstNormalPaint)
 {
-    CVelmoraDlg window;
+    CVelmoraDlg window{ TestLoops() };
     window.showMinimized();
     QTest::qWait(50);
     ASSERT_TRUE(window.isMinimized());
@@ -222,10 +223,10 @@ TEST(MainWindowEnd, EachRoadEndsTheRunWithItsResult)
         { "close box", [](CVelmoraDlg& w) { w.close(); }, 2, 2 },
         { "system menu Close", [](CVelmoraDlg& w) { w.OnSysCommand(ui::SC_CLOSE); }, 2, 2 },
         // The keyboard's exit command posts a quit message after its confirmation.
-        { "quit message", [](CVelmoraDlg&) { CSceneView::PostQuitMessage(0); }, -1, 0 },
+        { "quit message", [](CVelmoraDlg&) { TestLoops().PostQuitMessage(0); }, -1, 0 },
     };
     for (const Road& road : roads) {
-        CVelmoraDlg window;
+        CVelmoraDlg window{ TestLoops() };
         bool timedOut = false;
         const int result = RunWithScene(window, [&] { road.end(window); }, &timedOut);
         EXPECT_FALSE(timedOut) << road.name;
@@ -241,7 +242,7 @@ TEST(MainWindowEnd, EachRoadEndsTheRunWithItsResult)
 
 TEST(MainWindowEnd, EscapeAndEnterDoNotEndTheRun)
 {
-    CVelmoraDlg window;
+    CVelmoraDlg window{ TestLoops() };
     bool stillOpen = false;
     const int result = RunWithScene(window, [&] {
         QTest::keyClick(&window, Qt::Key_Escape);
@@ -256,7 +257,7 @@ TEST(MainWindowEnd, EscapeAndEnterDoNotEndTheRun)
 
 TEST(MainWindowSystemMenu, AltSpaceThenAboutOpensTheAboutBox)
 {
-    CVelmoraDlg window;
+    CVelmoraDlg window{ TestLoops() };
     QString aboutTitle;
     QString okText;
     bool aboutWasAboutDlg = false;

@@ -5,6 +5,7 @@
 
 #include "panels/FacePtGrpDlg.h"
 #include "platform/ui/DialogTemplate.h"
+#include "support/TestLoops.h"
 #include "ui_AboutDlg.h"
 #include "ui_FacePtGrpDlg.h"
 #include "ui_FacesCtrl.h"
@@ -175,7 +176,7 @@ TEST(TextFit, EveryTextOfEveryTemplateFitsItsControl)
 
 TEST(TextFit, EveryPageTabIsInSightWithoutScrolling)
 {
-    CVelmoraDlg window;
+    CVelmoraDlg window{ TestLoops() };
     int tabs = 0, needed = 0, room = 0;
     RunWithScene(window, [&] {
         QTabWidget* tab = window.m_panels->m_tab;

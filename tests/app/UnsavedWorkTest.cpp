@@ -10,6 +10,7 @@
 #include "panels/ControlIds.h"
 #include "platform/ui/Controls.h"
 #include "platform/ui/ScriptedResponder.h"
+#include "support/TestLoops.h"
 
 #include <QDir>
 #include <QFile>
@@ -135,7 +136,7 @@ TEST(UnsavedWork, EveryWayOfSettingTheModelAsideAsksSaveDiscardOrCancel)
         SCOPED_TRACE(testing::Message() << "action " << int(c.action) << ", answer " << int(c.answer));
         const QString savedTo = dir.filePath(QStringLiteral("saved-%1-%2.qzm").arg(int(c.action)).arg(int(c.answer)));
         ui::ScriptedResponder responder;
-        CVelmoraDlg window;
+        CVelmoraDlg window{ TestLoops() };
         bool timedOut = false;
         bool stillRunning = false;
         std::uint32_t groupsAfter = 0;
@@ -178,7 +179,7 @@ TEST(UnsavedWork, WithoutChangesNothingIsAskedButAltF4KeepsItsQuestion)
 {
     ClearRecoveryFolder();
     ui::ScriptedResponder responder;
-    CVelmoraDlg window;
+    CVelmoraDlg window{ TestLoops() };
     bool timedOut = false;
     RunWithScene(window, [&] {
         window.OnCommand(cmd::ID_FILE_NEW);
@@ -245,7 +246,7 @@ TEST(RecoveryCopies, TheWindowWritesACopyOfUnsavedWorkAndTheNextStartRecoversIt)
     ui::ScriptedResponder responder;
     QString path;
     {
-        CVelmoraDlg window;
+        CVelmoraDlg window{ TestLoops() };
         bool timedOut = false;
         RunWithScene(window, [&] {
             window.WriteRecoveryCopy();
@@ -272,7 +273,7 @@ TEST(RecoveryCopies, TheWindowWritesACopyOfUnsavedWorkAndTheNextStartRecoversIt)
             QDir folder(CRecoveryCopies::DefaultFolder());
             ASSERT_TRUE(folder.rename(aside[0], QStringLiteral("from-a-crash.qzm")));
         }
-        CVelmoraDlg window;
+        CVelmoraDlg window{ TestLoops() };
         window.SetOfferRecovery(true);
         responder.messageAnswers.push_back(answer);
         const std::size_t asked = responder.messages.size();

@@ -4,6 +4,7 @@
 
 #include "app/VelmoraApp.h"
 #include "app/VelmoraDlg.h"
+#include "support/TestLoops.h"
 #include "view/SceneView.h"
 
 #include <QApplication>
@@ -39,7 +40,7 @@ inline void When(QObject* context, std::function<bool()> ready, std::function<vo
 
 inline bool SceneShown(const CVelmoraDlg& window)
 {
-    return window.m_view && window.m_view->m_sceneBuilt && window.m_view->m_framesRendered >= 1;
+    return window.m_view && window.m_view->SceneBuilt() && window.m_view->FramesRendered() >= 1;
 }
 
 // Runs the window modally; once the scene is on screen runs `action` (which should end the run).
@@ -59,7 +60,7 @@ inline int RunWithScene(CVelmoraDlg& window, std::function<void()> action, bool*
 // Runs `body` inside a running main window, then closes it.
 inline void WithWindow(const std::function<void(CVelmoraDlg&)>& body)
 {
-    CVelmoraDlg window;
+    CVelmoraDlg window{ TestLoops() };
     bool timedOut = false;
     RunWithScene(window, [&] {
         body(window);

@@ -5,6 +5,7 @@
 #include "platform/rm/MeshBuilder.h"
 #include "platform/rm/RM.h"
 #include "support/ModelConsistency.h"
+#include "support/TestLoops.h"
 #include "view/SceneView.h"
 
 #include <gtest/gtest.h>
@@ -35,8 +36,8 @@ MaterialRecord Coloured(std::uint8_t r, std::uint8_t g, std::uint8_t b)
 // A model of `points` points on a line (point i at (i, i % 7, 0)), a final mesh whose vertex i is
 // point i, one material, and a controller that records what it tells its observers.
 struct FaceModel : ::testing::Test {
-    std::shared_ptr<rm::RM> factory = rm::RM::Create();
-    CSceneView view;
+    std::shared_ptr<rm::RM> factory = rm::RM::Create(TestGraphics());
+    CSceneView view{ TestLoops() };
     ModelStore model;
     CEditController editor{ model, nullptr };
     std::vector<ModelChange> changes;

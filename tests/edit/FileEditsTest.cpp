@@ -80,10 +80,10 @@ TEST_F(FileEdits, AnImportWithFramesJoinsTheSceneAndLeavesTheModel)
     part.mesh.faces = { { 0, 1, 2 } };
     part.frame = 0;
     image.meshes.push_back(part);
-    const std::size_t children = view.m_sceneGroup->GetChildren().size();
+    const std::size_t children = view.SceneGroup()->GetChildren().size();
     const auto mesh = view.FinalMesh();
     ASSERT_TRUE(editor.ImportX(image));
-    EXPECT_EQ(view.m_sceneGroup->GetChildren().size(), children + 1);
+    EXPECT_EQ(view.SceneGroup()->GetChildren().size(), children + 1);
     EXPECT_EQ(view.FinalMesh(), mesh);
     EXPECT_EQ(model.pointCount(), 3u);
     EXPECT_EQ(replaced, 0);

@@ -8,6 +8,7 @@
 #include "model/ModelStore.h"
 #include "platform/rm/RM.h"
 #include "platform/ui/ScriptedResponder.h"
+#include "support/TestLoops.h"
 #include "view/SceneView.h"
 
 #include <gtest/gtest.h>
@@ -26,8 +27,8 @@ inline Vector ToVector(const rm::Vector& v) { return {v.x, v.y, v.z}; }
 
 struct PickingScene : ::testing::Test {
     ui::ScriptedResponder responder;
-    std::shared_ptr<rm::RM> factory = rm::RM::Create();
-    CSceneView view;
+    std::shared_ptr<rm::RM> factory = rm::RM::Create(TestGraphics());
+    CSceneView view{ TestLoops() };
     ModelStore model;
     CClipTexture colour;
     // The main window's status sink without a window: it tells the user through the modal seam.
@@ -36,15 +37,8 @@ struct PickingScene : ::testing::Test {
 
     void SetUp() override
     {
-        view.m_scene = factory->CreateFrame(nullptr);
-        view.m_scene->SetName("m_scene");
-        ASSERT_TRUE(view.BuildScene(view.m_scene, factory));
         QString error;
-        view.m_device = factory->CreateOffscreenDevice(350, 350, &error);
-        ASSERT_NE(view.m_device, nullptr) << error.toStdString();
-        view.m_viewport = factory->CreateViewport(view.m_device, view.m_camera, 0, 0, 350, 350);
-        ASSERT_NE(view.m_viewport, nullptr);
-        ASSERT_EQ(view.m_viewport->SetBack(500.0f), rm::OK);
+        ASSERT_TRUE(view.BuildOffscreen(factory, 350, 350, &error)) << error.toStdString();
         model.setDialogStartValues();
     }
 
@@ -52,7 +46,7 @@ struct PickingScene : ::testing::Test {
     QPointF PixelOf(Vector world) const
     {
         rm::Vector4 screen;
-        EXPECT_EQ(view.m_viewport->Transform(screen, {world.x, world.y, world.z}), rm::OK);
+        EXPECT_EQ(view.Viewport()->Transform(screen, {world.x, world.y, world.z}), rm::OK);
         return {screen.x / screen.w, screen.y / screen.w};
     }
 
@@ -68,7 +62,7 @@ struct PickingScene : ::testing::Test {
     // The scene root's visual named `name`, or nullptr.
     std::shared_ptr<rm::Visual> RootVisual(const std::string& name) const
     {
-        for (const auto& visual : view.m_scene->GetVisuals())
+        for (const auto& visual : view.SceneRoot()->GetVisuals())
             if (visual->GetName() == name)
                 return visual;
         return nullptr;

@@ -2,6 +2,7 @@
 // limits of the model, select-mode picks and the copy-drag step, on the application's scene.
 #include "PickingFixture.h"
 
+#include "support/TestLoops.h"
 #include "view/CameraMotion.h"
 
 #include <QLabel>
@@ -28,8 +29,8 @@ TEST_F(PickingScene, GridPointOfTheStartCameraFollowsThePixel)
 
 TEST_F(PickingScene, GridPointOfATurnedCameraLiesOnTheGridUnderThePixel)
 {
-    ASSERT_EQ(view.m_camera->SetPosition(view.m_scene, 12, -7, -40), rm::OK);
-    ASSERT_EQ(view.m_camera->SetOrientation(view.m_scene, 0.4f, -0.3f, 1, 0.1f, 1, 0), rm::OK);
+    ASSERT_EQ(view.Camera()->SetPosition(view.SceneRoot(), 12, -7, -40), rm::OK);
+    ASSERT_EQ(view.Camera()->SetOrientation(view.SceneRoot(), 0.4f, -0.3f, 1, 0.1f, 1, 0), rm::OK);
     const struct {
         int x, y;
     } pixels[] = { { 175, 175 }, { 4, 4 }, { 344, 4 }, { 30, 300 }, { 250, 333 } };
@@ -37,7 +38,7 @@ TEST_F(PickingScene, GridPointOfATurnedCameraLiesOnTheGridUnderThePixel)
         const std::optional<Vector> p = GridPlanePoint(view, px.x, px.y);
         ASSERT_TRUE(p.has_value()) << px.x << ", " << px.y;
         // In the grid frame's coordinates the grid is the plane z = 0.
-        EXPECT_NEAR(view.m_gridFrame->InverseTransform({ p->x, p->y, p->z }).z, 0.0f, 1e-3f);
+        EXPECT_NEAR(view.GridFrame()->InverseTransform({ p->x, p->y, p->z }).z, 0.0f, 1e-3f);
         const QPointF back = PixelOf(*p);
         EXPECT_NEAR(back.x(), px.x, 1e-2) << px.x << ", " << px.y;
         EXPECT_NEAR(back.y(), px.y, 1e-2) << px.x << ", " << px.y;
@@ -56,7 +57,7 @@ TEST_F(PickingScene, GridPointUnderMouseShowsItInTheReadouts)
     EXPECT_EQ(x.text(), QStringLiteral("28.928572"));
 
     // Without a scene there is no point, and the readouts stay as they were.
-    CSceneView bare;
+    CSceneView bare{ TestLoops() };
     EXPECT_FALSE(GridPointUnderMouse(bare, 10, 10, readouts).has_value());
     EXPECT_EQ(x.text(), QStringLiteral("28.928572"));
 }
@@ -98,12 +99,12 @@ TEST_F(PickingScene, PlacedPointIsEverywhereWithItsIndex)
     colour.red = 10;
     colour.green = 20;
     colour.blue = 30;
-    const std::uint64_t frames = view.m_framesRendered;
+    const std::uint64_t frames = view.FramesRendered();
     const Vector first { 0.5f, -1.25f, 0.0f };
     const Vector second { -7.0f, 3.0f, 0.0f };
     ASSERT_EQ(PlacePoint(target, true, first, { 120, 130 }), PlaceResult::Placed);
     ASSERT_EQ(PlacePoint(target, true, second, { 60, 90 }), PlaceResult::Placed);
-    EXPECT_EQ(view.m_framesRendered, frames + 2);
+    EXPECT_EQ(view.FramesRendered(), frames + 2);
 
     const Vector points[] = { first, second };
     const Point2 mice[] = { { 120, 130 }, { 60, 90 } };
@@ -115,14 +116,14 @@ TEST_F(PickingScene, PlacedPointIsEverywhereWithItsIndex)
         EXPECT_TRUE(NearVector(ToVector(marker->Vertices()[2]), { points[i].x, points[i].y, points[i].z + 0.5f }, 0));
         EXPECT_TRUE(NearVector(model.point(i), points[i], 0));
         rm::Vector vertex, normal;
-        ASSERT_EQ(view.m_finalMesh->GetVertex(int(i), vertex), rm::OK);
-        ASSERT_EQ(view.m_finalMesh->GetNormal(int(i), normal), rm::OK);
+        ASSERT_EQ(view.FinalMesh()->GetVertex(int(i), vertex), rm::OK);
+        ASSERT_EQ(view.FinalMesh()->GetNormal(int(i), normal), rm::OK);
         EXPECT_TRUE(NearVector(ToVector(vertex), points[i], 0));
         EXPECT_TRUE(NearVector(ToVector(normal), { 1, 1, 0 }, 0));
         EXPECT_EQ(model.pendingPoints[i], i);
         EXPECT_EQ(model.pendingMouse[i], mice[i]);
     }
-    EXPECT_EQ(view.m_finalMesh->GetVertexCount(), 2);
+    EXPECT_EQ(view.FinalMesh()->GetVertexCount(), 2);
     EXPECT_EQ(model.pointCount(), 2u);
     EXPECT_EQ(model.pendingCount(), 2u);
     EXPECT_TRUE(NearVector(model.lastPlaced, second, 0));
@@ -150,13 +151,13 @@ TEST_F(PickingScene, SpacingRuleMeasuresTheLargestAxisStepFromTheLastPlacedPoint
         model.pointSpacing = c.spacing;
         model.lastPlaced = c.last;
         const std::uint32_t count = model.pointCount();
-        const std::uint64_t frames = view.m_framesRendered;
+        const std::uint64_t frames = view.FramesRendered();
         const PlaceResult result = PlacePoint(target, true, c.p, { 50, 50 });
         EXPECT_EQ(result, c.placed ? PlaceResult::Placed : PlaceResult::TooClose) << c.name;
         EXPECT_EQ(model.pointCount(), count + (c.placed ? 1 : 0)) << c.name;
         EXPECT_TRUE(NearVector(model.lastPlaced, c.lastAfter, 0)) << c.name;
         // A frame is rendered whether the point was taken or not.
-        EXPECT_EQ(view.m_framesRendered, frames + 1) << c.name;
+        EXPECT_EQ(view.FramesRendered(), frames + 1) << c.name;
     }
 }
 
@@ -169,12 +170,12 @@ TEST_F(PickingScene, NothingHappensWithTheButtonUpOrTheViewSpacingAtZero)
     };
     const Case cases[] = { { "button up", false, 0.3f }, { "view spacing 0", true, 0.0f }, { "view spacing below 0", true, -0.5f } };
     for (const Case& c : cases) {
-        view.m_viewSpacing = c.viewSpacing;
-        const std::uint64_t frames = view.m_framesRendered;
+        view.SetViewSpacing(c.viewSpacing);
+        const std::uint64_t frames = view.FramesRendered();
         EXPECT_EQ(PlacePoint(target, c.buttonDown, { 10, 10, 0 }, { 50, 50 }), PlaceResult::Ignored) << c.name;
-        EXPECT_EQ(view.m_framesRendered, frames) << c.name;
+        EXPECT_EQ(view.FramesRendered(), frames) << c.name;
         EXPECT_EQ(model.pointCount(), 0u) << c.name;
-        EXPECT_EQ(view.m_finalMesh->GetVertexCount(), 0) << c.name;
+        EXPECT_EQ(view.FinalMesh()->GetVertexCount(), 0) << c.name;
         EXPECT_TRUE(NearVector(model.lastPlaced, { 0, 0, 0 }, 0)) << c.name;
     }
 }
@@ -194,8 +195,8 @@ TEST_F(PickingScene, FullModelAddsNothingAndSaysSoOncePerEvent)
         (c.pointsFull ? full.pointLimit : full.pendingLimit) = 0;
         PlacementTarget fullTarget { view, full, colour, &status };
         const std::size_t messages = responder.messages.size();
-        const std::size_t visuals = view.m_scene->GetVisuals().size();
-        const int vertices = view.m_finalMesh->GetVertexCount();
+        const std::size_t visuals = view.SceneRoot()->GetVisuals().size();
+        const int vertices = view.FinalMesh()->GetVertexCount();
         for (int click = 0; click < 3; ++click)
             EXPECT_EQ(PlacePoint(fullTarget, true, { float(click), 0, 0 }, { 50, 50 }), PlaceResult::Full) << c.name;
         EXPECT_EQ(AddPoint(fullTarget, { 9, 9, 0 }, { 50, 50 }), PlaceResult::Full) << c.name;
@@ -203,8 +204,8 @@ TEST_F(PickingScene, FullModelAddsNothingAndSaysSoOncePerEvent)
         EXPECT_EQ(responder.messages.back().caption, QStringLiteral("Model Full"));
         EXPECT_TRUE(responder.messages.back().text.contains(QStringLiteral("o point was added")));
         EXPECT_TRUE(fullTarget.toldFull);
-        EXPECT_EQ(view.m_scene->GetVisuals().size(), visuals) << c.name;
-        EXPECT_EQ(view.m_finalMesh->GetVertexCount(), vertices) << c.name;
+        EXPECT_EQ(view.SceneRoot()->GetVisuals().size(), visuals) << c.name;
+        EXPECT_EQ(view.FinalMesh()->GetVertexCount(), vertices) << c.name;
         EXPECT_EQ(full.pointCount(), 0u) << c.name;
         EXPECT_EQ(full.pendingCount(), 0u) << c.name;
 
@@ -233,11 +234,11 @@ TEST_F(PickingScene, PickSelectsTheMarkerByItsName)
     EXPECT_EQ(model.pendingMouse[13], (Point2 { 280, 100 }));
 
     // Where only the grid is, nothing is picked.
-    const std::uint64_t frames = view.m_framesRendered;
+    const std::uint64_t frames = view.FramesRendered();
     EXPECT_FALSE(PickPoint(target, 60, 300).selected);
     EXPECT_EQ(model.pendingCount(), 14u);
     EXPECT_EQ(model.selectedPoint, 12);
-    EXPECT_EQ(view.m_framesRendered, frames); // a pick renders nothing
+    EXPECT_EQ(view.FramesRendered(), frames); // a pick renders nothing
 }
 
 // A square of side 4 in front of the grid around the world point (20, 20, -20).
@@ -284,9 +285,9 @@ TEST_F(PickingScene, OnlyPointMarkersArePickedWhateverLiesInFrontOfThem)
         model.selectedMarker.reset();
         model.clearPending();
         const auto square = Square(c.name);
-        const std::shared_ptr<rm::Frame>& holder = c.holder == Holder::Root ? view.m_scene
-            : c.holder == Holder::MarkerFrame                               ? view.m_markerFrame
-                                                                            : view.m_sceneGroup;
+        const std::shared_ptr<rm::Frame>& holder = c.holder == Holder::Root ? view.SceneRoot()
+            : c.holder == Holder::MarkerFrame                               ? view.MarkerFrame()
+                                                                            : view.SceneGroup();
         ASSERT_EQ(holder->AddVisual(square), rm::OK);
         const PickResult picked = PickPoint(target, x, y);
         (void)holder->DeleteVisual(square);
@@ -310,7 +311,7 @@ TEST_F(PickingScene, AMarkerBehindAFaceOrSeenFromBehindIsPicked)
     // A face of the final mesh between the camera and the marker: the marker is still the pick.
     const rm::Vector corners[] = { { -5, -5, -10 }, { 0, 5, -10 }, { 5, -5, -10 } };
     const std::uint32_t face[] = { 3, 0, 1, 2, 0 };
-    ASSERT_EQ(view.m_finalMesh->AddFaces(corners, {}, face), rm::OK);
+    ASSERT_EQ(view.FinalMesh()->AddFaces(corners, {}, face), rm::OK);
     const QPointF front = PixelOf(p);
     PickResult picked = PickPoint(target, int(front.x()), int(front.y()));
     EXPECT_TRUE(picked.selected);
@@ -319,7 +320,7 @@ TEST_F(PickingScene, AMarkerBehindAFaceOrSeenFromBehindIsPicked)
     // The camera on the other side (preset view 2, at (0, 0, +81) looking back).
     PresetView(&view, 2);
     ASSERT_TRUE(view.RenderFrame());
-    const rm::Vector camera = view.m_camera->GetPosition(nullptr);
+    const rm::Vector camera = view.Camera()->GetPosition(nullptr);
     EXPECT_NEAR(camera.z, 81.0f, 1e-3f);
     model.selectedPoint = -1;
     const QPointF back = PixelOf(p);
@@ -359,14 +360,14 @@ TEST(LeadingIndex, ReadsTheDecimalDigitsAtTheStart)
 
 TEST_F(PickingScene, CopyDragCarriesTheSelectionMeshByTheWorldStepInItsFrame)
 {
-    ASSERT_EQ(view.m_camera->SetPosition(view.m_scene, 3, 4, -50), rm::OK);
-    ASSERT_EQ(view.m_camera->SetOrientation(view.m_scene, 1, 0, 1, 0, 1, 0), rm::OK);
+    ASSERT_EQ(view.Camera()->SetPosition(view.SceneRoot(), 3, 4, -50), rm::OK);
+    ASSERT_EQ(view.Camera()->SetOrientation(view.SceneRoot(), 1, 0, 1, 0, 1, 0), rm::OK);
     auto mesh = rm::MeshBuilder::Create();
     mesh->AddVertex(1, 2, 0);
     mesh->AddVertex(-3, 0, 5);
-    view.m_gridFrame->AddVisual(mesh);
-    view.m_selectionMesh = mesh;
-    const auto world = [&](int i) { return ToVector(view.m_gridFrame->Transform(mesh->Vertices()[i])); };
+    view.GridFrame()->AddVisual(mesh);
+    view.SetSelectionMesh(mesh);
+    const auto world = [&](int i) { return ToVector(view.GridFrame()->Transform(mesh->Vertices()[i])); };
     const Vector before[] = { world(0), world(1) };
 
     Vector last { 1, 1, 1 };
@@ -376,14 +377,14 @@ TEST_F(PickingScene, CopyDragCarriesTheSelectionMeshByTheWorldStepInItsFrame)
     EXPECT_TRUE(NearVector(last, { 4, -1, 2 }, 0));
 
     // With the view spacing at zero the mesh stays and so does the last drag point.
-    view.m_viewSpacing = 0.0f;
+    view.SetViewSpacing(0.0f);
     DragSelectionMesh(view, last, { 10, 10, 10 });
     EXPECT_TRUE(NearVector(world(0), { before[0].x + 3, before[0].y - 2, before[0].z + 1 }, 1e-4f));
     EXPECT_TRUE(NearVector(last, { 4, -1, 2 }, 0));
 
     // Without a selection mesh nothing moves either.
-    view.m_viewSpacing = 0.3f;
-    view.m_selectionMesh.reset();
+    view.SetViewSpacing(0.3f);
+    view.SetSelectionMesh(nullptr);
     DragSelectionMesh(view, last, { 10, 10, 10 });
     EXPECT_TRUE(NearVector(last, { 4, -1, 2 }, 0));
 }

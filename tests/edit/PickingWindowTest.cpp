@@ -5,6 +5,7 @@
 #include "PickingWindow.h"
 
 #include "platform/ui/Controls.h"
+#include "support/TestLoops.h"
 
 #include <QDialog>
 #include <QTimer>
@@ -17,7 +18,7 @@ QString Text(CVelmoraDlg& window, int id) { return ui::ControlText(&window, id);
 
 std::shared_ptr<rm::Visual> RootVisual(CVelmoraDlg& window, const std::string& name)
 {
-    for (const auto& visual : window.m_view->m_scene->GetVisuals())
+    for (const auto& visual : window.m_view->SceneRoot()->GetVisuals())
         if (visual->GetName() == name)
             return visual;
     return nullptr;
@@ -26,14 +27,14 @@ std::shared_ptr<rm::Visual> RootVisual(CVelmoraDlg& window, const std::string& n
 Vector FinalVertex(CVelmoraDlg& window, int i)
 {
     rm::Vector v;
-    EXPECT_EQ(window.m_view->m_finalMesh->GetVertex(i, v), rm::OK);
+    EXPECT_EQ(window.m_view->FinalMesh()->GetVertex(i, v), rm::OK);
     return ToVector(v);
 }
 
 TEST(ViewMouse, ClickInDrawModePlacesPointZeroUnderTheMouse)
 {
     ui::ScriptedResponder responder;
-    CVelmoraDlg window;
+    CVelmoraDlg window{ TestLoops() };
     WithScene(window, [&] {
         const std::optional<Vector> p = GridPlanePoint(*window.m_view, 100, 120);
         ASSERT_TRUE(p.has_value());
@@ -62,7 +63,7 @@ TEST(ViewMouse, ClickInDrawModePlacesPointZeroUnderTheMouse)
 
 TEST(ViewMouse, OnlyPressesFromFourTo344AreHandled)
 {
-    CVelmoraDlg window;
+    CVelmoraDlg window{ TestLoops() };
     WithScene(window, [&] {
         window.Editor().SetPointSpacing(0.0f, window.Editor().SpacingSliderPos());
         const struct {
@@ -85,7 +86,7 @@ TEST(ViewMouse, OnlyPressesFromFourTo344AreHandled)
 
 TEST(ViewMouse, DragLaysATrailOneSpacingApart)
 {
-    CVelmoraDlg window;
+    CVelmoraDlg window{ TestLoops() };
     WithScene(window, [&] {
         Drag(&window, { 60, 200 }, { 260, 200 });
         const ModelStore& model = window.m_model;
@@ -105,14 +106,14 @@ TEST(ViewMouse, DragLaysATrailOneSpacingApart)
             EXPECT_GE(step, model.pointSpacing) << i;
             EXPECT_LT(step, model.pointSpacing + pixel + 1e-4f) << i;
         }
-        EXPECT_EQ(window.m_view->m_finalMesh->GetVertexCount(), int(model.pointCount()));
+        EXPECT_EQ(window.m_view->FinalMesh()->GetVertexCount(), int(model.pointCount()));
         EXPECT_FALSE(window.m_buttonDown);
     });
 }
 
 TEST(ViewMouse, MovingWithTheButtonUpOnlyUpdatesTheReadouts)
 {
-    CVelmoraDlg window;
+    CVelmoraDlg window{ TestLoops() };
     WithScene(window, [&] {
         for (int x = 50; x < 300; x += 10)
             Move(&window, { x, 220 }, Qt::NoButton);
@@ -130,13 +131,13 @@ TEST(ViewMouse, MovingWithTheButtonUpOnlyUpdatesTheReadouts)
 
 TEST(ViewMouse, ViewSpacingAtZeroStopsDrawingButNotTheReadouts)
 {
-    CVelmoraDlg window;
+    CVelmoraDlg window{ TestLoops() };
     WithScene(window, [&] {
-        window.m_view->m_viewSpacing = 0.0f;
+        window.m_view->SetViewSpacing(0.0f);
         Click(&window, { 100, 100 });
         Drag(&window, { 120, 100 }, { 220, 150 });
         EXPECT_EQ(window.m_model.pointCount(), 0u);
-        EXPECT_EQ(window.m_view->m_finalMesh->GetVertexCount(), 0);
+        EXPECT_EQ(window.m_view->FinalMesh()->GetVertexCount(), 0);
         const std::optional<Vector> p = GridPlanePoint(*window.m_view, 220, 150);
         EXPECT_EQ(Text(window, 1003), QString::asprintf("%.6f", double(p->y)));
     });
@@ -149,10 +150,10 @@ TEST(ViewMouse, LocksHoldTheRecordedPositionWhileThePointsFollowTheMouse)
         bool horizontal;
     };
     for (const Case c : { Case { "horizontal lock", true }, Case { "vertical lock", false } }) {
-        CVelmoraDlg window;
+        CVelmoraDlg window{ TestLoops() };
         WithScene(window, [&] {
-            window.m_view->m_horizontalLock = c.horizontal;
-            window.m_view->m_verticalLock = !c.horizontal;
+            window.m_view->SetHorizontalLock(c.horizontal);
+            window.m_view->SetVerticalLock(!c.horizontal);
             // Diagonally, so the real position is (80 + d, 150 + d).
             Drag(&window, { 80, 150 }, { 200, 270 });
             const ModelStore& model = window.m_model;
@@ -170,7 +171,7 @@ TEST(ViewMouse, LocksHoldTheRecordedPositionWhileThePointsFollowTheMouse)
 
 TEST(ViewMouse, SelectModePicksPointTwelveAndFlashesItsNumber)
 {
-    CVelmoraDlg window;
+    CVelmoraDlg window{ TestLoops() };
     qint64 now = 1000 * 1000 + 250;
     window.m_viewMouse.flash.SetClockForTesting([&] { return now; }, 1);
     const auto at = [&](qint64 ms) {
@@ -213,7 +214,7 @@ TEST(ViewMouse, SelectModePicksPointTwelveAndFlashesItsNumber)
 
 TEST(ViewMouse, DrawEndsTheFlash)
 {
-    CVelmoraDlg window;
+    CVelmoraDlg window{ TestLoops() };
     qint64 now = 2000 * 1000;
     window.m_viewMouse.flash.SetClockForTesting([&] { return now; }, 1);
     WithScene(window, [&] {
@@ -246,7 +247,7 @@ TEST(ViewMouse, FullModelRefusesClicksAndSaysSoAtEachPress)
     };
     for (const Case& c : cases) {
         ui::ScriptedResponder responder;
-        CVelmoraDlg window;
+        CVelmoraDlg window{ TestLoops() };
         WithScene(window, [&] {
             if (c.editMode == kEditSelect)
                 Click(&window, { 150, 150 }); // a marker to pick
@@ -255,8 +256,8 @@ TEST(ViewMouse, FullModelRefusesClicksAndSaysSoAtEachPress)
             window.Editor().SetEditMode(c.editMode);
             window.Editor().SetPointLimits(c.pointCount, c.pendingCount);
             const std::uint32_t points = window.m_model.pointCount(), pending = window.m_model.pendingCount();
-            const std::size_t visuals = window.m_view->m_scene->GetVisuals().size();
-            const int vertices = window.m_view->m_finalMesh->GetVertexCount();
+            const std::size_t visuals = window.m_view->SceneRoot()->GetVisuals().size();
+            const int vertices = window.m_view->FinalMesh()->GetVertexCount();
             for (int i = 0; i < 3; ++i) {
                 Press(&window, { 150, 150 });
                 if (i == 0)
@@ -267,8 +268,8 @@ TEST(ViewMouse, FullModelRefusesClicksAndSaysSoAtEachPress)
             Drag(&window, { 60, 60 }, { 100, 60 });
             EXPECT_EQ(window.m_model.pointCount(), points) << c.name;
             EXPECT_EQ(window.m_model.pendingCount(), pending) << c.name;
-            EXPECT_EQ(window.m_view->m_scene->GetVisuals().size(), visuals) << c.name;
-            EXPECT_EQ(window.m_view->m_finalMesh->GetVertexCount(), vertices) << c.name;
+            EXPECT_EQ(window.m_view->SceneRoot()->GetVisuals().size(), visuals) << c.name;
+            EXPECT_EQ(window.m_view->FinalMesh()->GetVertexCount(), vertices) << c.name;
         });
         // The refused clicks and the refused press of the drag; the box ends each press.
         ASSERT_EQ(responder.messages.size(), c.told) << c.name;
@@ -281,15 +282,15 @@ TEST(ViewMouse, FullModelRefusesClicksAndSaysSoAtEachPress)
 
 TEST(ViewMouse, CopyDragCarriesTheSelectionMeshAndJumpsToTheMouse)
 {
-    CVelmoraDlg window;
+    CVelmoraDlg window{ TestLoops() };
     WithScene(window, [&] {
         auto box = rm::MeshBuilder::Create();
         box->AddVertex(1, 2, 3);
         box->SetName("selMesh");
-        window.m_view->m_gridFrame->AddVisual(box);
-        window.m_view->m_selectionMesh = box;
+        window.m_view->GridFrame()->AddVisual(box);
+        window.m_view->SetSelectionMesh(box);
         window.Editor().SetEditMode(kEditCopyDrag);
-        const auto world = [&] { return ToVector(window.m_view->m_gridFrame->Transform(box->Vertices()[0])); };
+        const auto world = [&] { return ToVector(window.m_view->GridFrame()->Transform(box->Vertices()[0])); };
         const Vector start = world();
 
         // The last drag point starts at the origin: the first drag moves the box by the whole
@@ -311,16 +312,16 @@ TEST(ViewMouse, CopyDragCarriesTheSelectionMeshAndJumpsToTheMouse)
 
 TEST(ViewMouse, ModalDialogDuringAPressEndsItAndRendersAFrame)
 {
-    CVelmoraDlg window;
+    CVelmoraDlg window{ TestLoops() };
     WithScene(window, [&] {
         Press(&window, { 100, 100 });
         ASSERT_TRUE(window.m_buttonDown);
-        const std::uint64_t frames = window.m_view->m_framesRendered;
+        const std::uint64_t frames = window.m_view->FramesRendered();
         QDialog modal(&window);
         QTimer::singleShot(0, &modal, &QDialog::accept);
         modal.exec();
         EXPECT_FALSE(window.m_buttonDown);
-        EXPECT_GT(window.m_view->m_framesRendered, frames);
+        EXPECT_GT(window.m_view->FramesRendered(), frames);
         // Its release went to the dialog: moving on draws nothing.
         Move(&window, { 200, 100 }, Qt::NoButton);
         EXPECT_EQ(window.m_model.pointCount(), 1u);

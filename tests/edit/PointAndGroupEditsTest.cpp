@@ -201,7 +201,7 @@ TEST_F(SelectionMesh, BoxAlwaysPolygonsFromThreePointsNeverNaN)
     };
     for (const Case& c : cases) {
         ASSERT_EQ(editor.BuildSelectionMesh(c.points), CEditController::EditResult::Done);
-        const auto& mesh = view.m_selectionMesh;
+        const auto& mesh = view.SelectionMesh();
         ASSERT_NE(mesh, nullptr);
         EXPECT_EQ(mesh->GetFaceCount(), c.faces);
         EXPECT_EQ(mesh->GetVertexCount(), 8 + int(c.points.size()));

@@ -20,6 +20,7 @@
 #include "platform/ui/ListControl.h"
 #include "platform/ui/ScriptedResponder.h"
 #include "support/ModelConsistency.h"
+#include "support/TestLoops.h"
 #include "view/SceneView.h"
 
 #include <QLabel>
@@ -70,8 +71,8 @@ std::ostream& operator<<(std::ostream& out, const State& s)
 
 struct UndoTable {
     ui::ScriptedResponder responder;
-    std::shared_ptr<rm::RM> factory = rm::RM::Create();
-    CSceneView view;
+    std::shared_ptr<rm::RM> factory = rm::RM::Create(TestGraphics());
+    CSceneView view{ TestLoops() };
     ModelStore model;
     CClipTexture colour;
     CEditController editor{ model, nullptr };
@@ -85,12 +86,7 @@ struct UndoTable {
     void Build()
     {
         ui::SetModalResponder(&responder);
-        view.m_scene = factory->CreateFrame(nullptr);
-        ASSERT_TRUE(view.BuildScene(view.m_scene, factory));
-        view.m_device = factory->CreateOffscreenDevice(350, 350);
-        ASSERT_NE(view.m_device, nullptr);
-        view.m_viewport = factory->CreateViewport(view.m_device, view.m_camera, 0, 0, 350, 350);
-        ASSERT_EQ(view.m_viewport->SetBack(500.0f), rm::OK);
+        ASSERT_TRUE(view.BuildOffscreen(factory, 350, 350));
         model.setDialogStartValues();
         editor.AttachView(&view);
         editor.AttachPointColour(&colour);
@@ -165,7 +161,7 @@ struct UndoTable {
             const rm::Vector centre = consistency::MarkerCentre(*marker);
             c << " (" << centre.x << "," << centre.y << "," << centre.z << ")";
         }
-        c << "\nbox " << (view.m_selectionMesh ? view.m_selectionMesh->GetVertexCount() : -1) << "\n";
+        c << "\nbox " << (view.SelectionMesh() ? view.SelectionMesh()->GetVertexCount() : -1) << "\n";
         s.scene = c.str();
 
         s.rows = Rows(host->m_points->m_list) + "--\n" + Rows(host->m_groups->m_list) + "--\n"

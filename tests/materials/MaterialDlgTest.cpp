@@ -5,6 +5,7 @@
 #include "platform/ui/Controls.h"
 #include "platform/ui/DialogTemplate.h"
 #include "platform/ui/ScriptedResponder.h"
+#include "support/TestLoops.h"
 
 #include <QDir>
 #include <QLabel>
@@ -41,7 +42,7 @@ struct Editor : ::testing::Test {
 
     void Open(int selectedRow = -1)
     {
-        dialog = std::make_unique<CMaterialDlg>(nullptr, table, selectedRow);
+        dialog = std::make_unique<CMaterialDlg>(nullptr, TestLoops(), table, selectedRow);
         dialog->onOk = [this](std::vector<MaterialRecord> list) { handedBack.push_back(std::move(list)); };
         dialog->show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(dialog.get()));

@@ -3,6 +3,7 @@
 #include "materials/MaterialDlg.h"
 #include "platform/ui/Controls.h"
 #include "platform/ui/ScriptedResponder.h"
+#include "support/TestLoops.h"
 
 #include <QDir>
 #include <QPushButton>
@@ -36,7 +37,7 @@ TEST(MaterialPreview, ShowsTheCurrentMaterialAndOkEndsOnlyItsLoop)
     green.red = 0;
     green.green = 255;
     std::vector<MaterialRecord> table{ green };
-    CMaterialDlg dialog(nullptr, table, 0);
+    CMaterialDlg dialog(nullptr, TestLoops(), table, 0);
     dialog.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&dialog));
 
@@ -45,10 +46,10 @@ TEST(MaterialPreview, ShowsTheCurrentMaterialAndOkEndsOnlyItsLoop)
     QTimer driver;
     QObject::connect(&driver, &QTimer::timeout, [&] {
         CSceneView& host = dialog.Preview().Host();
-        if (!dialog.Preview().HasBox() || host.m_framesRendered < 3 || !host.m_device)
+        if (!dialog.Preview().HasBox() || host.FramesRendered() < 3 || !host.Device())
             return;
         if (step == 0) {
-            greenBefore = Count(host.m_device->Image(), Greenish);
+            greenBefore = Count(host.Device()->Image(), Greenish);
             // For looking at by hand: VELMORA_SHOT_DIR=/tmp keeps a picture of the editor.
             if (const QString dir = qEnvironmentVariable("VELMORA_SHOT_DIR"); !dir.isEmpty())
                 (void)dialog.grab().save(QDir(dir).filePath("editor.png"));
@@ -57,14 +58,14 @@ TEST(MaterialPreview, ShowsTheCurrentMaterialAndOkEndsOnlyItsLoop)
             ui::FindControlAs<QScrollBar>(&dialog, 1085)->setValue(255);
             ++step;
         } else if (step == 1) {
-            blueAfter = Count(host.m_device->Image(), Bluish);
-            greenAfter = Count(host.m_device->Image(), Greenish);
+            blueAfter = Count(host.Device()->Image(), Bluish);
+            greenAfter = Count(host.Device()->Image(), Greenish);
             ++step;
             QTest::mouseClick(ui::FindControl(&dialog, 1), Qt::LeftButton);
         }
     });
     driver.start(50);
-    QTimer::singleShot(20000, &dialog, [&] { dialog.Preview().Host().m_quit = 1; }); // watchdog
+    QTimer::singleShot(20000, &dialog, [&] { dialog.Preview().Host().EndLoop(); }); // watchdog
     dialog.RunPreview();
     driver.stop();
     ui::SetModalResponder(nullptr);
@@ -73,7 +74,7 @@ TEST(MaterialPreview, ShowsTheCurrentMaterialAndOkEndsOnlyItsLoop)
     EXPECT_GT(greenBefore, 50) << "the box shows the current green material";
     EXPECT_GT(blueAfter, 50) << "the box follows the colour bars";
     EXPECT_EQ(greenAfter, 0);
-    EXPECT_EQ(CSceneView::QuitFlag(), 0) << "closing the editor never ends the program";
+    EXPECT_EQ(TestLoops().QuitFlag(), 0) << "closing the editor never ends the program";
 }
 
 } // namespace

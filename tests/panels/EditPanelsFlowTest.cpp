@@ -15,6 +15,7 @@
 #include "platform/ui/ListControl.h"
 #include "platform/ui/ScriptedResponder.h"
 #include "support/ModelConsistency.h"
+#include "support/TestLoops.h"
 
 #include <QLineEdit>
 #include <QTabBar>
@@ -99,7 +100,7 @@ void KeepPicture(QWidget* widget, const char* name)
 
 TEST(PointsPageFlow, DeleteRenumbersRowsMarkersAndCarriesThePlacedPoint)
 {
-    CVelmoraDlg window;
+    CVelmoraDlg window{ TestLoops() };
     WithScene(window, [&] {
         DrawGroup(window, { 100, 150, 200 }, 100);
         CPointCtrl* page = window.m_panels->m_points;
@@ -155,7 +156,7 @@ TEST(PointsPageFlow, DeleteRenumbersRowsMarkersAndCarriesThePlacedPoint)
 
 TEST(PointsPageFlow, DeletingTheOnlyPointEmptiesTheListsAndStartsAtZero)
 {
-    CVelmoraDlg window;
+    CVelmoraDlg window{ TestLoops() };
     WithScene(window, [&] {
         DrawGroup(window, { 150 }, 150);
         ClickRow(window.m_panels->m_points->m_list, 0);
@@ -173,7 +174,7 @@ TEST(PointsPageFlow, DeletingTheOnlyPointEmptiesTheListsAndStartsAtZero)
 TEST(GroupsPageFlow, ClickCopyStampScaleDragCancelAndDelete)
 {
     ui::ScriptedResponder responder;
-    CVelmoraDlg window;
+    CVelmoraDlg window{ TestLoops() };
     WithScene(window, [&] {
         for (const QPoint at : { QPoint(90, 90), QPoint(220, 130), QPoint(130, 230) })
             ClickView(window, at);
@@ -196,7 +197,7 @@ TEST(GroupsPageFlow, ClickCopyStampScaleDragCancelAndDelete)
         EXPECT_NEAR(at.x, made.m_CamPosX, 1e-4f);
         EXPECT_NEAR(at.z, made.m_CamPosZ, 1e-4f);
         EXPECT_EQ(ui::ControlText(&window, idc::kCameraPosX),
-            QString::asprintf("%.6f", double(window.m_view->m_cameraPosition.x)));
+            QString::asprintf("%.6f", double(window.m_view->LastCamera().position.x)));
         EXPECT_EQ(window.m_model.selectedGroup, 0u);
         EXPECT_EQ(Marker(window, 0)->GetQuality(), rm::RENDER_UNLITFLAT); // blinked and back
 
@@ -204,7 +205,7 @@ TEST(GroupsPageFlow, ClickCopyStampScaleDragCancelAndDelete)
         auto* panel = OpenPanel<CCopyPosRotScaleCtrl>();
         ASSERT_NE(panel, nullptr);
         EXPECT_EQ(panel->geometry().topLeft(), QPoint(350, 340));
-        const auto box = window.m_view->m_selectionMesh;
+        const auto box = window.m_view->SelectionMesh();
         ASSERT_NE(box, nullptr);
         EXPECT_EQ(box->GetVertexCount(), 11);
 
@@ -242,7 +243,7 @@ TEST(GroupsPageFlow, ClickCopyStampScaleDragCancelAndDelete)
         Check(window);
 
         ClickControl(panel, 2); // Cancel
-        EXPECT_EQ(window.m_view->m_selectionMesh, nullptr);
+        EXPECT_EQ(window.m_view->SelectionMesh(), nullptr);
         const auto& visuals = window.m_view->GridFrame()->GetVisuals();
         EXPECT_EQ(std::find(visuals.begin(), visuals.end(), box), visuals.end());
         QTest::qWait(0);
@@ -266,7 +267,7 @@ TEST(GroupsPageFlow, ClickCopyStampScaleDragCancelAndDelete)
         ClickControl(page, kMove);
         auto* position = OpenPanel<CGroupPositionCtrl>();
         ASSERT_NE(position, nullptr);
-        const auto moved = window.m_view->m_selectionMesh;
+        const auto moved = window.m_view->SelectionMesh();
         ASSERT_NE(moved, nullptr);
         ClickControl(position, 2);
         EXPECT_FALSE(position->isVisible());
@@ -278,7 +279,7 @@ TEST(GroupsPageFlow, ClickCopyStampScaleDragCancelAndDelete)
 
 TEST(BrushFlow, StrokeRefreshAndOkMakeAGroupAndOpenTheCopyPanel)
 {
-    CVelmoraDlg window;
+    CVelmoraDlg window{ TestLoops() };
     WithScene(window, [&] {
         std::size_t firstStroke = 0;
         Vector first{ 1, 1, 1 };
@@ -325,7 +326,7 @@ TEST(BrushFlow, StrokeRefreshAndOkMakeAGroupAndOpenTheCopyPanel)
         EXPECT_EQ(window.m_model.groupCount, 2u);
         EXPECT_EQ(window.m_model.pointCount(), 282u);
         QTest::keyClick(panel, Qt::Key_Escape); // as Cancel: the box goes too
-        EXPECT_EQ(window.m_view->m_selectionMesh, nullptr);
+        EXPECT_EQ(window.m_view->SelectionMesh(), nullptr);
         EXPECT_EQ(OpenPanel<CCopyPosRotScaleCtrl>(), nullptr);
 
         // Cancel and OK outside draw mode leave the model as it was.

@@ -14,6 +14,7 @@
 #include "platform/ui/ListControl.h"
 #include "platform/ui/ScriptedResponder.h"
 #include "support/ModelConsistency.h"
+#include "support/TestLoops.h"
 #include "view/SceneView.h"
 
 #include <QDir>
@@ -45,8 +46,8 @@ MaterialRecord Coloured(std::uint8_t r, std::uint8_t g, std::uint8_t b)
 // controller whose render host draws the application's scene offscreen.
 struct FacePages : ::testing::Test {
     ui::ScriptedResponder responder;
-    std::shared_ptr<rm::RM> factory = rm::RM::Create();
-    CSceneView view;
+    std::shared_ptr<rm::RM> factory = rm::RM::Create(TestGraphics());
+    CSceneView view{ TestLoops() };
     ModelStore model;
     CEditController editor{ model, nullptr };
     QWidget window;
@@ -57,12 +58,7 @@ struct FacePages : ::testing::Test {
     void SetUp() override
     {
         ui::SetModalResponder(&responder);
-        view.m_scene = factory->CreateFrame(nullptr);
-        ASSERT_TRUE(view.BuildScene(view.m_scene, factory));
-        view.m_device = factory->CreateOffscreenDevice(350, 350);
-        ASSERT_NE(view.m_device, nullptr);
-        view.m_viewport = factory->CreateViewport(view.m_device, view.m_camera, 0, 0, 350, 350);
-        ASSERT_EQ(view.m_viewport->SetBack(500.0f), rm::OK);
+        ASSERT_TRUE(view.BuildOffscreen(factory, 350, 350));
         model.setDialogStartValues();
         editor.AttachView(&view);
         ui::SetControlId(frontSwatch, idc::kFrontSwatch);
@@ -150,21 +146,21 @@ struct FacePages : ::testing::Test {
     QRgb Centre()
     {
         EXPECT_TRUE(view.RenderFrame());
-        return view.m_device->Image().pixel(175, 175);
+        return view.Device()->Image().pixel(175, 175);
     }
 
     // For looking at by hand: VELMORA_SHOT_DIR=/tmp keeps the last frame as `name`.
     void KeepFrame(const char* name)
     {
         if (const QString dir = qEnvironmentVariable("VELMORA_SHOT_DIR"); !dir.isEmpty())
-            (void)view.m_device->Image().save(QDir(dir).filePath(name));
+            (void)view.Device()->Image().save(QDir(dir).filePath(name));
     }
 
     // Looks at the lattice from the other side, or from the start position in front.
     void Look(bool behind)
     {
-        ASSERT_EQ(view.m_camera->SetPosition(view.m_scene, 0, 0, behind ? -10.0f : -81.0f), rm::OK);
-        ASSERT_EQ(view.m_camera->SetOrientation(view.m_scene, 0, 0, behind ? -1.0f : 1.0f, 0, 1, 0), rm::OK);
+        ASSERT_EQ(view.Camera()->SetPosition(view.SceneRoot(), 0, 0, behind ? -10.0f : -81.0f), rm::OK);
+        ASSERT_EQ(view.Camera()->SetOrientation(view.SceneRoot(), 0, 0, behind ? -1.0f : 1.0f, 0, 1, 0), rm::OK);
     }
 
     // The centre seen from behind before any face was made.
@@ -313,8 +309,8 @@ TEST_F(FacePages, TwoSidedShowsTheBackColourBehind)
     EXPECT_GT(QColor::fromRgb(Centre()).green(), 100);
     KeepFrame("two-sided-front.png");
     // Half turned, both sides show at once.
-    ASSERT_EQ(view.m_camera->SetPosition(view.m_scene, -30, 0, -70), rm::OK);
-    ASSERT_EQ(view.m_camera->SetOrientation(view.m_scene, 0.5f, 0, 1, 0, 1, 0), rm::OK);
+    ASSERT_EQ(view.Camera()->SetPosition(view.SceneRoot(), -30, 0, -70), rm::OK);
+    ASSERT_EQ(view.Camera()->SetOrientation(view.SceneRoot(), 0.5f, 0, 1, 0, 1, 0), rm::OK);
     ASSERT_TRUE(editor.AutoFace(Group({ 0, 1, 2, 3 }), Group({ 4, 5, 6, 7 }), false).ok());
     Centre();
     KeepFrame("two-sided-angle.png");

@@ -10,6 +10,7 @@
 #include "platform/ui/Controls.h"
 #include "platform/ui/ListControl.h"
 #include "platform/ui/ScriptedResponder.h"
+#include "support/TestLoops.h"
 
 #include <QTest>
 #include <QTimer>
@@ -22,7 +23,7 @@ CMaterialDlg* RunningEditor(CVelmoraDlg& window)
 {
     for (CMaterialDlg* editor : window.findChildren<CMaterialDlg*>()) {
         if (!editor->Finished() && editor->isVisible() && editor->Preview().HasBox()
-            && editor->Preview().Host().m_framesRendered >= 2)
+            && editor->Preview().Host().FramesRendered() >= 2)
             return editor;
     }
     return nullptr;
@@ -32,7 +33,7 @@ TEST(MaterialEditorWindow, OkThenCancelAndTheMainLoopStillRenders)
 {
     ui::ScriptedResponder responder;
     ui::SetModalResponder(&responder);
-    CVelmoraDlg window;
+    CVelmoraDlg window{ TestLoops() };
     int editorsClosed = 0;
     std::uint64_t framesAfterEditors = 0;
     bool timedOut = false;
@@ -55,11 +56,11 @@ TEST(MaterialEditorWindow, OkThenCancelAndTheMainLoopStillRenders)
     testing_app::RunWithScene(window, [&] {
         window.OnCommand(cmd::ID_MATERIALS_EDIT);
         window.OnCommand(cmd::ID_MATERIALS_EDIT);
-        const std::uint64_t start = window.m_view->m_framesRendered;
+        const std::uint64_t start = window.m_view->FramesRendered();
         // `start` is copied: these run from a timer after this function has returned.
-        testing_app::When(&window, [&window, start] { return window.m_view->m_framesRendered >= start + 5; },
+        testing_app::When(&window, [&window, start] { return window.m_view->FramesRendered() >= start + 5; },
             [&window, &framesAfterEditors, start] {
-                framesAfterEditors = window.m_view->m_framesRendered - start;
+                framesAfterEditors = window.m_view->FramesRendered() - start;
                 window.reject();
             },
             [&window] { window.reject(); }, 10000);

@@ -9,6 +9,7 @@
 #include "panels/PointsMoveButtonCtrl.h"
 #include "platform/ui/Controls.h"
 #include "platform/ui/ListControl.h"
+#include "support/TestLoops.h"
 
 #include <QScrollBar>
 #include <QTest>
@@ -27,7 +28,7 @@ QString Coordinate(float value) { return QString::asprintf("%.6f", double(value)
 
 TEST(NudgeFlow, PickedPointMovesWithItsMarkerAndRowButNotInTheStores)
 {
-    CVelmoraDlg window;
+    CVelmoraDlg window{ TestLoops() };
     WithScene(window, [&] {
         for (const int x : { 100, 150, 200 })
             ClickView(window, { x, 100 });
@@ -41,14 +42,14 @@ TEST(NudgeFlow, PickedPointMovesWithItsMarkerAndRowButNotInTheStores)
         ASSERT_NE(marker, nullptr);
         const std::vector<rm::Vector> markerBefore = marker->Vertices();
         rm::Vector before;
-        ASSERT_EQ(window.m_view->m_finalMesh->GetVertex(1, before), rm::OK);
+        ASSERT_EQ(window.m_view->FinalMesh()->GetVertex(1, before), rm::OK);
         const QTreeWidget* points = window.m_panels->m_points->m_list;
         const QString row0 = ui::ItemText(points, 0, 1);
 
         ClickControl(panel, idc::nudge::kPlusX); // X+
         ClickControl(panel, idc::nudge::kPlusX);
         rm::Vector after;
-        ASSERT_EQ(window.m_view->m_finalMesh->GetVertex(1, after), rm::OK);
+        ASSERT_EQ(window.m_view->FinalMesh()->GetVertex(1, after), rm::OK);
         EXPECT_NEAR(after.x - before.x, 0.1f, 1e-5f);
         EXPECT_EQ(after.y, before.y);
         EXPECT_EQ(after.z, before.z);
@@ -70,14 +71,14 @@ TEST(NudgeFlow, PickedPointMovesWithItsMarkerAndRowButNotInTheStores)
         EXPECT_EQ(bar->value(), 1);
         EXPECT_EQ(ui::ControlText(panel, idc::nudge::kStepText), QStringLiteral("Dist: 0.000010"));
         ClickControl(panel, idc::nudge::kPlusY); // Y+
-        ASSERT_EQ(window.m_view->m_finalMesh->GetVertex(1, after), rm::OK);
+        ASSERT_EQ(window.m_view->FinalMesh()->GetVertex(1, after), rm::OK);
         EXPECT_NEAR(after.y - before.y, 0.00001f, 1e-6f);
     });
 }
 
 TEST(SpacingFlow, PositionOneConfirmedStopsDrawing)
 {
-    CVelmoraDlg window;
+    CVelmoraDlg window{ TestLoops() };
     WithScene(window, [&] {
         QString shownAtOne;
         WhenModalOpens(&window, [&](QWidget* dialog) {
@@ -89,7 +90,7 @@ TEST(SpacingFlow, PositionOneConfirmedStopsDrawing)
         EXPECT_EQ(shownAtOne, QStringLiteral("0.000000"));
         EXPECT_EQ(window.m_model.spacingSliderPos, 1);
         EXPECT_EQ(window.m_model.pointSpacing, 0.0f);
-        EXPECT_EQ(window.m_view->m_viewSpacing, 0.0f);
+        EXPECT_EQ(window.m_view->ViewSpacing(), 0.0f);
         EXPECT_EQ(ui::ControlText(&window, idc::kSpacingText), QStringLiteral("Spacing: 0.000000"));
 
         ClickView(window, { 120, 120 });
@@ -98,7 +99,7 @@ TEST(SpacingFlow, PositionOneConfirmedStopsDrawing)
             QTest::mouseMove(&window, { x, 130 });
         QTest::mouseRelease(&window, Qt::LeftButton, {}, { 199, 130 });
         EXPECT_EQ(window.m_model.pointCount(), 0u);
-        EXPECT_EQ(window.m_view->m_finalMesh->GetVertexCount(), 0);
+        EXPECT_EQ(window.m_view->FinalMesh()->GetVertexCount(), 0);
         const std::optional<Vector> p = GridPlanePoint(*window.m_view, 199, 130);
         EXPECT_EQ(ui::ControlText(&window, idc::kMouseX), Coordinate(p->x));
     });

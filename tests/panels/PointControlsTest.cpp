@@ -6,6 +6,7 @@
 #include "panels/Scroll.h"
 #include "platform/ui/Controls.h"
 #include "platform/ui/DialogTemplate.h"
+#include "support/TestLoops.h"
 #include "view/SceneView.h"
 
 #include <QLabel>
@@ -36,7 +37,7 @@ TEST(ScrollStep, MovesOnePositionPerRequestAndStaysInRange)
 
 TEST(PointSpacing, StartsFromTheWindowsSpacingAndOkWritesItBack)
 {
-    CVelmoraDlg window;
+    CVelmoraDlg window{ TestLoops() };
     CPointSpaceDlg dialog(&window, window.Editor());
     EXPECT_EQ(dialog.windowTitle(), QStringLiteral("Point Spacing"));
     EXPECT_EQ(ui::TemplateId(&dialog), 135);
@@ -60,7 +61,7 @@ TEST(PointSpacing, StartsFromTheWindowsSpacingAndOkWritesItBack)
 
 TEST(PointSpacing, PositionOneGivesZeroAndCancelKeepsThePreviousSpacing)
 {
-    CVelmoraDlg window;
+    CVelmoraDlg window{ TestLoops() };
     {
         CPointSpaceDlg dialog(&window, window.Editor());
         dialog.m_bar->setSliderPosition(0); // dragged to the far left
@@ -81,16 +82,16 @@ TEST(PointSpacing, PositionOneGivesZeroAndCancelKeepsThePreviousSpacing)
 
 // A nudge panel in a main window whose final mesh has points 0 and 1 and the marker of point 1.
 struct NudgePanel : ::testing::Test {
-    CVelmoraDlg window;
+    CVelmoraDlg window{ TestLoops() };
     CPointsMoveButtonCtrl* panel = new CPointsMoveButtonCtrl(&window, window.Editor());
     std::shared_ptr<rm::MeshBuilder> marker = rm::MeshBuilder::Create();
 
     NudgePanel()
     {
-        window.m_view = std::make_unique<CSceneView>();
-        window.m_view->m_finalMesh = rm::MeshBuilder::Create();
-        window.m_view->m_finalMesh->AddVertex(0, 0, 0);
-        window.m_view->m_finalMesh->AddVertex(1, 2, 3);
+        window.m_view = std::make_unique<CSceneView>(TestLoops());
+        window.m_view->SetFinalMesh(rm::MeshBuilder::Create());
+        window.m_view->FinalMesh()->AddVertex(0, 0, 0);
+        window.m_view->FinalMesh()->AddVertex(1, 2, 3);
         for (const rm::Vector& v : { rm::Vector{ 1.5f, 2.5f, 2.5f }, rm::Vector{ 0.5f, 2.5f, 2.5f },
                  rm::Vector{ 1, 2, 3.5f }, rm::Vector{ 1, 1.5f, 2.5f } })
             marker->AddVertex(v.x, v.y, v.z);
@@ -126,21 +127,21 @@ TEST_F(NudgePanel, MovesTheSelectedMarkerItsVertexAndItsRow)
     panel->show();
     Click(idc::nudge::kPlusX); // X+ without a selected marker: nothing
     rm::Vector p;
-    window.m_view->m_finalMesh->GetVertex(1, p);
+    window.m_view->FinalMesh()->GetVertex(1, p);
     EXPECT_FLOAT_EQ(p.x, 1.0f);
 
     window.m_model.selectedMarker = marker;
     Click(idc::nudge::kPlusX);
     Click(idc::nudge::kPlusX);
     Click(idc::nudge::kMinusY); // Y-
-    window.m_view->m_finalMesh->GetVertex(1, p);
+    window.m_view->FinalMesh()->GetVertex(1, p);
     EXPECT_NEAR(p.x, 1.1f, 1e-6);
     EXPECT_NEAR(p.y, 1.95f, 1e-6);
     EXPECT_FLOAT_EQ(p.z, 3.0f);
     marker->GetVertex(2, p);
     EXPECT_NEAR(p.x, 1.1f, 1e-6);
     EXPECT_NEAR(p.z, 3.5f, 1e-6);
-    window.m_view->m_finalMesh->GetVertex(0, p);
+    window.m_view->FinalMesh()->GetVertex(0, p);
     EXPECT_FLOAT_EQ(p.x, 0.0f); // other points stay
     EXPECT_EQ(window.m_model.pointStore.count, 0); // the store keeps its old coordinates
 }

@@ -60,7 +60,7 @@ using GlObjects = SceneFixture;
 
 TEST_F(GlObjects, RealNamesLiveAsLongAsTheirLastOwner)
 {
-    GlContext* context = GlContext::Instance();
+    GlContext* context = TestGraphics()->Context();
     ASSERT_NE(context, nullptr);
     auto& gl = context->Gl();
     GlObject buffer = GlObject::Buffer(gl), array = GlObject::VertexArray(gl), texture = GlObject::Texture(gl);
@@ -83,7 +83,7 @@ TEST_F(GlObjects, RealNamesLiveAsLongAsTheirLastOwner)
 
 TEST_F(GlObjects, ARendererFreesTheBuffersOfVisualsThatAreGone)
 {
-    GlContext* context = GlContext::Instance();
+    GlContext* context = TestGraphics()->Context();
     ASSERT_NE(context, nullptr);
     auto& gl = context->Gl();
     const auto names = [&] {

@@ -209,7 +209,7 @@ struct MarkerBatch : SceneFixture {
     {
         Drawn d;
         d.image = RenderOnce();
-        d.draws = GlContext::Existing()->GetRenderer().LastFrameDraws();
+        d.draws = TestGraphics()->ExistingContext()->GetRenderer().LastFrameDraws();
         return d;
     }
     // The same markers hung in a new frame: drawn from a buffer built afresh.
@@ -241,7 +241,7 @@ TEST_F(MarkerBatch, OneDrawChangedInPlaceLooksAsBuiltAfresh)
     EXPECT_EQ(first.draws, 1u); // all markers, one draw
     EXPECT_NE(first.image.pixel(175, 175), 0xFFFFFFFFu);
 
-    Renderer& renderer = GlContext::Existing()->GetRenderer();
+    Renderer& renderer = TestGraphics()->ExistingContext()->GetRenderer();
     const auto builds = renderer.BufferBuilds(), patches = renderer.BufferPatches();
     // One moved, one recoloured, one deleted, two added (one where a deleted one was).
     sheet[100]->Translate(3, 0, -2);
@@ -297,7 +297,7 @@ TEST_F(MarkerBatch, DrawnByIndexLooksAsWithAVertexPerCorner)
     // Without it the frame is indexed again, and the edits of the first test patch it in place.
     holder->DeleteVisual(hidden);
     EXPECT_EQ(Draw().image, indexed.image);
-    Renderer& renderer = GlContext::Existing()->GetRenderer();
+    Renderer& renderer = TestGraphics()->ExistingContext()->GetRenderer();
     const auto patches = renderer.BufferPatches();
     sheet[7]->Translate(0, 1, 0);
     holder->DeleteVisual(sheet[8]);

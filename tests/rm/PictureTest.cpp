@@ -1,6 +1,7 @@
 #include "RmTestSupport.h"
 
 #include "platform/rm/PcxDecoder.h"
+#include "support/TestGraphics.h"
 
 #include <QByteArray>
 #include <QFile>
@@ -166,7 +167,7 @@ TEST(Pictures, LoadedFromFilesOfEachKind)
         EXPECT_EQ(texture->Image().pixel(3, 1), qRgb(10, 200, 30));
         EXPECT_EQ(texture->FileName(), path);
     }
-    auto texture = RM::Create()->LoadTexture(pcx);
+    auto texture = RM::Create(TestGraphics())->LoadTexture(pcx);
     ASSERT_NE(texture, nullptr);
     EXPECT_EQ(texture->Image().pixel(1, 1), 0xFF0000FFu);
 

@@ -2,6 +2,7 @@
 
 #include "platform/rm/GlContext.h"
 #include "platform/rm/Renderer.h"
+#include "support/TestGraphics.h"
 
 #include <QWidget>
 #include <cmath>
@@ -176,7 +177,7 @@ TEST_F(Render, BuffersAreRebuiltOnlyWhenAMeshChanged)
     auto quad = MakeQuad(20, 0, 0xFFFF0000, RENDER_UNLITFLAT);
     scene->AddVisual(quad);
     RenderOnce();
-    Renderer& renderer = GlContext::Existing()->GetRenderer();
+    Renderer& renderer = TestGraphics()->ExistingContext()->GetRenderer();
     const auto builds = renderer.BufferBuilds();
     scene->Move(1.0f);
     camera->SetPosition(nullptr, 1, 0, -81); // moving frames needs no new buffers
@@ -209,7 +210,7 @@ TEST_F(Render, ManySmallVisualsInOneFrameEachShowTheirOwnLooks)
         }
     };
     expectColours(RenderOnce());
-    Renderer& renderer = GlContext::Existing()->GetRenderer();
+    Renderer& renderer = TestGraphics()->ExistingContext()->GetRenderer();
     const auto builds = renderer.BufferBuilds();
     holder->SetPosition(nullptr, 0, 0, 0);
     expectColours(RenderOnce());
@@ -388,7 +389,7 @@ TEST_P(MeshEdits, ShowTheEditWithTheBufferPatchedWhereItCan)
     scene->SetSceneBackground(0xFF000000);
     factory->CreateFrame(camera)->AddLight(factory->CreateLightRGB(LightType::Directional, 1, 0, 0));
     EXPECT_EQ(RenderOnce().pixel(c.probe), 0xFF000000u);
-    Renderer& renderer = GlContext::Existing()->GetRenderer();
+    Renderer& renderer = TestGraphics()->ExistingContext()->GetRenderer();
     const auto patches = renderer.BufferPatches();
     c.edit(*mesh);
     const QImage image = RenderOnce();
@@ -437,7 +438,7 @@ TEST_F(Render, FaceGivenItsCornersAfterAFrameIsDrawn)
     EXPECT_EQ(RenderOnce().pixel(Pixel(23, -24)), 0xFF000000u); // no corners yet
     for (std::uint32_t v = first; v < first + 3; ++v)
         face->AddVertexAndNormalIndexed(v, 0);
-    Renderer& renderer = GlContext::Existing()->GetRenderer();
+    Renderer& renderer = TestGraphics()->ExistingContext()->GetRenderer();
     const auto patches = renderer.BufferPatches();
     EXPECT_EQ(RenderOnce().pixel(Pixel(23, -24)), 0xFFFFFFFFu); // a new face is white
     EXPECT_EQ(renderer.BufferPatches(), patches + 1);
@@ -452,7 +453,7 @@ TEST(WindowDevice, ShowsFramesInAChildWidgetTransparentForTheMouse)
     QWidget window;
     window.resize(600, 400);
     window.show();
-    auto factory = RM::Create();
+    auto factory = RM::Create(TestGraphics());
     auto clipper = factory->CreateClipper();
     QString error;
     EXPECT_EQ(factory->CreateDeviceFromClipper(clipper, std::nullopt, 350, 350, &error), nullptr);
@@ -484,17 +485,47 @@ TEST(WindowDevice, ShowsFramesInAChildWidgetTransparentForTheMouse)
     EXPECT_TRUE(window.findChildren<QWidget*>().isEmpty());
 }
 
+// The application's graphics own the context its devices render with: a factory without graphics
+// makes no device, and a device that outlives its graphics says so instead of drawing.
+TEST(Graphics, DevicesNeedGraphicsAndReportTheirLoss)
+{
+    QString error;
+    EXPECT_EQ(RM::Create()->CreateOffscreenDevice(64, 64, &error), nullptr);
+    EXPECT_FALSE(error.isEmpty());
+
+    auto graphics = std::make_shared<Graphics>();
+    const auto factory = RM::Create(graphics);
+    const auto scene = factory->CreateFrame(nullptr);
+    const auto camera = factory->CreateFrame(scene);
+    const auto device = factory->CreateOffscreenDevice(64, 64, &error);
+    ASSERT_NE(device, nullptr) << error.toStdString();
+    const auto viewport = factory->CreateViewport(device, camera, 0, 0, 64, 64);
+    ASSERT_NE(viewport, nullptr);
+    EXPECT_EQ(viewport->Render(scene), OK);
+    EXPECT_EQ(device->Update(), OK);
+
+    graphics.reset(); // the application ends before the scene is let go
+    EXPECT_EQ(factory->GetGraphics(), nullptr);
+    EXPECT_EQ(viewport->Render(scene), ERR_BADDEVICE);
+    EXPECT_EQ(device->Update(), ERR_BADDEVICE);
+    EXPECT_EQ(factory->CreateOffscreenDevice(64, 64), nullptr);
+    // The shared graphics of the other tests still render.
+    const auto other = RM::Create(TestGraphics())->CreateOffscreenDevice(64, 64);
+    ASSERT_NE(other, nullptr);
+    EXPECT_EQ(other->Update(), OK);
+}
+
 TEST(DeviceSearch, OneOpenGLDeviceInRgb)
 {
-    const auto devices = EnumerateDevices();
+    const auto devices = EnumerateDevices(*TestGraphics());
     ASSERT_FALSE(devices.empty());
     EXPECT_EQ(devices[0].colorModel, COLOR_RGB);
     EXPECT_TRUE(devices[0].renderDepths & DEPTH_32);
-    const auto found = FindDevice(COLOR_RGB, false);
+    const auto found = FindDevice(*TestGraphics(), COLOR_RGB, false);
     ASSERT_TRUE(found.has_value());
     EXPECT_EQ(found->id, devices[0].id);
-    EXPECT_FALSE(FindDevice(COLOR_MONO, false).has_value());
-    EXPECT_EQ(FindDevice(COLOR_RGB, true).has_value(), !devices[0].hardware);
+    EXPECT_FALSE(FindDevice(*TestGraphics(), COLOR_MONO, false).has_value());
+    EXPECT_EQ(FindDevice(*TestGraphics(), COLOR_RGB, true).has_value(), !devices[0].hardware);
 }
 
 } // namespace

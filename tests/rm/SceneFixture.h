@@ -3,9 +3,10 @@
 #pragma once
 
 #include "RmTestSupport.h"
+#include "support/TestGraphics.h"
 
 struct SceneFixture : ::testing::Test {
-    std::shared_ptr<rm::RM> factory = rm::RM::Create();
+    std::shared_ptr<rm::RM> factory = rm::RM::Create(TestGraphics());
     std::shared_ptr<rm::Frame> scene = factory->CreateFrame(nullptr);
     std::shared_ptr<rm::Frame> camera = factory->CreateFrame(scene);
     std::shared_ptr<rm::Device> device;

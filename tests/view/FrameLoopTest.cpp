@@ -3,6 +3,7 @@
 #include "view/SceneView.h"
 
 #include "platform/ui/ScriptedResponder.h"
+#include "support/TestLoops.h"
 
 #include <QApplication>
 #include <QDialog>
@@ -30,8 +31,8 @@ public:
     std::vector<Seen> seen;
 
 protected:
-    void keyPressEvent(QKeyEvent* e) override { seen.push_back({e->type(), e->key(), ModifierFlags().ctrl}); }
-    void keyReleaseEvent(QKeyEvent* e) override { seen.push_back({e->type(), e->key(), ModifierFlags().ctrl}); }
+    void keyPressEvent(QKeyEvent* e) override { seen.push_back({e->type(), e->key(), TestLoops().ModifierFlags().ctrl}); }
+    void keyReleaseEvent(QKeyEvent* e) override { seen.push_back({e->type(), e->key(), TestLoops().ModifierFlags().ctrl}); }
 };
 
 // Counts the events of one type that reach it.
@@ -61,29 +62,29 @@ class FrameLoopTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        CSceneView::SetQuitFlag(0);
-        CSceneView::SetReadyMarker(true);
+        TestLoops().SetQuitFlag(0);
+        TestLoops().SetReadyMarker(true);
         window.show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
-        host.m_passObserver = [this](bool idle, int frames) {
+        host.SetPassObserver([this](bool idle, int frames) {
             passes.push_back({idle, frames});
             if (onPass)
                 onPass(int(passes.size()));
             // A test that forgets to end the loop fails instead of hanging.
             if (passes.size() > 2000)
-                CSceneView::PostQuitMessage(-99);
-        };
+                TestLoops().PostQuitMessage(-99);
+        });
     }
     void TearDown() override
     {
-        CSceneView::SetQuitFlag(0);
-        CSceneView::SetReadyMarker(false);
-        ModifierFlags() = {};
+        TestLoops().SetQuitFlag(0);
+        TestLoops().SetReadyMarker(false);
+        TestLoops().ModifierFlags() = {};
     }
 
     ui::ScriptedResponder responder;
     RecordingWindow window;
-    CSceneView host;
+    CSceneView host{ TestLoops() };
     std::vector<Pass> passes;
     std::function<void(int pass)> onPass;
 };
@@ -94,7 +95,7 @@ TEST_F(FrameLoopTest, QuitMessageEndsTheLoopWithItsCodeAndIsNeverDispatched)
     qApp->installEventFilter(&spy); // before the loop's own filter, so it would see a dispatched quit
     onPass = [](int pass) {
         if (pass == 3)
-            CSceneView::PostQuitMessage(7);
+            TestLoops().PostQuitMessage(7);
     };
     EXPECT_EQ(host.RunFrameLoop(&window), 7);
     qApp->removeEventFilter(&spy);
@@ -103,27 +104,42 @@ TEST_F(FrameLoopTest, QuitMessageEndsTheLoopWithItsCodeAndIsNeverDispatched)
     EXPECT_TRUE(responder.messages.empty());
     EXPECT_FALSE(window.isVisible()) << "the loop closes its window";
     // Everything the loop made is released.
-    EXPECT_FALSE(host.m_device);
-    EXPECT_FALSE(host.m_scene);
-    EXPECT_FALSE(host.m_camera);
-    EXPECT_FALSE(CSceneView::RetainedMode());
-    EXPECT_FALSE(CSceneView::SharedClipper());
+    EXPECT_FALSE(host.Device());
+    EXPECT_FALSE(host.SceneRoot());
+    EXPECT_FALSE(host.Camera());
+    EXPECT_FALSE(TestLoops().RetainedMode());
+    EXPECT_FALSE(TestLoops().SharedClipper());
+}
+
+// Two applications' loop contexts in one process: a quit message ends only a loop of the context
+// it was posted to.
+TEST_F(FrameLoopTest, AQuitMessageEndsOnlyALoopOfItsOwnContext)
+{
+    view::LoopContext other(TestGraphics());
+    onPass = [&](int pass) {
+        if (pass == 2)
+            other.PostQuitMessage(5);
+        if (pass == 6)
+            TestLoops().PostQuitMessage(7);
+    };
+    EXPECT_EQ(host.RunFrameLoop(&window), 7);
+    EXPECT_EQ(passes.size(), 6u);
 }
 
 TEST_F(FrameLoopTest, ASecondQuitMessageWaitsForTheNextLoop)
 {
     onPass = [](int pass) {
         if (pass == 2) {
-            CSceneView::PostQuitMessage(3);
-            CSceneView::PostQuitMessage(4);
+            TestLoops().PostQuitMessage(3);
+            TestLoops().PostQuitMessage(4);
         }
     };
     EXPECT_EQ(host.RunFrameLoop(&window), 3);
     window.show();
     passes.clear();
     onPass = nullptr;
-    CSceneView second;
-    second.m_passObserver = host.m_passObserver;
+    CSceneView second{ TestLoops() };
+    second.SetPassObserver(host.PassObserver());
     EXPECT_EQ(second.RunFrameLoop(&window), 4);
     EXPECT_TRUE(passes.empty());
 }
@@ -134,8 +150,8 @@ TEST_F(FrameLoopTest, QuitFlagEndsTheLoopAtTheNextMessageWithoutRenderingAgain)
     bool messageArrived = false;
     onPass = [&](int pass) {
         if (pass == 4) {
-            CSceneView::SetQuitFlag(1);
-            framesAtFlag = host.m_framesRendered;
+            TestLoops().SetQuitFlag(1);
+            framesAtFlag = host.FramesRendered();
             QTimer::singleShot(30, [&] { messageArrived = true; });
         }
     };
@@ -143,7 +159,7 @@ TEST_F(FrameLoopTest, QuitFlagEndsTheLoopAtTheNextMessageWithoutRenderingAgain)
     EXPECT_EQ(passes.size(), 4u);
     EXPECT_TRUE(messageArrived);
     // The host's counter is not reset by the release, so it still tells the frames drawn.
-    EXPECT_EQ(host.m_framesRendered, framesAtFlag);
+    EXPECT_EQ(host.FramesRendered(), framesAtFlag);
 }
 
 // A picture is drawn again only when it can have changed: a pass with a message draws one frame,
@@ -157,15 +173,15 @@ TEST_F(FrameLoopTest, PassesDrawOnlyAfterMessagesOrWhileSomethingMoves)
             QCoreApplication::postEvent(&target, new QEvent(QEvent::User));
         if (pass == kMotionFrom) {
             // Set outside any message: the host is told.
-            (void)host.m_camera->SetVelocity(nullptr, 0, 0, 0.01f, false);
+            (void)host.Camera()->SetVelocity(nullptr, 0, 0, 0.01f, false);
             host.Invalidate();
         }
         if (pass == kMotionTo) {
-            (void)host.m_camera->SetVelocity(nullptr, 0, 0, 0, false);
+            (void)host.Camera()->SetVelocity(nullptr, 0, 0, 0, false);
             host.Invalidate();
         }
         if (pass == 24)
-            CSceneView::PostQuitMessage(0);
+            TestLoops().PostQuitMessage(0);
     };
     host.RunFrameLoop(&window);
     ASSERT_GE(passes.size(), 24u);
@@ -183,14 +199,14 @@ TEST_F(FrameLoopTest, PassesDrawOnlyAfterMessagesOrWhileSomethingMoves)
 
 TEST_F(FrameLoopTest, WithoutTheReadyMarkerAPassDrawsOneFrame)
 {
-    CSceneView::SetReadyMarker(false);
+    TestLoops().SetReadyMarker(false);
     onPass = [&](int pass) {
         if (pass == 1) {
-            (void)host.m_camera->SetVelocity(nullptr, 0, 0, 0.01f, false);
+            (void)host.Camera()->SetVelocity(nullptr, 0, 0, 0.01f, false);
             host.Invalidate();
         }
         if (pass == 6)
-            CSceneView::PostQuitMessage(0);
+            TestLoops().PostQuitMessage(0);
     };
     host.RunFrameLoop(&window);
     ASSERT_EQ(passes.size(), 6u);
@@ -207,7 +223,7 @@ TEST_F(FrameLoopTest, AMinimisedWindowIsNotDrawn)
         if (pass >= 4 && pass < 10)
             QCoreApplication::postEvent(&target, new QEvent(QEvent::User));
         if (pass == 10)
-            CSceneView::PostQuitMessage(0);
+            TestLoops().PostQuitMessage(0);
     };
     host.RunFrameLoop(&window);
     ASSERT_EQ(passes.size(), 10u);
@@ -224,7 +240,7 @@ TEST_F(FrameLoopTest, KeysReachTheKeyboardCommandsBeforeTheirWindow)
         if (pass == 4)
             QTimer::singleShot(0, [&] { QTest::keyRelease(window.windowHandle(), Qt::Key_Control); });
         if (pass == 6)
-            CSceneView::PostQuitMessage(0);
+            TestLoops().PostQuitMessage(0);
     };
     host.RunFrameLoop(&window);
     ASSERT_EQ(window.seen.size(), 2u);
@@ -232,7 +248,7 @@ TEST_F(FrameLoopTest, KeysReachTheKeyboardCommandsBeforeTheirWindow)
     EXPECT_EQ(window.seen[0].ctrlFlag, 1) << "the flag was set before the window saw the press";
     EXPECT_EQ(window.seen[1].type, QEvent::KeyRelease);
     EXPECT_EQ(window.seen[1].ctrlFlag, 0) << "and cleared before it saw the release";
-    EXPECT_EQ(ModifierFlags().ctrl, 0);
+    EXPECT_EQ(TestLoops().ModifierFlags().ctrl, 0);
 }
 
 TEST_F(FrameLoopTest, KeysOfAModalDialogsOwnLoopAreNotCommands)
@@ -250,24 +266,24 @@ TEST_F(FrameLoopTest, KeysOfAModalDialogsOwnLoopAreNotCommands)
             modalDone = true;
         }
         if (pass == 3)
-            CSceneView::PostQuitMessage(0);
+            TestLoops().PostQuitMessage(0);
     };
     host.RunFrameLoop(&window);
     EXPECT_TRUE(modalDone);
-    EXPECT_EQ(ModifierFlags().ctrl, 0);
+    EXPECT_EQ(TestLoops().ModifierFlags().ctrl, 0);
 }
 
 TEST_F(FrameLoopTest, DialogInItsModalRunEndsWithMinusOne)
 {
     QDialog dialog;
     dialog.resize(480, 400);
-    CSceneView view;
+    CSceneView view{ TestLoops() };
     int loopResult = -5;
     int passCount = 0;
-    view.m_passObserver = [&](bool, int) {
+    view.SetPassObserver([&](bool, int) {
         if (++passCount == 3)
-            CSceneView::PostQuitMessage(0);
-    };
+            TestLoops().PostQuitMessage(0);
+    });
     QTimer::singleShot(0, &dialog, [&] { loopResult = view.RunFrameLoop(&dialog); });
     EXPECT_EQ(dialog.exec(), -1);
     EXPECT_EQ(loopResult, 0);
@@ -279,15 +295,15 @@ TEST_F(FrameLoopTest, DialogAcceptedWhileTheLoopRunsEndsWithOne)
     // The main window's OK: quit flag, quit message, then the dialog's own end of its modal run.
     QDialog dialog;
     dialog.resize(480, 400);
-    CSceneView view;
+    CSceneView view{ TestLoops() };
     int passCount = 0;
-    view.m_passObserver = [&](bool, int) {
+    view.SetPassObserver([&](bool, int) {
         if (++passCount == 3) {
-            CSceneView::SetQuitFlag(1);
-            CSceneView::PostQuitMessage(0);
+            TestLoops().SetQuitFlag(1);
+            TestLoops().PostQuitMessage(0);
             dialog.accept();
         }
-    };
+    });
     QTimer::singleShot(0, &dialog, [&] { view.RunFrameLoop(&dialog); });
     EXPECT_EQ(dialog.exec(), 1);
     EXPECT_EQ(passCount, 3);
@@ -297,7 +313,7 @@ TEST_F(FrameLoopTest, AFailedFrameEndsTheLoopWithoutAMessage)
 {
     onPass = [&](int pass) {
         if (pass == 2) {
-            host.m_viewport.reset();
+            host.DropViewport();
             host.Invalidate(); // changed outside any message: the next pass draws
         }
     };
@@ -329,7 +345,7 @@ class DeviceFailure : public FrameLoopTest {
 protected:
     void TearDown() override
     {
-        CSceneView::SetDeviceFactoryForTesting(nullptr);
+        TestLoops().SetDeviceFactoryForTesting(nullptr);
         FrameLoopTest::TearDown();
     }
     std::vector<std::optional<std::uint32_t>> tries;
@@ -337,7 +353,7 @@ protected:
 
 TEST_F(DeviceFailure, BothTriesFailingShowTheMessagesAndTheFirstFrameEndsTheLoop)
 {
-    CSceneView::SetDeviceFactoryForTesting([this](auto&, std::optional<std::uint32_t> id, int w, int h) {
+    TestLoops().SetDeviceFactoryForTesting([this](auto&, std::optional<std::uint32_t> id, int w, int h) {
         EXPECT_EQ(w, 350);
         EXPECT_EQ(h, 350);
         tries.push_back(id);
@@ -355,22 +371,22 @@ TEST_F(DeviceFailure, BothTriesFailingShowTheMessagesAndTheFirstFrameEndsTheLoop
 
 TEST_F(DeviceFailure, ASoftwareDeviceIsTriedWhenTheFirstFails)
 {
-    CSceneView::SetDeviceFactoryForTesting([this](auto& clipper, std::optional<std::uint32_t> id, int w, int h) {
+    TestLoops().SetDeviceFactoryForTesting([this](auto& clipper, std::optional<std::uint32_t> id, int w, int h) {
         tries.push_back(id);
         if (tries.size() == 1)
             return std::shared_ptr<rm::Device>();
-        return CSceneView::RetainedMode()->CreateDeviceFromClipper(clipper, id, w, h);
+        return TestLoops().RetainedMode()->CreateDeviceFromClipper(clipper, id, w, h);
     });
     onPass = [](int pass) {
         if (pass == 2)
-            CSceneView::PostQuitMessage(0);
+            TestLoops().PostQuitMessage(0);
     };
     host.RunFrameLoop(&window);
     EXPECT_TRUE(responder.messages.empty());
     EXPECT_EQ(tries.size(), 2u);
     EXPECT_EQ(passes.size(), 2u);
-    ASSERT_TRUE(CSceneView::DeviceSearchResult());
-    EXPECT_FALSE(CSceneView::DeviceSearchResult()->hardware);
+    ASSERT_TRUE(TestLoops().DeviceSearchResult());
+    EXPECT_FALSE(TestLoops().DeviceSearchResult()->hardware);
 }
 
 TEST_F(DeviceFailure, NoWindowShowsItsMessageAfterTheDeviceMessages)
@@ -394,12 +410,12 @@ TEST_F(FrameLoopTest, ASecondLoopRunsNestedUntilItsOwnerEndsIt)
     previewWindow.resize(400, 400);
     previewWindow.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&previewWindow));
-    CSceneView preview;
-    preview.m_cameraSpeed = 0.5f;
+    CSceneView preview{ TestLoops() };
+    preview.SetCameraSpeed(0.5f);
     int previewPasses = 0;
     int previewResult = -5;
     std::uint64_t outerFramesDuringPreview = 0;
-    preview.m_passObserver = [&](bool, int) {
+    preview.SetPassObserver([&](bool, int) {
         ++previewPasses;
         if (previewPasses == 2)
             QTimer::singleShot(0, [&] {
@@ -408,27 +424,27 @@ TEST_F(FrameLoopTest, ASecondLoopRunsNestedUntilItsOwnerEndsIt)
                 QTest::keyRelease(previewWindow.windowHandle(), Qt::Key_Control);
             });
         if (previewPasses == 5)
-            QTimer::singleShot(0, [&] { preview.m_quit = 1; }); // the editor's OK
-    };
+            QTimer::singleShot(0, [&] { preview.EndLoop(); }); // the editor's OK
+    });
     std::uint64_t outerFramesBefore = 0;
     onPass = [&](int pass) {
         if (pass == 2)
             QTimer::singleShot(0, [&] {
-                outerFramesBefore = host.m_framesRendered;
+                outerFramesBefore = host.FramesRendered();
                 previewResult = preview.RunFrameLoop(&previewWindow);
-                outerFramesDuringPreview = host.m_framesRendered - outerFramesBefore;
-                EXPECT_TRUE(host.m_device) << "the main host's objects stay";
+                outerFramesDuringPreview = host.FramesRendered() - outerFramesBefore;
+                EXPECT_TRUE(host.Device()) << "the main host's objects stay";
             });
         if (pass == 6)
-            CSceneView::PostQuitMessage(0);
+            TestLoops().PostQuitMessage(0);
     };
     host.RunFrameLoop(&window);
     EXPECT_EQ(previewResult, 0);
     EXPECT_EQ(previewPasses, 5);
     EXPECT_EQ(outerFramesDuringPreview, 0u) << "only the preview renders while it runs";
     EXPECT_EQ(passes.size(), 6u) << "the main loop went on after the preview";
-    EXPECT_FLOAT_EQ(preview.m_cameraSpeed, 0.48f) << "keys went to the innermost loop's host";
-    EXPECT_FLOAT_EQ(host.m_cameraSpeed, 0.1f);
+    EXPECT_FLOAT_EQ(preview.CameraSpeed(), 0.48f) << "keys went to the innermost loop's host";
+    EXPECT_FLOAT_EQ(host.CameraSpeed(), 0.1f);
     EXPECT_TRUE(responder.messages.empty());
 }
 

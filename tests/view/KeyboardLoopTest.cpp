@@ -4,6 +4,7 @@
 #include "KeyboardSupport.h"
 
 #include "platform/ui/ScriptedResponder.h"
+#include "support/TestLoops.h"
 
 #include <QTest>
 #include <QTimer>
@@ -16,32 +17,32 @@ protected:
 
     void SetUp() override
     {
-        ModifierFlags() = {};
-        CSceneView::SetQuitFlag(0);
-        CSceneView::SetReadyMarker(true);
+        TestLoops().ModifierFlags() = {};
+        TestLoops().SetQuitFlag(0);
+        TestLoops().SetReadyMarker(true);
         ApplyStartSettings(host);
         window.show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
     }
     void TearDown() override
     {
-        CSceneView::SetReadyMarker(false);
-        ModifierFlags() = {};
+        TestLoops().SetReadyMarker(false);
+        TestLoops().ModifierFlags() = {};
     }
 
     // Runs the loop, handing it one step per pass as a message, then the quit message.
     int Run(std::vector<Step> steps)
     {
         std::size_t next = 0;
-        host.m_passObserver = [&](bool, int) {
+        host.SetPassObserver([&](bool, int) {
             if (next < steps.size())
                 QTimer::singleShot(0, steps[next++]);
             else if (next++ == steps.size())
-                CSceneView::PostQuitMessage(0);
-        };
+                TestLoops().PostQuitMessage(0);
+        });
         host.SetKeyboardSink(window.Sink());
         const int result = host.RunFrameLoop(&window);
-        host.m_passObserver = nullptr;
+        host.SetPassObserver(nullptr);
         ranSteps = std::min(next, steps.size());
         return result;
     }
@@ -58,7 +59,7 @@ protected:
 
     ui::ScriptedResponder responder;
     ReadoutWindow window;
-    CSceneView host;
+    CSceneView host{ TestLoops() };
     std::size_t ranSteps = 0;
 };
 
@@ -70,7 +71,7 @@ TEST_F(KeyboardLoop, FlightAdvancesOncePerRenderedFrameUntilTheKeyIsReleased)
     };
     Sample start, flying, stopped, later;
     auto sample = [this](Sample& s) {
-        return [this, &s] { s = {host.m_framesRendered, host.m_camera->GetPosition(nullptr).z}; };
+        return [this, &s] { s = {host.FramesRendered(), host.Camera()->GetPosition(nullptr).z}; };
     };
     std::string readoutZ;
     std::vector<Step> steps = {Press(Qt::Key_Control), Press(Qt::Key_Up, Qt::ControlModifier), sample(start)};
@@ -92,7 +93,7 @@ TEST_F(KeyboardLoop, FlightAdvancesOncePerRenderedFrameUntilTheKeyIsReleased)
     EXPECT_EQ(later.z, stopped.z) << "the release stopped the camera";
     EXPECT_EQ(readoutZ, QString::asprintf("%.6f", double(later.z)).toStdString())
         << "a key press shows the camera of the last frame";
-    EXPECT_EQ(ModifierFlags().ctrl, 0);
+    EXPECT_EQ(TestLoops().ModifierFlags().ctrl, 0);
 }
 
 TEST_F(KeyboardLoop, PunctuationKeysStepSpeedRotationAndSpacing)

@@ -46,11 +46,11 @@ private:
 // Render-host settings of the main window's first-time set-up.
 inline void ApplyStartSettings(CSceneView& host)
 {
-    host.m_gridDistance = start::kGridDistance;
-    host.m_cameraSpeed = start::kCameraSpeed;
-    host.m_rotationStep = start::kOneDegree;
-    host.m_viewSpacing = start::kViewSpacing;
-    host.m_presetView = start::kPresetView;
+    host.SetGridDistance(start::kGridDistance);
+    host.SetCameraSpeed(start::kCameraSpeed);
+    host.SetRotationStep(start::kOneDegree);
+    host.SetViewSpacing(start::kViewSpacing);
+    host.SetPresetView(start::kPresetView);
 }
 
 inline void ExpectVectorNear(const rm::Vector& actual, const rm::Vector& expected, const char* what,

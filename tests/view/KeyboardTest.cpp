@@ -5,6 +5,7 @@
 
 #include "platform/ui/KeyCodes.h"
 #include "platform/ui/ScriptedResponder.h"
+#include "support/TestLoops.h"
 #include "view/CameraMotion.h"
 
 #include <algorithm>
@@ -18,18 +19,18 @@ class Keyboard : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        ModifierFlags() = {};
-        rmObject = rm::RM::Create();
+        TestLoops().ModifierFlags() = {};
+        rmObject = rm::RM::Create(TestGraphics());
         root = rmObject->CreateFrame(nullptr);
         ASSERT_TRUE(host.BuildScene(root, rmObject));
-        host.m_scene = root;
+        host.SetSceneRoot(root);
         ApplyStartSettings(host);
         // The model keys reach the edit controller through the window's sink.
         editor.AttachView(&host);
         editor.AttachPointColour(&colour);
         window.AttachEditor(&editor);
     }
-    void TearDown() override { ModifierFlags() = {}; }
+    void TearDown() override { TestLoops().ModifierFlags() = {}; }
 
     void Down(int vk) { HandleKeyDown(&host, vk, window.Sink()); }
     void Up(int vk) { HandleKeyUp(&host, vk); }
@@ -44,13 +45,13 @@ protected:
         for (int m : modifiers)
             Up(m);
     }
-    rm::Vector Velocity() const { return host.m_camera->GetVelocity(nullptr); }
+    rm::Vector Velocity() const { return host.Camera()->GetVelocity(nullptr); }
     // Rotation as axis times angle, so that (a, -t) and (-a, t) compare equal.
     rm::Vector Spin() const
     {
         rm::Vector axis;
         float angle = 0;
-        host.m_camera->GetRotation(nullptr, axis, angle);
+        host.Camera()->GetRotation(nullptr, axis, angle);
         return rm::VectorScale(axis, angle);
     }
     // Points of the model: vertices of the final mesh with their markers.
@@ -60,7 +61,7 @@ protected:
         for (const rm::Vector& v : vertices)
             ASSERT_EQ(AddPoint(target, { v.x, v.y, v.z }, { 0, 0 }), PlaceResult::Placed);
     }
-    std::vector<rm::Vector> MeshVertices() const { return host.m_finalMesh->Vertices(); }
+    std::vector<rm::Vector> MeshVertices() const { return host.FinalMesh()->Vertices(); }
 
     ui::ScriptedResponder responder;
     ModelStore model;
@@ -69,7 +70,7 @@ protected:
     ReadoutWindow window;
     std::shared_ptr<rm::RM> rmObject;
     std::shared_ptr<rm::Frame> root;
-    CSceneView host;
+    CSceneView host{ TestLoops() };
 };
 
 TEST_F(Keyboard, ModifierFlagsFollowTheirKeyMessages)
@@ -77,15 +78,15 @@ TEST_F(Keyboard, ModifierFlagsFollowTheirKeyMessages)
     Down(ui::VK_SHIFT);
     Down(ui::VK_CONTROL);
     Down(ui::VK_MENU);
-    EXPECT_EQ(ModifierFlags().shift, 1);
-    EXPECT_EQ(ModifierFlags().ctrl, 1);
-    EXPECT_EQ(ModifierFlags().alt, 1);
+    EXPECT_EQ(TestLoops().ModifierFlags().shift, 1);
+    EXPECT_EQ(TestLoops().ModifierFlags().ctrl, 1);
+    EXPECT_EQ(TestLoops().ModifierFlags().alt, 1);
     Up(ui::VK_CONTROL);
-    EXPECT_EQ(ModifierFlags().ctrl, 0);
-    EXPECT_EQ(ModifierFlags().shift, 1);
+    EXPECT_EQ(TestLoops().ModifierFlags().ctrl, 0);
+    EXPECT_EQ(TestLoops().ModifierFlags().shift, 1);
     Up(ui::VK_SHIFT);
     Up(ui::VK_MENU);
-    EXPECT_EQ(ModifierFlags().shift + ModifierFlags().alt, 0);
+    EXPECT_EQ(TestLoops().ModifierFlags().shift + TestLoops().ModifierFlags().alt, 0);
 }
 
 struct MotionCase {
@@ -132,14 +133,14 @@ TEST_F(Keyboard, MotionsGoOnUntilAStopKeyIsReleased)
     Up(ui::VK_CONTROL);
     root->Move(1.0f);
     root->Move(1.0f);
-    ExpectVectorNear(host.m_camera->GetPosition(nullptr), {0, 0, -80.8f}, "two frames of flight");
+    ExpectVectorNear(host.Camera()->GetPosition(nullptr), {0, 0, -80.8f}, "two frames of flight");
     Down('G'); // any other key: nothing
     Up('G');
     root->Move(1.0f);
-    ExpectVectorNear(host.m_camera->GetPosition(nullptr), {0, 0, -80.7f}, "still flying");
+    ExpectVectorNear(host.Camera()->GetPosition(nullptr), {0, 0, -80.7f}, "still flying");
     Up(ui::VK_UP);
     root->Move(1.0f);
-    ExpectVectorNear(host.m_camera->GetPosition(nullptr), {0, 0, -80.7f}, "stopped on the arrow's release");
+    ExpectVectorNear(host.Camera()->GetPosition(nullptr), {0, 0, -80.7f}, "stopped on the arrow's release");
 
     // With Alt down, the release of a flight key stops nothing; Insert's release stops everything.
     Chord({ui::VK_CONTROL}, ui::VK_DOWN, true);
@@ -153,12 +154,14 @@ TEST_F(Keyboard, MotionsGoOnUntilAStopKeyIsReleased)
 
 TEST_F(Keyboard, KeysWithoutCommandsStillRefreshTheReadouts)
 {
-    host.m_cameraPosition = {1.5f, -2.0f, 3.25f};
-    host.m_cameraRotationAxis = {0, 1, 0};
-    host.m_cameraRotationAngle = 0.25f;
-    host.m_cameraDirection = {0, 0, 1};
-    host.m_cameraUp = {0, 1, 0};
-    host.m_gridFrame->SetPosition(nullptr, 7, 8, 9);
+    CSceneView::CameraState camera;
+    camera.position = {1.5f, -2.0f, 3.25f};
+    camera.rotationAxis = {0, 1, 0};
+    camera.rotationAngle = 0.25f;
+    camera.direction = {0, 0, 1};
+    camera.up = {0, 1, 0};
+    host.SetLastCamera(camera);
+    host.GridFrame()->SetPosition(nullptr, 7, 8, 9);
     Down('G');
     const std::pair<int, const char*> expected[] = {
         {1004, "1.500000"}, {1006, "-2.000000"}, {1005, "3.250000"}, {1007, "0.000000"}, {1009, "1.000000"},
@@ -173,12 +176,12 @@ TEST_F(Keyboard, KeysWithoutCommandsStillRefreshTheReadouts)
 
 TEST_F(Keyboard, ClearPutsTheCameraBackWithoutTurningIt)
 {
-    host.m_camera->SetPosition(nullptr, 5, 6, 7);
-    host.m_camera->SetOrientation(nullptr, 1, 0, 0, 0, 1, 0);
+    host.Camera()->SetPosition(nullptr, 5, 6, 7);
+    host.Camera()->SetOrientation(nullptr, 1, 0, 0, 0, 1, 0);
     Down(ui::VK_CLEAR);
-    ExpectVectorNear(host.m_camera->GetPosition(nullptr), {0, 0, -81}, "position");
+    ExpectVectorNear(host.Camera()->GetPosition(nullptr), {0, 0, -81}, "position");
     rm::Vector direction, up;
-    host.m_camera->GetOrientation(nullptr, direction, up);
+    host.Camera()->GetOrientation(nullptr, direction, up);
     ExpectVectorNear(direction, {1, 0, 0}, "direction kept");
 }
 
@@ -189,20 +192,20 @@ TEST_F(Keyboard, SpeedStepsDownToItsGuardAndUpWithoutBound)
         Chord({ui::VK_CONTROL}, ui::VK_OEM_1);
         EXPECT_EQ(window.Text(1068), std::string("Camera:       Speed:   ") + value);
     }
-    EXPECT_NEAR(host.m_cameraSpeed, 0.02f, 1e-6f);
+    EXPECT_NEAR(host.CameraSpeed(), 0.02f, 1e-6f);
     for (int i = 0; i < 60; ++i)
         Chord({ui::VK_CONTROL}, ui::VK_OEM_7);
-    EXPECT_NEAR(host.m_cameraSpeed, 1.22f, 1e-4f);
+    EXPECT_NEAR(host.CameraSpeed(), 1.22f, 1e-4f);
     EXPECT_EQ(window.Text(1068), "Camera:       Speed:   1.220000");
     Chord({}, ui::VK_OEM_7); // without Ctrl: nothing
-    EXPECT_NEAR(host.m_cameraSpeed, 1.22f, 1e-4f);
+    EXPECT_NEAR(host.CameraSpeed(), 1.22f, 1e-4f);
 }
 
 TEST_F(Keyboard, RotationStepStaysBetweenTwoAnd180Degrees)
 {
     const std::string before = window.Text(1069);
     Chord({ui::VK_CONTROL}, ui::VK_OEM_4);
-    EXPECT_FLOAT_EQ(host.m_rotationStep, kDegree) << "from 1 degree '[' does nothing";
+    EXPECT_FLOAT_EQ(host.RotationStep(), kDegree) << "from 1 degree '[' does nothing";
     EXPECT_EQ(window.Text(1069), before);
     Chord({ui::VK_CONTROL}, ui::VK_OEM_6);
     EXPECT_EQ(window.Text(1069), "Camera:       Rotation: 2.000000");
@@ -211,23 +214,23 @@ TEST_F(Keyboard, RotationStepStaysBetweenTwoAnd180Degrees)
     for (int i = 0; i < 200; ++i)
         Chord({ui::VK_CONTROL}, ui::VK_OEM_6);
     EXPECT_EQ(window.Text(1069), "Camera:       Rotation: 180.000000");
-    EXPECT_NEAR(host.m_rotationStep, std::numbers::pi_v<float>, 1e-5f);
+    EXPECT_NEAR(host.RotationStep(), std::numbers::pi_v<float>, 1e-5f);
     for (int i = 0; i < 200; ++i)
         Chord({ui::VK_CONTROL}, ui::VK_OEM_4);
     EXPECT_EQ(window.Text(1069), "Camera:       Rotation: 2.000000");
-    EXPECT_FLOAT_EQ(host.m_rotationStep, 2 * kDegree);
+    EXPECT_FLOAT_EQ(host.RotationStep(), 2 * kDegree);
 }
 
 TEST_F(Keyboard, SpacingKeysStepTheNumberTheLabelShows)
 {
     Chord({ui::VK_CONTROL}, ui::VK_OEM_PERIOD);
-    EXPECT_NEAR(host.m_viewSpacing, 0.32f, 1e-6f);
+    EXPECT_NEAR(host.ViewSpacing(), 0.32f, 1e-6f);
     EXPECT_EQ(window.Text(1067), "Spacing: 0.320000");
     // The label, not the stored value, is what the next step starts from.
-    host.m_viewSpacing = 5.0f;
+    host.SetViewSpacing(5.0f);
     Chord({ui::VK_CONTROL}, ui::VK_OEM_COMMA);
     Chord({ui::VK_CONTROL}, ui::VK_OEM_COMMA);
-    EXPECT_NEAR(host.m_viewSpacing, 0.28f, 1e-6f);
+    EXPECT_NEAR(host.ViewSpacing(), 0.28f, 1e-6f);
     EXPECT_EQ(window.Text(1067), "Spacing: 0.280000");
     // No bound: it goes to 0 and below.
     ui::SetControlText(&window, 1067, QStringLiteral("Spacing: 0.010000"));
@@ -236,7 +239,7 @@ TEST_F(Keyboard, SpacingKeysStepTheNumberTheLabelShows)
     // A label that holds no number leaves everything as it was.
     ui::SetControlText(&window, 1067, QStringLiteral("Spacing: none"));
     Chord({ui::VK_CONTROL}, ui::VK_OEM_PERIOD);
-    EXPECT_NEAR(host.m_viewSpacing, -0.01f, 1e-6f);
+    EXPECT_NEAR(host.ViewSpacing(), -0.01f, 1e-6f);
     EXPECT_EQ(window.Text(1067), "Spacing: none");
 }
 
@@ -254,14 +257,14 @@ TEST_F(Keyboard, PresetViewsLookAtTheOriginFromTheSixAxes)
     };
     for (const PresetCase& c : cases) {
         // After some flight, as a user would be.
-        host.m_camera->SetPosition(nullptr, 3, -4, 12);
+        host.Camera()->SetPosition(nullptr, 3, -4, 12);
         Chord({ui::VK_CONTROL, ui::VK_MENU}, c.key); // Ctrl is enough, Alt does not matter
-        ExpectVectorNear(host.m_camera->GetPosition(nullptr), c.position, "position");
+        ExpectVectorNear(host.Camera()->GetPosition(nullptr), c.position, "position");
         rm::Vector direction, up;
-        host.m_camera->GetOrientation(nullptr, direction, up);
+        host.Camera()->GetOrientation(nullptr, direction, up);
         ExpectVectorNear(direction, c.direction, "direction");
         EXPECT_NEAR(rm::VectorDotProduct(direction, up), 0.0f, 1e-5f);
-        EXPECT_EQ(host.m_presetView, float(c.key - '0'));
+        EXPECT_EQ(host.PresetView(), float(c.key - '0'));
         ExpectVectorNear(Spin(), {}, "no rotation left", 1e-6f);
         if (c.key == '4') {
             ExpectVectorNear(up, {0, 1, 0}, "view 4 is turned upright", 1e-4f);
@@ -271,39 +274,39 @@ TEST_F(Keyboard, PresetViewsLookAtTheOriginFromTheSixAxes)
         }
     }
     // The grid frame keeps 81 units in front: at view 1 the grid's centre is the origin again.
-    ExpectVectorNear(host.m_gridFrame->GetPosition(nullptr), {0, 0, 0}, "grid centre");
+    ExpectVectorNear(host.GridFrame()->GetPosition(nullptr), {0, 0, 0}, "grid centre");
 }
 
 TEST_F(Keyboard, GridDistanceResetAndPresetDistance)
 {
-    host.m_gridDistance = 40.0f;
+    host.SetGridDistance(40.0f);
     Chord({ui::VK_CONTROL}, '2');
-    ExpectVectorNear(host.m_camera->GetPosition(nullptr), {0, 0, 40}, "preset at the grid distance");
+    ExpectVectorNear(host.Camera()->GetPosition(nullptr), {0, 0, 40}, "preset at the grid distance");
     Chord({ui::VK_CONTROL}, '0');
-    EXPECT_EQ(host.m_gridDistance, 81.0f);
+    EXPECT_EQ(host.GridDistance(), 81.0f);
     Chord({}, '2');
-    ExpectVectorNear(host.m_camera->GetPosition(nullptr), {0, 0, 40}, "no Ctrl, no preset");
+    ExpectVectorNear(host.Camera()->GetPosition(nullptr), {0, 0, 40}, "no Ctrl, no preset");
 }
 
 TEST_F(Keyboard, LocksToggleAndExcludeEachOther)
 {
     Chord({ui::VK_CONTROL}, 'L');
-    EXPECT_TRUE(host.m_horizontalLock);
-    EXPECT_FALSE(host.m_verticalLock);
+    EXPECT_TRUE(host.HorizontalLock());
+    EXPECT_FALSE(host.VerticalLock());
     Chord({ui::VK_CONTROL}, 'O');
-    EXPECT_TRUE(host.m_verticalLock);
-    EXPECT_FALSE(host.m_horizontalLock);
+    EXPECT_TRUE(host.VerticalLock());
+    EXPECT_FALSE(host.HorizontalLock());
     Chord({ui::VK_CONTROL}, 'O');
-    EXPECT_FALSE(host.m_verticalLock);
-    EXPECT_FALSE(host.m_horizontalLock);
+    EXPECT_FALSE(host.VerticalLock());
+    EXPECT_FALSE(host.HorizontalLock());
     Chord({}, 'L');
-    EXPECT_FALSE(host.m_horizontalLock);
+    EXPECT_FALSE(host.HorizontalLock());
 }
 
 TEST_F(Keyboard, OrbitsSwingTheCameraAroundTheGridCentre)
 {
     const float t = 10 * kDegree;
-    host.m_rotationStep = t;
+    host.SetRotationStep(t);
     struct OrbitCase {
         int key;
         rm::Vector direction;
@@ -321,20 +324,20 @@ TEST_F(Keyboard, OrbitsSwingTheCameraAroundTheGridCentre)
         Chord({ui::VK_CONTROL}, '1');
         Chord({ui::VK_CONTROL}, o.key);
         rm::Vector direction, up;
-        host.m_camera->GetOrientation(nullptr, direction, up);
+        host.Camera()->GetOrientation(nullptr, direction, up);
         ExpectVectorNear(direction, o.direction, "direction");
         ExpectVectorNear(up, o.up, "up");
         // The grid's centre keeps its place in the world, 81 units before the camera.
-        ExpectVectorNear(host.m_gridFrame->GetPosition(nullptr), {0, 0, 0}, "grid centre");
+        ExpectVectorNear(host.GridFrame()->GetPosition(nullptr), {0, 0, 0}, "grid centre");
         const rm::Vector expectedPosition = rm::VectorScale(o.direction, -81);
-        ExpectVectorNear(host.m_camera->GetPosition(nullptr), expectedPosition, "position", 1e-3f);
+        ExpectVectorNear(host.Camera()->GetPosition(nullptr), expectedPosition, "position", 1e-3f);
     }
     // Turns add up: two presses of F turn by two steps.
     Chord({ui::VK_CONTROL}, '1');
     Chord({ui::VK_CONTROL}, 'F');
     Chord({ui::VK_CONTROL}, 'F');
     rm::Vector direction, up;
-    host.m_camera->GetOrientation(nullptr, direction, up);
+    host.Camera()->GetOrientation(nullptr, direction, up);
     ExpectVectorNear(direction, rm::VectorRotate({0, 0, 1}, {0, 1, 0}, 2 * t), "two turns");
 }
 
@@ -350,7 +353,7 @@ TEST_F(Keyboard, OrbitKeyReleaseStopsTheCameraOnlyWithAlt)
 
 TEST_F(Keyboard, MeshTurnsAboutItsBoxCentreInTheKeysPlane)
 {
-    host.m_rotationStep = std::numbers::pi_v<float> / 2;
+    host.SetRotationStep(std::numbers::pi_v<float> / 2);
     AddMeshVertices({{0, 0, 0}, {2, 0, 0}, {2, 2, 0}, {0, 2, 4}}); // box centre (1, 1, 2)
     Chord({ui::VK_CONTROL}, 'X'); // x-y plane, +90 degrees
     const std::vector<rm::Vector> xy = MeshVertices();
@@ -379,7 +382,7 @@ TEST_F(Keyboard, MeshTurnsAboutItsBoxCentreInTheKeysPlane)
 
 TEST_F(Keyboard, CtrlAltZUndoesAndCtrlYRedoes)
 {
-    host.m_rotationStep = std::numbers::pi_v<float> / 2;
+    host.SetRotationStep(std::numbers::pi_v<float> / 2);
     AddMeshVertices({{0, 0, 0}, {2, 0, 0}});
     Chord({ui::VK_CONTROL}, 'X');
     Chord({ui::VK_CONTROL}, 'X'); // presses of one key: one step
@@ -404,19 +407,19 @@ TEST_F(Keyboard, CtrlMFramesTheModelWhateverItsSizeAndPlace)
         {"around the camera", {-100, -100, -100}, {100, 100, 100}},
     };
     for (const Case& c : cases) {
-        host.m_finalMesh->Empty();
+        host.FinalMesh()->Empty();
         AddMeshVertices({c.low, c.high, {c.low.x, c.high.y, c.low.z}});
         rm::Vector direction, up;
-        host.m_camera->GetOrientation(nullptr, direction, up);
+        host.Camera()->GetOrientation(nullptr, direction, up);
         Chord({ui::VK_CONTROL}, 'M');
         const rm::Vector centre = rm::VectorScale(rm::VectorAdd(c.low, c.high), 0.5f);
         const float radius = std::max(0.5f * rm::VectorModulus(rm::VectorSubtract(c.high, c.low)), 0.5f);
         // Same direction; the centre straight ahead, the bounding sphere just inside the view
         // (half height = distance * field 0.5 / front 1), not a speck in it.
         rm::Vector afterDirection, afterUp;
-        host.m_camera->GetOrientation(nullptr, afterDirection, afterUp);
+        host.Camera()->GetOrientation(nullptr, afterDirection, afterUp);
         ExpectVectorNear(afterDirection, direction, c.name);
-        const rm::Vector toCentre = rm::VectorSubtract(centre, host.m_camera->GetPosition(nullptr));
+        const rm::Vector toCentre = rm::VectorSubtract(centre, host.Camera()->GetPosition(nullptr));
         const float distance = rm::VectorModulus(toCentre);
         ExpectVectorNear(rm::VectorScale(toCentre, 1.0f / distance), direction, c.name, 1e-3f);
         EXPECT_GT(0.5f * distance, radius) << c.name;
@@ -424,16 +427,16 @@ TEST_F(Keyboard, CtrlMFramesTheModelWhateverItsSizeAndPlace)
         EXPECT_NEAR(distance, std::max(2.2f * radius, 1.0f + 1.1f * radius), 1e-3f * distance) << c.name;
         EXPECT_EQ(Velocity().x, 0.0f) << c.name; // standing still
     }
-    host.m_finalMesh->Empty(); // nothing to frame: the camera stays
-    const rm::Vector before = host.m_camera->GetPosition(nullptr);
+    host.FinalMesh()->Empty(); // nothing to frame: the camera stays
+    const rm::Vector before = host.Camera()->GetPosition(nullptr);
     Chord({ui::VK_CONTROL}, 'M');
-    ExpectVectorNear(host.m_camera->GetPosition(nullptr), before, "empty");
+    ExpectVectorNear(host.Camera()->GetPosition(nullptr), before, "empty");
 }
 
 TEST_F(Keyboard, EmptyMeshTurnsWithoutHarm)
 {
     Chord({ui::VK_CONTROL}, 'Q');
-    EXPECT_EQ(host.m_finalMesh->GetVertexCount(), 0);
+    EXPECT_EQ(host.FinalMesh()->GetVertexCount(), 0);
 }
 
 struct ScaleCase {

@@ -4,6 +4,7 @@
 #include "view/SceneView.h"
 
 #include "platform/ui/ScriptedResponder.h"
+#include "support/TestLoops.h"
 
 #include <QImage>
 #include <QTest>
@@ -39,21 +40,21 @@ protected:
         window.resize(480, 400);
         window.show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
-        CSceneView::SetQuitFlag(0);
-        CSceneView host;
+        TestLoops().SetQuitFlag(0);
+        CSceneView host{ TestLoops() };
         int pass = 0;
-        host.m_passObserver = [&](bool, int) {
+        host.SetPassObserver([&](bool, int) {
             ++pass;
             if (pass == 1) {
-                first = host.m_device->Image().convertToFormat(QImage::Format_RGB32);
+                first = host.Device()->Image().convertToFormat(QImage::Format_RGB32);
                 shown = window.grab().toImage().convertToFormat(QImage::Format_RGB32);
-                host.m_camera->SetPosition(host.m_scene, 0, 0, -1.5f);
+                host.Camera()->SetPosition(host.SceneRoot(), 0, 0, -1.5f);
                 host.Invalidate(); // moved outside any message: the host is told
             } else {
-                close = host.m_device->Image().convertToFormat(QImage::Format_RGB32);
-                CSceneView::PostQuitMessage(0);
+                close = host.Device()->Image().convertToFormat(QImage::Format_RGB32);
+                TestLoops().PostQuitMessage(0);
             }
-        };
+        });
         host.RunFrameLoop(&window);
         messages = int(responder.messages.size());
     }

@@ -1,6 +1,7 @@
 #include "view/SceneView.h"
 
 #include "platform/ui/ScriptedResponder.h"
+#include "support/TestLoops.h"
 
 #include <gtest/gtest.h>
 
@@ -17,7 +18,7 @@ class SceneBuild : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        rm = rm::RM::Create();
+        rm = rm::RM::Create(TestGraphics());
         root = rm->CreateFrame(nullptr);
         root->SetName("m_scene");
         built = host.BuildScene(root, rm);
@@ -26,7 +27,7 @@ protected:
     ui::ScriptedResponder responder;
     std::shared_ptr<rm::RM> rm;
     std::shared_ptr<rm::Frame> root;
-    CSceneView host;
+    CSceneView host{ TestLoops() };
     bool built = false;
 };
 
@@ -34,26 +35,26 @@ TEST_F(SceneBuild, CameraStandsBeforeTheGridLookingAlongZ)
 {
     ASSERT_TRUE(built);
     EXPECT_TRUE(responder.messages.empty());
-    ASSERT_TRUE(host.m_camera);
-    EXPECT_EQ(host.m_camera->GetName(), "m_camera");
-    EXPECT_EQ(host.m_camera->GetParent(), root);
-    ExpectNear(host.m_camera->GetPosition(nullptr), {0, 0, -81}, "camera position");
+    ASSERT_TRUE(host.Camera());
+    EXPECT_EQ(host.Camera()->GetName(), "m_camera");
+    EXPECT_EQ(host.Camera()->GetParent(), root);
+    ExpectNear(host.Camera()->GetPosition(nullptr), {0, 0, -81}, "camera position");
     rm::Vector direction, up;
-    host.m_camera->GetOrientation(nullptr, direction, up);
+    host.Camera()->GetOrientation(nullptr, direction, up);
     ExpectNear(direction, {0, 0, 1}, "camera direction");
     ExpectNear(up, {0, 1, 0}, "camera up");
 
-    ASSERT_TRUE(host.m_gridFrame);
-    EXPECT_EQ(host.m_gridFrame->GetName(), "GridFrame");
-    EXPECT_EQ(host.m_gridFrame->GetParent(), host.m_camera);
-    ExpectNear(host.m_gridFrame->GetPosition(nullptr), {0, 0, 0}, "grid frame in the world");
-    ExpectNear(host.m_gridFrame->GetPosition(host.m_camera), {0, 0, 81}, "grid frame before the camera");
-    ASSERT_EQ(host.m_gridFrame->GetVisuals().size(), 1u);
-    EXPECT_EQ(host.m_gridFrame->GetVisuals()[0], host.m_gridBuilder);
-    EXPECT_EQ(host.m_gridBuilder->GetName(), "grid");
-    EXPECT_EQ(host.m_gridBuilder->GetQuality(), 64u);
-    EXPECT_TRUE(host.m_sceneBuilt);
-    EXPECT_EQ(host.m_objectCounter, 0);
+    ASSERT_TRUE(host.GridFrame());
+    EXPECT_EQ(host.GridFrame()->GetName(), "GridFrame");
+    EXPECT_EQ(host.GridFrame()->GetParent(), host.Camera());
+    ExpectNear(host.GridFrame()->GetPosition(nullptr), {0, 0, 0}, "grid frame in the world");
+    ExpectNear(host.GridFrame()->GetPosition(host.Camera()), {0, 0, 81}, "grid frame before the camera");
+    ASSERT_EQ(host.GridFrame()->GetVisuals().size(), 1u);
+    EXPECT_EQ(host.GridFrame()->GetVisuals()[0], host.GridMesh());
+    EXPECT_EQ(host.GridMesh()->GetName(), "grid");
+    EXPECT_EQ(host.GridMesh()->GetQuality(), 64u);
+    EXPECT_TRUE(host.SceneBuilt());
+    EXPECT_EQ(host.ObjectCounter(), 0);
 }
 
 TEST_F(SceneBuild, RootHoldsTheFinalMeshAndFiveFrames)
@@ -61,83 +62,82 @@ TEST_F(SceneBuild, RootHoldsTheFinalMeshAndFiveFrames)
     ASSERT_TRUE(built);
     EXPECT_EQ(root->GetSceneBackground() & 0xFFFFFF, 0xFFFFFFu);
     ASSERT_EQ(root->GetVisuals().size(), 1u);
-    EXPECT_EQ(root->GetVisuals()[0], host.m_finalMesh);
-    EXPECT_EQ(host.m_finalMesh->GetName(), "finalMesh");
-    EXPECT_EQ(host.m_finalMesh->GetVertexCount(), 0);
+    EXPECT_EQ(root->GetVisuals()[0], host.FinalMesh());
+    EXPECT_EQ(host.FinalMesh()->GetName(), "finalMesh");
+    EXPECT_EQ(host.FinalMesh()->GetVertexCount(), 0);
 
     const auto& children = root->GetChildren();
     ASSERT_EQ(children.size(), 5u);
-    EXPECT_EQ(children[0], host.m_sceneGroup);
-    EXPECT_EQ(children[1], host.m_markerFrame);
-    EXPECT_EQ(children[2], host.m_cubeHolder);
-    EXPECT_EQ(children[4], host.m_camera);
+    EXPECT_EQ(children[0], host.SceneGroup());
+    EXPECT_EQ(children[1], host.MarkerFrame());
+    EXPECT_EQ(children[2], host.CubeHolder());
+    EXPECT_EQ(children[4], host.Camera());
     for (std::size_t i : {0u, 1u, 3u})
         EXPECT_EQ(children[i]->GetName(), "") << "child " << i;
-    EXPECT_TRUE(host.m_sceneGroup->GetVisuals().empty());
-    EXPECT_TRUE(host.m_markerFrame->GetVisuals().empty());
+    EXPECT_TRUE(host.SceneGroup()->GetVisuals().empty());
+    EXPECT_TRUE(host.MarkerFrame()->GetVisuals().empty());
 
     // "frame1" holds the red cube builder; the unnamed cube frame at the origin holds its mesh.
-    EXPECT_EQ(host.m_cubeHolder->GetName(), "frame1");
-    EXPECT_EQ(host.m_cubeFrame, host.m_cubeHolder);
-    ExpectNear(host.m_cubeHolder->GetPosition(nullptr), {-3, -3, 3}, "frame1");
-    ASSERT_EQ(host.m_cubeHolder->GetVisuals().size(), 1u);
-    EXPECT_EQ(host.m_cubeHolder->GetVisuals()[0], host.m_cubeBuilder);
-    EXPECT_EQ(host.m_cubeBuilder->GetName(), "cube");
-    EXPECT_EQ(host.m_cubeBuilderCopy.lock(), host.m_cubeBuilder);
-    EXPECT_EQ(host.m_cubeBuilder->GetColor(), 0xFFFF0000u);
-    ASSERT_TRUE(host.m_cubeBuilder->GetMaterial());
-    EXPECT_FLOAT_EQ(host.m_cubeBuilder->GetMaterial()->GetPower(), 10.0f);
+    EXPECT_EQ(host.CubeHolder()->GetName(), "frame1");
+    EXPECT_EQ(host.CubeFrame(), host.CubeHolder());
+    ExpectNear(host.CubeHolder()->GetPosition(nullptr), {-3, -3, 3}, "frame1");
+    ASSERT_EQ(host.CubeHolder()->GetVisuals().size(), 1u);
+    EXPECT_EQ(host.CubeHolder()->GetVisuals()[0], host.CubeBuilder());
+    EXPECT_EQ(host.CubeBuilder()->GetName(), "cube");
+    EXPECT_EQ(host.CubeBuilderCopy().lock(), host.CubeBuilder());
+    EXPECT_EQ(host.CubeBuilder()->GetColor(), 0xFFFF0000u);
+    ASSERT_TRUE(host.CubeBuilder()->GetMaterial());
+    EXPECT_FLOAT_EQ(host.CubeBuilder()->GetMaterial()->GetPower(), 10.0f);
 
     const auto& cubeFrame = children[3];
     ExpectNear(cubeFrame->GetPosition(nullptr), {0, 0, 0}, "unnamed cube frame");
     ASSERT_EQ(cubeFrame->GetVisuals().size(), 1u);
-    EXPECT_EQ(cubeFrame->GetVisuals()[0], host.m_cubeMesh);
-    EXPECT_EQ(host.m_cubeMesh->GetColor(), 0xFFFF0000u);
-    EXPECT_EQ(host.m_cubeMesh->GetVertexCount(), 8);
+    EXPECT_EQ(cubeFrame->GetVisuals()[0], host.CubeMesh());
+    EXPECT_EQ(host.CubeMesh()->GetColor(), 0xFFFF0000u);
+    EXPECT_EQ(host.CubeMesh()->GetVertexCount(), 8);
 
     // Scratch objects are gone once the build is done.
-    EXPECT_FALSE(host.m_scratchBuilder);
-    EXPECT_FALSE(host.m_scratchMaterial);
+    EXPECT_FALSE(host.HoldsScratchObjects());
 }
 
 TEST_F(SceneBuild, LightAndMarkerTravelWithTheCamera)
 {
     ASSERT_TRUE(built);
-    ASSERT_EQ(host.m_camera->GetLights().size(), 1u);
-    EXPECT_EQ(host.m_camera->GetLights()[0], host.m_light);
-    EXPECT_EQ(host.m_light->GetName(), "light1");
-    EXPECT_EQ(host.m_light->GetType(), rm::LightType::Directional);
-    EXPECT_EQ(host.m_light->GetColor(), (rm::ColorRGB{1, 1, 1}));
+    ASSERT_EQ(host.Camera()->GetLights().size(), 1u);
+    EXPECT_EQ(host.Camera()->GetLights()[0], host.Light());
+    EXPECT_EQ(host.Light()->GetName(), "light1");
+    EXPECT_EQ(host.Light()->GetType(), rm::LightType::Directional);
+    EXPECT_EQ(host.Light()->GetColor(), (rm::ColorRGB{1, 1, 1}));
 
-    ASSERT_TRUE(host.m_cameraMarkerFrame);
-    EXPECT_EQ(host.m_cameraMarkerFrame->GetParent(), host.m_camera);
-    ExpectNear(host.m_cameraMarkerFrame->GetPosition(host.m_camera), {0, 0, -1}, "marker behind the camera");
+    ASSERT_TRUE(host.CameraMarkerFrame());
+    EXPECT_EQ(host.CameraMarkerFrame()->GetParent(), host.Camera());
+    ExpectNear(host.CameraMarkerFrame()->GetPosition(host.Camera()), {0, 0, -1}, "marker behind the camera");
     rm::Vector direction, up;
-    host.m_cameraMarkerFrame->GetOrientation(root, direction, up);
+    host.CameraMarkerFrame()->GetOrientation(root, direction, up);
     const float s = 1.0f / std::sqrt(3.0f);
     ExpectNear(direction, {-s, -s, s}, "marker direction");
-    ASSERT_EQ(host.m_cameraMarkerFrame->GetVisuals().size(), 1u);
-    const auto& marker = host.m_cameraMarkerFrame->GetVisuals()[0];
+    ASSERT_EQ(host.CameraMarkerFrame()->GetVisuals().size(), 1u);
+    const auto& marker = host.CameraMarkerFrame()->GetVisuals()[0];
     EXPECT_EQ(marker->GetName(), "cammesh");
     EXPECT_EQ(marker->GetQuality(), 128u);
     EXPECT_EQ(marker->GetVertexCount(), 33);
 
     // Camera frames follow the camera.
-    host.m_camera->SetPosition(nullptr, 5, 6, 7);
-    ExpectNear(host.m_gridFrame->GetPosition(nullptr), {5, 6, 88}, "grid frame after a camera move");
-    ExpectNear(host.m_cameraMarkerFrame->GetPosition(nullptr), {5, 6, 6}, "marker after a camera move");
+    host.Camera()->SetPosition(nullptr, 5, 6, 7);
+    ExpectNear(host.GridFrame()->GetPosition(nullptr), {5, 6, 88}, "grid frame after a camera move");
+    ExpectNear(host.CameraMarkerFrame()->GetPosition(nullptr), {5, 6, 6}, "marker after a camera move");
 }
 
 TEST(SceneBuildFailure, MissingRootStopsWithItsMessage)
 {
     ui::ScriptedResponder responder;
-    CSceneView host;
-    EXPECT_FALSE(host.BuildScene(nullptr, rm::RM::Create()));
+    CSceneView host{ TestLoops() };
+    EXPECT_FALSE(host.BuildScene(nullptr, rm::RM::Create(TestGraphics())));
     ASSERT_EQ(responder.messages.size(), 1u);
     EXPECT_EQ(responder.messages[0].text, " scene group creation failed ");
     EXPECT_EQ(responder.messages[0].caption, " error ");
     EXPECT_EQ(responder.messages[0].owner, nullptr);
-    EXPECT_FALSE(host.m_sceneBuilt);
+    EXPECT_FALSE(host.SceneBuilt());
 }
 
 TEST(DepthFlags, PublishedBitDepthFlags)

@@ -2,6 +2,7 @@
 
 #include "platform/rm/DeviceWidget.h"
 #include "platform/rm/GlContext.h"
+#include "platform/rm/Graphics.h"
 
 #include <QOpenGLFramebufferObject>
 #include <QOpenGLFunctions_3_3_Core>
@@ -20,13 +21,6 @@ bool IsSoftwareRenderer(const QString& name)
     return false;
 }
 
-// Devices alive now, so that their framebuffers can go before the context does.
-std::vector<Device*>& LiveDevices()
-{
-    static auto* devices = new std::vector<Device*>(); // never destroyed: devices may outlive statics
-    return *devices;
-}
-
 void SetError(QString* error, const QString& message)
 {
     if (error)
@@ -35,9 +29,9 @@ void SetError(QString* error, const QString& message)
 
 } // namespace
 
-std::vector<DeviceDescription> EnumerateDevices()
+std::vector<DeviceDescription> EnumerateDevices(Graphics& graphics)
 {
-    GlContext* context = GlContext::Instance();
+    GlContext* context = graphics.Context();
     if (!context)
         return {};
     DeviceDescription d;
@@ -50,17 +44,21 @@ std::vector<DeviceDescription> EnumerateDevices()
     return {d};
 }
 
-std::optional<DeviceDescription> FindDevice(std::uint32_t colorModel, bool softwareOnly)
+std::optional<DeviceDescription> FindDevice(Graphics& graphics, std::uint32_t colorModel, bool softwareOnly)
 {
-    for (const DeviceDescription& d : EnumerateDevices())
+    for (const DeviceDescription& d : EnumerateDevices(graphics))
         if ((d.colorModel & colorModel) && !(softwareOnly && d.hardware))
             return d;
     return std::nullopt;
 }
 
-std::shared_ptr<Device> Device::Make(const std::shared_ptr<Clipper>& clipper, std::optional<std::uint32_t> deviceId,
-                                     int width, int height, QString* error)
+std::shared_ptr<Device> Device::Make(const std::shared_ptr<Graphics>& graphics, const std::shared_ptr<Clipper>& clipper,
+                                     std::optional<std::uint32_t> deviceId, int width, int height, QString* error)
 {
+    if (!graphics) {
+        SetError(error, QStringLiteral("no graphics to render with"));
+        return nullptr;
+    }
     if (width <= 0 || height <= 0 || width > kMaxSize || height > kMaxSize) {
         SetError(error, QStringLiteral("device size %1 x %2 out of range").arg(width).arg(height));
         return nullptr;
@@ -73,10 +71,10 @@ std::shared_ptr<Device> Device::Make(const std::shared_ptr<Clipper>& clipper, st
             return nullptr;
         }
     }
-    const auto devices = EnumerateDevices();
+    const auto devices = EnumerateDevices(*graphics);
     if (devices.empty()) {
         QString why;
-        GlContext::Instance(&why);
+        graphics->Context(&why);
         SetError(error, QStringLiteral("no OpenGL device: %1").arg(why));
         return nullptr;
     }
@@ -92,10 +90,9 @@ std::shared_ptr<Device> Device::Make(const std::shared_ptr<Clipper>& clipper, st
         }
     }
 
-    GlContext* context = GlContext::Instance(error);
-    if (!context)
+    if (!graphics->Context(error))
         return nullptr;
-    std::shared_ptr<Device> device(new Device());
+    std::shared_ptr<Device> device(new Device(graphics));
     device->m_width = width;
     device->m_height = height;
     device->m_description = *chosen;
@@ -114,30 +111,37 @@ std::shared_ptr<Device> Device::Make(const std::shared_ptr<Clipper>& clipper, st
     return device;
 }
 
-Device::Device() { LiveDevices().push_back(this); }
+Device::Device(const std::shared_ptr<Graphics>& graphics)
+    : m_graphics(graphics)
+{
+    graphics->AddDevice(this);
+}
 
 Device::~Device()
 {
-    std::erase(LiveDevices(), this);
     delete m_widget.data(); // QPointer: nothing when the window already took it down
-    if (m_fbo && GlContext::Existing())
+    const auto graphics = m_graphics.lock();
+    if (graphics)
+        graphics->RemoveDevice(this);
+    if (m_fbo && graphics && graphics->ExistingContext())
         m_fbo.reset();
     else
         (void)m_fbo.release(); // the context and everything made in it are gone already
 }
 
-void Device::ReleaseAllTargets()
+void Device::ReleaseTarget() { m_fbo.reset(); }
+
+GlContext* Device::Context() const
 {
-    for (Device* device : LiveDevices())
-        device->m_fbo.reset();
+    const auto graphics = m_graphics.lock();
+    return graphics ? graphics->Context() : nullptr;
 }
 
 QWidget* Device::Widget() const { return m_widget.data(); }
 
 Result Device::BindTarget()
 {
-    GlContext* context = GlContext::Instance();
-    if (!context || !m_fbo || !m_fbo->bind())
+    if (!Context() || !m_fbo || !m_fbo->bind())
         return ERR_BADDEVICE;
     return OK;
 }

@@ -38,11 +38,14 @@ struct DeviceDescription {
     std::uint32_t renderDepths = DEPTH_16 | DEPTH_24 | DEPTH_32;
 };
 
-// The rendering devices of this machine; empty when no OpenGL 3.3 core context can be made.
-std::vector<DeviceDescription> EnumerateDevices();
+class Graphics;
+class GlContext;
+
+// The rendering devices of `graphics`; empty when no OpenGL 3.3 core context can be made.
+std::vector<DeviceDescription> EnumerateDevices(Graphics& graphics);
 // The first device that renders in `colorModel` (COLOR_RGB or COLOR_MONO) and, with
 // `softwareOnly`, is not hardware.
-std::optional<DeviceDescription> FindDevice(std::uint32_t colorModel, bool softwareOnly);
+std::optional<DeviceDescription> FindDevice(Graphics& graphics, std::uint32_t colorModel, bool softwareOnly);
 
 class Device : public Object {
 public:
@@ -76,18 +79,21 @@ public:
     // Renderer's access to the framebuffer: makes the shared context current and binds it.
     // ERR_BADDEVICE when the context is lost.
     Result BindTarget();
+    // The context this device renders with, made current; nullptr once its graphics are gone.
+    GlContext* Context() const;
 
 private:
     friend class RM;
-    friend class GlContext;
-    Device();
-    // Drops the framebuffers of all devices while the shared context is still there (when it
-    // goes before them); those devices then report ERR_BADDEVICE.
-    static void ReleaseAllTargets();
-    static std::shared_ptr<Device> Make(const std::shared_ptr<Clipper>& clipper,
+    friend class Graphics;
+    explicit Device(const std::shared_ptr<Graphics>& graphics);
+    // Drops the framebuffer while the shared context is still there (when the graphics go before
+    // the device); the device then reports ERR_BADDEVICE.
+    void ReleaseTarget();
+    static std::shared_ptr<Device> Make(const std::shared_ptr<Graphics>& graphics, const std::shared_ptr<Clipper>& clipper,
                                         std::optional<std::uint32_t> deviceId, int width, int height,
                                         QString* error);
 
+    std::weak_ptr<Graphics> m_graphics;
     int m_width = 0;
     int m_height = 0;
     std::shared_ptr<Clipper> m_clipper;

@@ -1,79 +1,13 @@
 #include "platform/rm/GlContext.h"
 
-#include "platform/rm/Device.h"
 #include "platform/rm/Renderer.h"
 
-#include <QCoreApplication>
-#include <QGuiApplication>
 #include <QOffscreenSurface>
 #include <QOpenGLContext>
 #include <QOpenGLFunctions_3_3_Core>
 #include <QOpenGLVersionFunctionsFactory>
-#include <QThread>
 
 namespace rm {
-namespace {
-
-std::unique_ptr<GlContext>& Slot()
-{
-    // The holder is never destroyed, so devices in static storage can still ask for it; the
-    // context itself goes with the application object.
-    static auto* context = new std::unique_ptr<GlContext>();
-    return *context;
-}
-
-bool g_failed = false;
-QString g_failure;
-
-// GL objects must go while the platform integration still exists: the application object's
-// destructor runs its post routines before that.
-void DestroyContext()
-{
-    Slot().reset();
-    g_failed = false;
-}
-
-} // namespace
-
-GlContext* GlContext::Instance(QString* error)
-{
-    auto& slot = Slot();
-    if (!slot && !g_failed) {
-        QString message;
-        if (!qobject_cast<QGuiApplication*>(QCoreApplication::instance())) {
-            message = QStringLiteral("OpenGL needs a QGuiApplication");
-        } else if (QThread::currentThread() != QCoreApplication::instance()->thread()) {
-            message = QStringLiteral("OpenGL rendering must run on the GUI thread");
-        } else {
-            std::unique_ptr<GlContext> made(new GlContext());
-            if (made->Init(message)) {
-                slot = std::move(made);
-                qAddPostRoutine(DestroyContext);
-            }
-        }
-        if (!slot) {
-            g_failed = true;
-            g_failure = message;
-        }
-    }
-    if (!slot) {
-        if (error)
-            *error = g_failure;
-        return nullptr;
-    }
-    if (!slot->MakeCurrent()) {
-        if (error)
-            *error = QStringLiteral("the OpenGL context cannot be made current");
-        return nullptr;
-    }
-    return slot.get();
-}
-
-GlContext* GlContext::Existing()
-{
-    auto& slot = Slot();
-    return slot && slot->MakeCurrent() ? slot.get() : nullptr;
-}
 
 bool GlContext::Init(QString& error)
 {
@@ -117,7 +51,6 @@ bool GlContext::Init(QString& error)
 GlContext::~GlContext()
 {
     if (m_context && m_surface && m_context->makeCurrent(m_surface.get())) {
-        Device::ReleaseAllTargets();
         m_renderer.reset();
         m_context->doneCurrent();
     }

@@ -1,6 +1,6 @@
-// The one OpenGL 3.3 core context of the process, on an offscreen surface, shared by every
-// device. Made on first use (GUI thread, QGuiApplication required) and destroyed, with the GPU
-// resources of the renderer, when the application object goes.
+// The OpenGL 3.3 core context of an application's graphics (rm::Graphics), on an offscreen
+// surface, shared by every device. It goes, with the GPU resources of the renderer, when its
+// graphics go.
 #pragma once
 
 #include <QString>
@@ -16,11 +16,6 @@ class Renderer;
 
 class GlContext {
 public:
-    // The context, made current; nullptr (and a message) when none can be made.
-    static GlContext* Instance(QString* error = nullptr);
-    // The context if it exists, made current; never makes one (for clean-up).
-    static GlContext* Existing();
-
     ~GlContext();
     bool MakeCurrent();
     QOpenGLFunctions_3_3_Core& Gl() { return *m_gl; }
@@ -29,6 +24,7 @@ public:
     const QString& VendorName() const { return m_vendorName; }
 
 private:
+    friend class Graphics;
     GlContext() = default;
     bool Init(QString& error);
 

@@ -2,7 +2,12 @@
 
 namespace rm {
 
-std::shared_ptr<RM> RM::Create() { return std::shared_ptr<RM>(new RM()); }
+std::shared_ptr<RM> RM::Create(const std::shared_ptr<Graphics>& graphics)
+{
+    std::shared_ptr<RM> rm(new RM());
+    rm->m_graphics = graphics;
+    return rm;
+}
 
 std::shared_ptr<Frame> RM::CreateFrame(const std::shared_ptr<Frame>& parent) { return Frame::Create(parent); }
 std::shared_ptr<MeshBuilder> RM::CreateMeshBuilder() { return MeshBuilder::Create(); }
@@ -28,12 +33,12 @@ std::shared_ptr<Device> RM::CreateDeviceFromClipper(const std::shared_ptr<Clippe
             *error = QStringLiteral("no clipper");
         return nullptr;
     }
-    return Device::Make(clipper, deviceId, width, height, error);
+    return Device::Make(m_graphics.lock(), clipper, deviceId, width, height, error);
 }
 
 std::shared_ptr<Device> RM::CreateOffscreenDevice(int width, int height, QString* error)
 {
-    return Device::Make(nullptr, std::nullopt, width, height, error);
+    return Device::Make(m_graphics.lock(), nullptr, std::nullopt, width, height, error);
 }
 
 std::shared_ptr<Viewport> RM::CreateViewport(const std::shared_ptr<Device>& device, const std::shared_ptr<Frame>& camera,

@@ -33,6 +33,7 @@
 #include "platform/rm/Device.h"
 #include "platform/rm/Face.h"
 #include "platform/rm/Frame.h"
+#include "platform/rm/Graphics.h"
 #include "platform/rm/Light.h"
 #include "platform/rm/Material.h"
 #include "platform/rm/Mesh.h"
@@ -53,11 +54,16 @@
 
 namespace rm {
 
-// The factory (IDirect3DRM3's role). It holds no state: objects it made stay valid after it
-// is released, and any number of factories may exist.
+class Graphics;
+
+// The factory. It holds no state but the graphics its devices render with (not owned: the
+// application owns them): objects it made stay valid after it is released, and any number of
+// factories may exist. A factory without graphics makes everything but devices.
 class RM : public Object {
 public:
-    static std::shared_ptr<RM> Create();
+    static std::shared_ptr<RM> Create(const std::shared_ptr<Graphics>& graphics = nullptr);
+    // The graphics given at creation, or nullptr (none given, or gone).
+    std::shared_ptr<Graphics> GetGraphics() const { return m_graphics.lock(); }
 
     // A frame with the given parent, or a new root when parent is null.
     std::shared_ptr<Frame> CreateFrame(const std::shared_ptr<Frame>& parent);
@@ -84,6 +90,9 @@ public:
     std::shared_ptr<Viewport> CreateViewport(const std::shared_ptr<Device>& device,
                                              const std::shared_ptr<Frame>& camera, int x, int y,
                                              int width, int height);
+
+private:
+    std::weak_ptr<Graphics> m_graphics;
 };
 
 } // namespace rm

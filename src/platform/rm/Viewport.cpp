@@ -52,7 +52,7 @@ Result Viewport::Clear(std::uint32_t flags)
         return ERR_BADOBJECT;
     if (Failed(m_device->BindTarget()))
         return ERR_BADDEVICE;
-    return GlContext::Existing()->GetRenderer().Clear(*this, flags);
+    return m_device->Context()->GetRenderer().Clear(*this, flags);
 }
 
 Result Viewport::Render(const std::shared_ptr<Frame>& root)
@@ -61,7 +61,7 @@ Result Viewport::Render(const std::shared_ptr<Frame>& root)
         return ERR_BADOBJECT;
     if (Failed(m_device->BindTarget()))
         return ERR_BADDEVICE;
-    return GlContext::Existing()->GetRenderer().Render(*this, *root);
+    return m_device->Context()->GetRenderer().Render(*this, *root);
 }
 
 Result Viewport::ForceUpdate(int x1, int y1, int x2, int y2)

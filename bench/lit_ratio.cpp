@@ -12,6 +12,7 @@
 //                                       skips); "markers" as `only` runs the marker part alone, "lit"
 //                                       the lit part alone
 #include "platform/rm/GlContext.h"
+#include "platform/rm/GlObject.h"
 #include "platform/rm/RM.h"
 #include "support/TestGraphics.h"
 
@@ -160,7 +161,7 @@ struct Lean {
     QOpenGLFunctions_3_3_Core* gl = nullptr;
     std::unique_ptr<QOpenGLFramebufferObject> fbo;
     std::unique_ptr<QOpenGLShaderProgram> program;
-    unsigned vao = 0, vbo = 0;
+    rm::GlObject vao, vbo;
     GLsizei count = 0;
     std::vector<unsigned char> pixels;
 
@@ -196,10 +197,10 @@ struct Lean {
             }
         }
         count = GLsizei(sheet.triangles.size());
-        gl->glGenVertexArrays(1, &vao);
-        gl->glGenBuffers(1, &vbo);
-        gl->glBindVertexArray(vao);
-        gl->glBindBuffer(GL_ARRAY_BUFFER, vbo);
+        vao = rm::GlObject::VertexArray(*gl);
+        vbo = rm::GlObject::Buffer(*gl);
+        gl->glBindVertexArray(vao.Id());
+        gl->glBindBuffer(GL_ARRAY_BUFFER, vbo.Id());
         gl->glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(data.size() * sizeof(float)), data.data(), GL_STATIC_DRAW);
         gl->glEnableVertexAttribArray(0);
         gl->glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, 24, nullptr);
@@ -208,13 +209,6 @@ struct Lean {
         gl->glBindVertexArray(0);
         pixels.resize(std::size_t(kSize) * kSize * 4);
         return true;
-    }
-    ~Lean()
-    {
-        if (gl && TestGraphics()->ExistingContext()) {
-            gl->glDeleteBuffers(1, &vbo);
-            gl->glDeleteVertexArrays(1, &vao);
-        }
     }
     QRgb Frame()
     {
@@ -234,7 +228,7 @@ struct Lean {
         program->setUniformValue("uToLight", 0.0f, 0.0f, -1.0f);
         program->setUniformValue("uColor", 0x30 / 255.0f, 0x80 / 255.0f, 0xC0 / 255.0f);
         gl->glUniformMatrix4fv(program->uniformLocation("uModelViewProj"), 1, GL_FALSE, mvp);
-        gl->glBindVertexArray(vao);
+        gl->glBindVertexArray(vao.Id());
         gl->glDrawArrays(GL_TRIANGLES, 0, count);
         gl->glBindVertexArray(0);
         gl->glReadPixels(0, 0, kSize, kSize, GL_BGRA, GL_UNSIGNED_BYTE, pixels.data());

@@ -297,6 +297,61 @@ TEST_F(Render, SpecularHighlightOnlyWithASpecularColour)
     EXPECT_TRUE(ColorNear(RenderOnce().pixel(175, 175), 126, 0, 0, 4));
 }
 
+// Light is worked out in a mesh's own coordinates: a mesh in a turned and moved frame looks as
+// the same mesh carried into the world by hand, under a directional and a point light, with and
+// without a highlight.
+TEST_F(Render, LightInATurnedFrameAsInTheWorld)
+{
+    factory->CreateFrame(camera)->AddLight(factory->CreateLightRGB(LightType::Directional, 0.6f, 0.5f, 0.4f));
+    auto lamp = factory->CreateFrame(scene);
+    lamp->SetPosition(scene, 15, -10, -30);
+    lamp->AddLight(factory->CreateLightRGB(LightType::Point, 0.3f, 0.4f, 0.5f));
+    auto turned = factory->CreateFrame(scene);
+    turned->SetPosition(scene, 3, -2, 5);
+    turned->SetOrientation(scene, 0.3f, 0.2f, 1.0f, 1.0f, 0.4f, 0.0f);
+    const Matrix m = turned->GetTransform();
+
+    // A gouraud sheet whose corners lean different ways, and the same carried by `m`.
+    const Vector vertices[] = {{-20, -20, 0}, {-20, 20, 4}, {20, 20, -3}, {20, -20, 2}};
+    const Vector normals[] = {{0.3f, 0.1f, -1}, {-0.4f, 0.2f, -1}, {0.1f, -0.5f, -1}, {0, 0, -1}};
+    Vector worldVertices[4], worldNormals[4];
+    for (int i = 0; i < 4; ++i) {
+        worldVertices[i] = TransformPoint(vertices[i], m);
+        worldNormals[i] = VectorSubtract(TransformPoint(normals[i], m), TransformPoint({}, m));
+    }
+    const std::uint32_t faces[] = {4, 0, 0, 1, 1, 2, 2, 3, 3, 0};
+    auto local = MeshBuilder::Create(), world = MeshBuilder::Create();
+    ASSERT_EQ(local->AddFaces(vertices, normals, faces), OK);
+    ASSERT_EQ(world->AddFaces(worldVertices, worldNormals, faces), OK);
+    for (const auto& mesh : {local, world}) {
+        mesh->SetColor(0xFFC0A080);
+        mesh->SetQuality(RENDER_GOURAUD);
+    }
+    for (const float shine : {0.0f, 0.8f}) {
+        auto material = factory->CreateMaterial(8.0f);
+        material->SetSpecular(shine, shine, shine);
+        local->SetMaterial(material);
+        world->SetMaterial(material);
+        turned->AddVisual(local);
+        const QImage inFrame = RenderOnce();
+        turned->DeleteVisual(local);
+        scene->AddVisual(world);
+        const QImage byHand = RenderOnce();
+        scene->DeleteVisual(world);
+        ASSERT_NE(inFrame.pixel(175, 175), 0xFFFFFFFFu);
+        int worst = 0;
+        for (int y = 0; y < 350; y += 5)
+            for (int x = 0; x < 350; x += 5) {
+                const QRgb a = inFrame.pixel(x, y), b = byHand.pixel(x, y);
+                if ((a == 0xFFFFFFFFu) != (b == 0xFFFFFFFFu))
+                    continue; // an edge pixel, covered in one picture only
+                worst = std::max({worst, std::abs(qRed(a) - qRed(b)), std::abs(qGreen(a) - qGreen(b)),
+                                  std::abs(qBlue(a) - qBlue(b))});
+            }
+        EXPECT_LE(worst, 2) << "specular " << shine;
+    }
+}
+
 // A mesh edited the ways clicks and nudges edit the final mesh, with a frame drawn before and
 // after each edit: the buffer is patched in place where it can be, and shows the edit either way.
 struct EditCase {

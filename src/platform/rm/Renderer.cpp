@@ -32,6 +32,9 @@ constexpr std::size_t kUnindexedFaces = 4096;
 // interpolate their corners' light. The fragment stage only colours and textures. Light counts
 // are compiled in, so the loops have fixed lengths, and so is whether the material shines
 // (SPECULAR): without a specular term no vertex works out a highlight or the way to the eye.
+// Lights and the eye come in the drawn buffer's own coordinates (frames only turn and move, so
+// angles and distances are the same there): no vertex is carried into the world. Normals are
+// unit when written, or zero for a face that no light reaches.
 const char* const kVertexShader = R"(
 layout(location = 0) in vec3 aPos;
 layout(location = 1) in vec4 aColor;
@@ -46,17 +49,17 @@ out vec2 vUV;
 #if TEXTURED
 INTERP out vec3 vAdd;
 #endif
-uniform mat4 uModel;
 uniform vec3 uDirDirection[DIRS + 1];
 uniform vec3 uDirColor[DIRS + 1];
 uniform vec3 uPointPosition[POINTS + 1];
 uniform vec3 uPointColor[POINTS + 1];
-uniform vec3 uAmbient;
-uniform vec3 uCamera;
-uniform bool uHasMatAmbient;
-uniform vec3 uMatAmbient;
-uniform vec3 uEmissive;
+// The scene's ambient light where it falls on the face colour (none when the material has an
+// ambient colour of its own), and what the material adds: its ambient colour lit by the
+// ambient light, and its glow.
+uniform vec3 uAmbientOnColor;
+uniform vec3 uAdd;
 #if SPECULAR
+uniform vec3 uCamera;
 uniform vec3 uSpecular;
 uniform float uPower;
 #endif
@@ -79,30 +82,23 @@ void main()
     vUV = aUV;
 #endif
 #if LIT
-    vec3 world = (uModel * vec4(aPos, 1.0)).xyz;
     vec3 diffuse = vec3(0.0);
     vec3 specular = vec3(0.0);
-    vec3 n = mat3(uModel) * aNormal;
-    float len = length(n);
-    if (len > 1e-6) {
-        n /= len;
 #if SPECULAR
-        vec3 toEye = normalize(uCamera - world);
+    vec3 toEye = normalize(uCamera - aPos);
 #else
-        vec3 toEye = vec3(0.0);
+    vec3 toEye = vec3(0.0);
 #endif
-        for (int i = 0; i < DIRS; ++i)
-            addLight(n, uDirDirection[i], toEye, uDirColor[i], diffuse, specular);
-        for (int i = 0; i < POINTS; ++i)
-            addLight(n, normalize(uPointPosition[i] - world), toEye, uPointColor[i], diffuse, specular);
-    }
-    // colour * texture * mul + add, where the scene's ambient light falls on the face colour
-    // unless the material has an ambient colour of its own.
-    vec3 mul = diffuse + (uHasMatAmbient ? vec3(0.0) : uAmbient);
+    for (int i = 0; i < DIRS; ++i)
+        addLight(aNormal, uDirDirection[i], toEye, uDirColor[i], diffuse, specular);
+    for (int i = 0; i < POINTS; ++i)
+        addLight(aNormal, normalize(uPointPosition[i] - aPos), toEye, uPointColor[i], diffuse, specular);
+    // colour * texture * mul + add
+    vec3 mul = diffuse + uAmbientOnColor;
 #if SPECULAR
-    vec3 add = (uHasMatAmbient ? uAmbient * uMatAmbient : vec3(0.0)) + uEmissive + specular * uSpecular;
+    vec3 add = uAdd + specular * uSpecular;
 #else
-    vec3 add = (uHasMatAmbient ? uAmbient * uMatAmbient : vec3(0.0)) + uEmissive;
+    vec3 add = uAdd;
 #endif
 #if TEXTURED
     vColor = vec4(aColor.rgb * mul, aColor.a);
@@ -454,18 +450,15 @@ Renderer::Program* Renderer::ProgramFor(const ProgramKey& key, QString& error)
         return nullptr;
     }
     // Names not used by a variant have no location; setting those does nothing.
-    program.model = p.uniformLocation("uModel");
     program.modelViewProj = p.uniformLocation("uModelViewProj");
     program.texture = p.uniformLocation("uTexture");
     program.camera = p.uniformLocation("uCamera");
-    program.ambient = p.uniformLocation("uAmbient");
     program.dirDirection = p.uniformLocation("uDirDirection");
     program.dirColor = p.uniformLocation("uDirColor");
     program.pointPosition = p.uniformLocation("uPointPosition");
     program.pointColor = p.uniformLocation("uPointColor");
-    program.hasMatAmbient = p.uniformLocation("uHasMatAmbient");
-    program.matAmbient = p.uniformLocation("uMatAmbient");
-    program.emissive = p.uniformLocation("uEmissive");
+    program.ambientOnColor = p.uniformLocation("uAmbientOnColor");
+    program.add = p.uniformLocation("uAdd");
     program.specular = p.uniformLocation("uSpecular");
     program.power = p.uniformLocation("uPower");
     return &m_programs.emplace(key, std::move(program)).first->second;
@@ -1344,23 +1337,29 @@ void Renderer::Draw(const DrawItem& item, const Program*& current, const Lights&
     if (current != program) {
         program->program->bind();
         current = program;
-        if (program->frame != m_frame)
-            SetFrameUniforms(*program, lights);
+        if (program->textureFrame != m_frame) {
+            gl.glUniform1i(program->texture, 0);
+            program->textureFrame = m_frame;
+        }
     }
     const float* model = Gl(item.world);
     const auto modelViewProj = Multiply(m_viewProj.data(), model);
     gl.glUniformMatrix4fv(program->modelViewProj, 1, GL_FALSE, modelViewProj.data());
 
     if (batch.lit) {
-        gl.glUniformMatrix4fv(program->model, 1, GL_FALSE, model);
+        if (program->frame != m_frame || std::memcmp(&program->world, &item.world, sizeof(Matrix)) != 0)
+            SetLightUniforms(*program, lights, item.world);
         const Material* material = batch.material.get();
         const ColorRGB none;
         const ColorRGB emissive = material ? material->GetEmissive() : none;
         const ColorRGB specular = material ? material->GetSpecular() : none;
-        const ColorRGB ambient = material ? material->GetAmbient() : none;
-        gl.glUniform1i(program->hasMatAmbient, material && material->HasAmbient());
-        gl.glUniform3f(program->matAmbient, ambient.r, ambient.g, ambient.b);
-        gl.glUniform3f(program->emissive, emissive.r, emissive.g, emissive.b);
+        const bool ownAmbient = material && material->HasAmbient();
+        const ColorRGB ambient = ownAmbient ? material->GetAmbient() : none;
+        const Vector& a = lights.ambient;
+        const Vector onColor = ownAmbient ? Vector{} : a;
+        gl.glUniform3f(program->ambientOnColor, onColor.x, onColor.y, onColor.z);
+        gl.glUniform3f(program->add, a.x * ambient.r + emissive.r, a.y * ambient.g + emissive.g,
+                       a.z * ambient.b + emissive.b);
         gl.glUniform3f(program->specular, specular.r, specular.g, specular.b);
         const float power = material ? material->GetPower() : 0.0f;
         gl.glUniform1f(program->power, power);
@@ -1383,16 +1382,31 @@ void Renderer::Draw(const DrawItem& item, const Program*& current, const Lights&
     ++m_draws;
 }
 
-void Renderer::SetFrameUniforms(Program& program, const Lights& lights)
+void Renderer::SetLightUniforms(Program& program, const Lights& lights, const Matrix& world)
 {
     auto& gl = m_context.Gl();
     program.frame = m_frame;
-    gl.glUniform1i(program.texture, 0);
-    gl.glUniform3f(program.camera, m_eye.x, m_eye.y, m_eye.z);
-    gl.glUniform3f(program.ambient, lights.ambient.x, lights.ambient.y, lights.ambient.z);
-    gl.glUniform3fv(program.dirDirection, lights.dirCount, &lights.dirDirection[0].x);
+    program.world = world;
+    // Into the drawn buffer's coordinates: directions turned back by the world matrix's
+    // rotation, points moved and turned back.
+    const auto turnBack = [&](const Vector& v) {
+        return Vector{world.m[0][0] * v.x + world.m[0][1] * v.y + world.m[0][2] * v.z,
+                      world.m[1][0] * v.x + world.m[1][1] * v.y + world.m[1][2] * v.z,
+                      world.m[2][0] * v.x + world.m[2][1] * v.y + world.m[2][2] * v.z};
+    };
+    const auto pointBack = [&](const Vector& p) {
+        return turnBack({p.x - world.m[3][0], p.y - world.m[3][1], p.z - world.m[3][2]});
+    };
+    std::array<Vector, kMaxLights> directions, positions;
+    for (int i = 0; i < lights.dirCount; ++i)
+        directions[std::size_t(i)] = turnBack(lights.dirDirection[std::size_t(i)]);
+    for (int i = 0; i < lights.pointCount; ++i)
+        positions[std::size_t(i)] = pointBack(lights.pointPosition[std::size_t(i)]);
+    const Vector eye = pointBack(m_eye);
+    gl.glUniform3f(program.camera, eye.x, eye.y, eye.z);
+    gl.glUniform3fv(program.dirDirection, lights.dirCount, &directions[0].x);
     gl.glUniform3fv(program.dirColor, lights.dirCount, &lights.dirColor[0].x);
-    gl.glUniform3fv(program.pointPosition, lights.pointCount, &lights.pointPosition[0].x);
+    gl.glUniform3fv(program.pointPosition, lights.pointCount, &positions[0].x);
     gl.glUniform3fv(program.pointColor, lights.pointCount, &lights.pointColor[0].x);
 }
 

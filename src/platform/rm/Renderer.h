@@ -131,11 +131,14 @@ private:
     };
     struct Program {
         std::unique_ptr<QOpenGLShaderProgram> program;
-        std::uint64_t frame = 0; // the frame whose uniforms it holds
-        int model = -1, modelViewProj = -1, texture = -1;
-        int camera = -1, ambient = -1, dirDirection = -1, dirColor = -1;
+        // The frame and the world matrix whose lights it holds, the frame it was told its
+        // texture unit in.
+        std::uint64_t frame = 0, textureFrame = 0;
+        Matrix world;
+        int modelViewProj = -1, texture = -1;
+        int camera = -1, dirDirection = -1, dirColor = -1;
         int pointPosition = -1, pointColor = -1;
-        int hasMatAmbient = -1, matAmbient = -1, emissive = -1, specular = -1, power = -1;
+        int ambientOnColor = -1, add = -1, specular = -1, power = -1;
     };
 
     const GpuBuffer& MeshFor(const std::shared_ptr<Visual>& visual);
@@ -157,7 +160,7 @@ private:
     void CollectLights(const Frame& frame, const Matrix& parentWorld, Lights& lights) const;
     Program* ProgramFor(const ProgramKey& key, QString& error);
     void Draw(const DrawItem& item, const Program*& current, const Lights& lights);
-    void SetFrameUniforms(Program& program, const Lights& lights);
+    void SetLightUniforms(Program& program, const Lights& lights, const Matrix& world);
     void Evict();
 
     GlContext& m_context;

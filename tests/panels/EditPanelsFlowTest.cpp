@@ -158,7 +158,7 @@ TEST(PointsPageFlow, DeleteRenumbersRowsMarkersAndCarriesThePlacedPoint)
 // point goes, and a point moved afterwards redraws its one row from the store.
 TEST(PointsPageFlow, TypedTextsKeepToTheirPointAndAMoveRedrawsOneRow)
 {
-    CVelmoraDlg window;
+    CVelmoraDlg window{ TestLoops() };
     WithScene(window, [&] {
         DrawGroup(window, { 100, 150, 200 }, 100);
         CPointCtrl* page = window.m_panels->m_points;

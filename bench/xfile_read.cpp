@@ -285,47 +285,77 @@ struct ProcessTimes {
 
 double Seconds(const timeval& t) { return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_usec) / 1e6; }
 
-// Runs "bench_xfile_read --child READER FILE" (a fresh process, as `velmora info` is) and
-// measures it from outside.
-ProcessTimes InChild(const char* reader, const std::string& file)
+// Runs "bench_xfile_read --child READER FILE FD" (a fresh process, as `velmora info` is) and
+// measures it from outside (whole: its start included) and from inside (read: the read alone,
+// which the child writes to the pipe FD).
+struct ChildTimes {
+    ProcessTimes whole;
+    ProcessTimes read;
+};
+
+ChildTimes InChild(const char* reader, const std::string& file)
 {
     std::fflush(stdout);
-    ProcessTimes times;
+    ChildTimes times;
+    int fds[2];
+    if (pipe(fds) != 0)
+        return times;
     const auto start = std::chrono::steady_clock::now();
     const pid_t child = fork();
     if (child == 0) {
-        execl("/proc/self/exe", "bench_xfile_read", "--child", reader, file.c_str(), static_cast<char*>(nullptr));
+        close(fds[0]);
+        const std::string fd = std::to_string(fds[1]);
+        execl("/proc/self/exe", "bench_xfile_read", "--child", reader, file.c_str(), fd.c_str(), static_cast<char*>(nullptr));
         _exit(127);
     }
+    close(fds[1]);
+    char text[128] = {};
+    size_t got = 0;
+    for (ssize_t n; got + 1 < sizeof text && (n = read(fds[0], text + got, sizeof text - 1 - got)) > 0;)
+        got += static_cast<size_t>(n);
+    close(fds[0]);
     int status = 0;
     rusage usage{};
     if (child < 0 || wait4(child, &status, 0, &usage) != child)
         return times;
-    times.wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-    times.user = Seconds(usage.ru_utime);
-    times.system = Seconds(usage.ru_stime);
-    times.ok = WIFEXITED(status) && WEXITSTATUS(status) == 0;
+    times.whole.wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    times.whole.user = Seconds(usage.ru_utime);
+    times.whole.system = Seconds(usage.ru_stime);
+    times.whole.ok = WIFEXITED(status) && WEXITSTATUS(status) == 0;
+    times.read.ok = times.whole.ok
+        && std::sscanf(text, "%lf %lf %lf", &times.read.wall, &times.read.user, &times.read.system) == 3;
     return times;
 }
 
-// The child's side: one read, exit status 0 when it succeeded.
-int ReadOnce(const std::string& reader, const std::string& file)
+// The child's side: one read, timed from inside; exit status 0 when it succeeded.
+int ReadOnce(const std::string& reader, const std::string& file, int fd)
 {
+    rusage before{};
+    rusage after{};
+    getrusage(RUSAGE_SELF, &before);
+    const auto start = std::chrono::steady_clock::now();
+    bool ok = false;
     if (reader == "velmora") {
         size_t vertices = 0;
         std::string error;
-        if (!ReadWithUs(file, vertices, error)) {
+        ok = ReadWithUs(file, vertices, error);
+        if (!ok)
             std::fprintf(stderr, "%s: %s\n", file.c_str(), error.c_str());
-            return 1;
-        }
-        return 0;
-    }
+    } else if (reader == "assimp") {
 #ifdef VELMORA_HAVE_ASSIMP
-    Assimp::Importer importer;
-    return importer.ReadFile(file, 0) ? 0 : 1;
-#else
-    return 1;
+        Assimp::Importer importer;
+        ok = importer.ReadFile(file, 0) != nullptr;
 #endif
+    } else {
+        ok = true; // "none": what starting the process costs
+    }
+    const double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    getrusage(RUSAGE_SELF, &after);
+    const std::string text = std::to_string(wall) + " " + std::to_string(Seconds(after.ru_utime) - Seconds(before.ru_utime))
+        + " " + std::to_string(Seconds(after.ru_stime) - Seconds(before.ru_stime)) + "\n";
+    if (write(fd, text.data(), text.size()) != static_cast<ssize_t>(text.size()))
+        return 1;
+    return ok ? 0 : 1;
 }
 
 std::string LoadAverage()
@@ -367,34 +397,42 @@ int ComparePairs(const std::string& path, int runs)
     std::printf("load average before: %s\n", LoadAverage().c_str());
     for (const auto& [name, file] : {std::pair<const char*, std::string>{"text", path}, {"binary", binaryPath}}) {
         const double megabytes = static_cast<double>(std::filesystem::file_size(file)) / 1e6;
-        std::printf("%s %s: %.1f MB, %d runs, each in a fresh process (the time includes starting it)\n", name, file.c_str(), megabytes, runs);
-        std::vector<double> ourWall, ourCpu, ourSystem, theirWall, theirCpu, theirSystem, cpuRatio, wallRatio;
+        std::printf("%s %s: %.1f MB, %d runs, each in a fresh process\n", name, file.c_str(), megabytes, runs);
+        std::vector<double> ourWall, ourCpu, ourSystem, ourWhole, theirWall, theirCpu, theirSystem, theirWhole, cpuRatio,
+            wallRatio, wholeRatio, startCpu;
         for (int r = 0; r < runs; ++r) {
-            const ProcessTimes ours = InChild("velmora", file);
-            ProcessTimes theirs;
+            const ChildTimes ours = InChild("velmora", file);
+            ChildTimes theirs;
 #ifdef VELMORA_HAVE_ASSIMP
             theirs = InChild("assimp", file);
 #endif
-            if (!ours.ok) {
+            const ChildTimes idle = InChild("none", file);
+            if (!ours.read.ok) {
                 std::fprintf(stderr, "our read failed\n");
                 return 1;
             }
-            std::printf("  run %d: velmora %6.3f s wall, %6.3f s CPU (%5.3f system, %6.0f MB/s of CPU)", r + 1, ours.wall,
-                ours.Cpu(), ours.system, megabytes / ours.Cpu());
-            ourWall.push_back(ours.wall);
-            ourCpu.push_back(ours.Cpu());
-            ourSystem.push_back(ours.system);
-            if (theirs.ok) {
-                std::printf("   libassimp %6.3f s wall, %6.3f s CPU   ratio %5.2f CPU, %5.2f wall", theirs.wall, theirs.Cpu(),
-                    theirs.Cpu() / ours.Cpu(), theirs.wall / ours.wall);
-                theirWall.push_back(theirs.wall);
-                theirCpu.push_back(theirs.Cpu());
-                theirSystem.push_back(theirs.system);
-                cpuRatio.push_back(theirs.Cpu() / ours.Cpu());
-                wallRatio.push_back(theirs.wall / ours.wall);
+            std::printf("  run %d: velmora %6.3f s wall, %6.3f s CPU (%5.3f system, %5.0f MB/s of CPU)", r + 1, ours.read.wall,
+                ours.read.Cpu(), ours.read.system, megabytes / ours.read.Cpu());
+            ourWall.push_back(ours.read.wall);
+            ourCpu.push_back(ours.read.Cpu());
+            ourSystem.push_back(ours.read.system);
+            ourWhole.push_back(ours.whole.Cpu());
+            if (idle.whole.ok)
+                startCpu.push_back(idle.whole.Cpu());
+            if (theirs.read.ok) {
+                std::printf("   libassimp %6.3f s wall, %6.3f s CPU   ratio %5.2f CPU, %5.2f wall", theirs.read.wall,
+                    theirs.read.Cpu(), theirs.read.Cpu() / ours.read.Cpu(), theirs.read.wall / ours.read.wall);
+                theirWall.push_back(theirs.read.wall);
+                theirCpu.push_back(theirs.read.Cpu());
+                theirSystem.push_back(theirs.read.system);
+                theirWhole.push_back(theirs.whole.Cpu());
+                cpuRatio.push_back(theirs.read.Cpu() / ours.read.Cpu());
+                wallRatio.push_back(theirs.read.wall / ours.read.wall);
+                wholeRatio.push_back(theirs.whole.Cpu() / ours.whole.Cpu());
             }
             std::printf("\n");
         }
+        std::printf(" the read alone, timed inside the process:\n");
         PrintSpread("velmora wall", ourWall, 1e3, "ms");
         PrintSpread("velmora CPU", ourCpu, 1e3, "ms");
         PrintSpread("velmora system", ourSystem, 1e3, "ms");
@@ -409,6 +447,14 @@ int ComparePairs(const std::string& path, int runs)
             PrintSpread("ratio of CPU (libassimp/us)", cpuRatio, 1, "");
             PrintSpread("ratio of wall", wallRatio, 1, "");
         }
+        std::printf(" whole processes (start, read, exit):\n");
+        PrintSpread("velmora CPU", ourWhole, 1e3, "ms");
+        if (!theirWhole.empty()) {
+            PrintSpread("libassimp CPU", theirWhole, 1e3, "ms");
+            PrintSpread("ratio of CPU", wholeRatio, 1, "");
+        }
+        if (!startCpu.empty())
+            PrintSpread("a process that reads nothing", startCpu, 1e3, "ms");
     }
     std::printf("load average after: %s\n", LoadAverage().c_str());
     std::error_code ec;
@@ -420,8 +466,8 @@ int ComparePairs(const std::string& path, int runs)
 
 int main(int argc, char** argv)
 {
-    if (argc == 4 && std::string(argv[1]) == "--child")
-        return ReadOnce(argv[2], argv[3]);
+    if (argc == 5 && std::string(argv[1]) == "--child")
+        return ReadOnce(argv[2], argv[3], std::atoi(argv[4]));
     if (argc >= 3 && std::string(argv[1]) == "--pairs")
         return ComparePairs(argv[2], argc >= 4 ? std::max(1, std::atoi(argv[3])) : 7);
     benchmark::Initialize(&argc, argv);

@@ -193,7 +193,13 @@ size_t BinaryLexer::ReadRun(ListKind kind, uint32_t* out, size_t n)
         const size_t take = std::min<size_t>(listLeft_, n - done);
         const char* p = data_.data() + pos_;
         if constexpr (std::endian::native == std::endian::little) {
-            std::memcpy(out + done, p, take * 4);
+            if (take <= 8) {
+                // A face's few indices: a call to memcpy would cost more than the copy.
+                for (size_t i = 0; i < take; ++i)
+                    std::memcpy(out + done + i, p + 4 * i, 4);
+            } else {
+                std::memcpy(out + done, p, take * 4);
+            }
         } else {
             for (size_t i = 0; i < take; ++i)
                 out[done + i] = LoadLittleEndian<uint32_t>(p + 4 * i);

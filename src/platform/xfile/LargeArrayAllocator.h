@@ -13,8 +13,10 @@ namespace xfile {
 
 // Allocator for the large arrays a document keeps. A big file's arrays run to tens of megabytes,
 // and touching them the first time, page by page, can cost more than parsing the file (much more
-// on virtual machines). On Linux, blocks of 4 MB and more are therefore mapped directly and offered
-// transparent huge pages; smaller blocks and other systems use the ordinary allocator.
+// on virtual machines). On Linux, blocks of 1 MB and more are therefore mapped directly, in whole
+// huge pages (so at most half of such a block is room to spare), and offered transparent huge
+// pages: one 2 MB page costs less to make than the hundreds of small ones it replaces. Smaller
+// blocks and other systems use the ordinary allocator.
 template <class T>
 struct LargeArrayAllocator {
     using value_type = T;
@@ -52,7 +54,7 @@ struct LargeArrayAllocator {
     bool operator==(const LargeArrayAllocator<U>&) const noexcept { return true; }
 
 private:
-    static constexpr size_t kLarge = size_t{4} << 20;
+    static constexpr size_t kLarge = size_t{1} << 20;
     static constexpr size_t kHugePage = size_t{2} << 20;
     static size_t MappedSize(size_t n) { return (n * sizeof(T) + kHugePage - 1) / kHugePage * kHugePage; }
 };

@@ -227,9 +227,35 @@ private:
             if (!ReserveLayout(count, sub))
                 return false;
             doc_.layout[node + static_cast<uint32_t>(place.elementsSlot)] = static_cast<uint32_t>(first);
+            if (IsIndexList(sub)) {
+                if (!ParseIndexLists(sub, count, first))
+                    return false;
+                continue;
+            }
             for (uint64_t i = 0; i < count; ++i)
                 if (!ParseVariable(sub, static_cast<uint32_t>(first + i * sub.layoutStride)))
                     return false;
+        }
+        return true;
+    }
+
+    // "DWORD n; array DWORD indices[n];", as MeshFace: the faces of a mesh, the most numerous
+    // elements of a large file, read without the general walk.
+    static bool IsIndexList(const Template& t)
+    {
+        return t.members.size() == 2 && t.layoutStride == 1 && t.members[0].type == ValueType::DWord
+            && t.members[0].dims.empty() && t.members[1].type == ValueType::DWord && t.members[1].dims.size() == 1
+            && t.members[1].dims[0].memberIndex == 0;
+    }
+
+    bool ParseIndexLists(const Template& t, uint64_t count, size_t first)
+    {
+        for (uint64_t i = 0; i < count; ++i) {
+            doc_.layout[first + i] = static_cast<uint32_t>(doc_.values.size());
+            if (!ParseValues(ValueType::DWord, 1, t, t.members[0]))
+                return false;
+            if (!ParseValues(ValueType::DWord, doc_.values.back(), t, t.members[1]))
+                return false;
         }
         return true;
     }

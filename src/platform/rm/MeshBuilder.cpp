@@ -214,6 +214,15 @@ Result MeshBuilder::SetTextureCoordinates(int index, float u, float v)
     return OK;
 }
 
+Result MeshBuilder::SetTextureCoordinates(std::span<const TexCoord> coords)
+{
+    if (coords.size() != m_vertices.size())
+        return ERR_BADVALUE;
+    m_texCoords.assign(coords.begin(), coords.end());
+    Touch();
+    return OK;
+}
+
 Result MeshBuilder::Scale(float sx, float sy, float sz)
 {
     for (Vector& v : m_vertices)

@@ -3,6 +3,8 @@
 #include <QColorDialog>
 #include <QFileDialog>
 #include <QMessageBox>
+#include <QProgressDialog>
+#include <algorithm>
 #include <cstdio>
 
 namespace ui {
@@ -41,6 +43,30 @@ int AnswerFor(int qtButton)
     default: return IDCANCEL;
     }
 }
+
+class QtProgress final : public ProgressWindow {
+public:
+    explicit QtProgress(const ProgressCall& call)
+        : m_dialog(call.text, QStringLiteral("Cancel"), 0, kSteps, call.owner)
+    {
+        m_dialog.setWindowTitle(call.caption);
+        m_dialog.setWindowModality(Qt::WindowModal); // setValue then lets Cancel be pressed
+        m_dialog.setMinimumDuration(0);               // the caller waited before asking for it
+        m_dialog.setAutoClose(false);
+        m_dialog.setAutoReset(false);
+        m_dialog.setValue(0);
+    }
+
+    bool step(double done) override
+    {
+        m_dialog.setValue(static_cast<int>(std::clamp(done, 0.0, 1.0) * kSteps));
+        return !m_dialog.wasCanceled();
+    }
+
+private:
+    static constexpr int kSteps = 1000;
+    QProgressDialog m_dialog;
+};
 
 class QtResponder final : public ModalResponder {
 public:
@@ -93,6 +119,11 @@ public:
     {
         std::fprintf(stderr, "%s\n", line.toLocal8Bit().constData());
     }
+
+    std::unique_ptr<ProgressWindow> progressWindow(const ProgressCall& call) override
+    {
+        return std::make_unique<QtProgress>(call);
+    }
 };
 
 QtResponder g_qtResponder;
@@ -115,6 +146,11 @@ ModalResponder* SetModalResponder(ModalResponder* responder)
 int MessageBox(QWidget* owner, const QString& text, const QString& caption, unsigned type)
 {
     return Current().messageBox({owner, text, caption, type});
+}
+
+std::unique_ptr<ProgressWindow> ShowProgress(const ProgressCall& call)
+{
+    return Current().progressWindow(call);
 }
 
 std::optional<QString> FileDialog(const FileDialogCall& call)

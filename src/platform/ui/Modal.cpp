@@ -3,7 +3,9 @@
 #include <QColorDialog>
 #include <QFileDialog>
 #include <QMessageBox>
+#include <QEventLoop>
 #include <QProgressDialog>
+#include <QTimer>
 #include <algorithm>
 #include <cstdio>
 
@@ -54,12 +56,20 @@ public:
         m_dialog.setMinimumDuration(0);               // the caller waited before asking for it
         m_dialog.setAutoClose(false);
         m_dialog.setAutoReset(false);
-        m_dialog.setValue(0);
+        m_dialog.show();
     }
 
     bool step(double done) override
     {
-        m_dialog.setValue(static_cast<int>(std::clamp(done, 0.0, 1.0) * kSteps));
+        // The dialog takes its events (Cancel) in a loop of its own, as a modal dialog's exec
+        // would: the program's frame loop then leaves them alone (no key command runs halfway
+        // through the task), and the window it blocks takes no input meanwhile.
+        QEventLoop own;
+        QTimer::singleShot(0, &own, [&] {
+            m_dialog.setValue(static_cast<int>(std::clamp(done, 0.0, 1.0) * kSteps));
+            own.quit();
+        });
+        own.exec();
         return !m_dialog.wasCanceled();
     }
 

@@ -3,6 +3,7 @@
 #include <QColorDialog>
 #include <QFileDialog>
 #include <QMessageBox>
+#include <QCoreApplication>
 #include <QEventLoop>
 #include <QProgressDialog>
 #include <QTimer>
@@ -67,6 +68,7 @@ public:
         QEventLoop own;
         QTimer::singleShot(0, &own, [&] {
             m_dialog.setValue(static_cast<int>(std::clamp(done, 0.0, 1.0) * kSteps));
+            QCoreApplication::processEvents(); // all that waits, a click on Cancel too
             own.quit();
         });
         own.exec();

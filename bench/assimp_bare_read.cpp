@@ -4,10 +4,11 @@
 //     bench_assimp_bare_read FILE
 //
 // Prints the meshes, vertices and faces read; exits non-zero when the file cannot be read.
+#include <cstdio>
+
+#if __has_include(<assimp/Importer.hpp>)
 #include <assimp/Importer.hpp>
 #include <assimp/scene.h>
-
-#include <cstdio>
 
 int main(int argc, char** argv)
 {
@@ -29,3 +30,10 @@ int main(int argc, char** argv)
     std::printf("%u meshes, %lu vertices, %lu faces\n", scene->mNumMeshes, vertices, faces);
     return 0;
 }
+#else
+int main()
+{
+    std::fprintf(stderr, "built without libassimp\n");
+    return 2;
+}
+#endif

@@ -3,6 +3,7 @@
 // dialogs and the messages.
 #include "app/VelmoraDlg.h"
 
+#include "app/OpenProgressWindow.h"
 #include "files/ConvertCommand.h"
 #include "files/DirectXFile.h"
 #include "files/ObjectFile.h"
@@ -118,17 +119,22 @@ bool CVelmoraDlg::OpenFile(const QString& path, int filter)
     FileResult result;
     std::vector<std::string> losses;
     (void)TakeMissingTextures(); // only this open's
+    const COpenProgress progress(this, path, m_openProgressDelayMs);
     if (filter == kOpenDirectX) {
         XImportImage image;
-        result = ReadXImport(name, image);
+        result = ReadXImport(name, image, progress.Report());
         if (result)
-            result = m_editor.ImportX(image);
+            result = m_editor.ImportX(image, progress.Report());
     } else {
         ObjectFileImage image;
-        result = LoadObjectFile(name, image);
+        result = LoadObjectFile(name, image, progress.Report());
         if (result)
-            result = m_editor.ReplaceModel(image);
+            result = m_editor.ReplaceModel(image, progress.Report());
         losses = image.losses.Lines();
+    }
+    if (result.cancelled) {
+        (void)TakeMissingTextures(); // nothing was opened
+        return false;
     }
     if (!result) {
         TellFailure(this, QStringLiteral("Open"), QStringLiteral("Opening"), path, result);

@@ -72,8 +72,11 @@ public:
     // `filter` would (1 object file, 2 DirectX file); a failure is told in a message box and
     // changes nothing. SaveFile writes as the save dialog's filter (1, 2 object file, 3 text,
     // 4 binary DirectX); a failure is told and keeps the old file.
+    // An open that takes longer than SetOpenProgressDelay (half a second) shows its progress in
+    // a window whose Cancel stops it; a cancelled open changes nothing and tells nothing.
     bool OpenFile(const QString& path, int filter);
     bool SaveFile(const QString& path, int filter);
+    void SetOpenProgressDelay(int ms) { m_openProgressDelayMs = ms; }
 
     // Unsaved work (UnsavedWork.cpp). The open file: its name is in the title ("Untitled" before
     // the first save), which marks unsaved changes.
@@ -95,6 +98,7 @@ public:
     void OnCancelButton();
     // Where the file dialogs start: the folder of the last file opened or saved.
     QString m_lastFolder;
+    int m_openProgressDelayMs = 500;
 
     // Members, in the order the window builds them.
     view::LoopContext& m_loops;             // what the frame loops share, the application's

@@ -14,6 +14,7 @@
 #include "edit/History.h"
 #include "edit/Picking.h"
 #include "files/FileResult.h"
+#include "files/OpenProgress.h"
 #include "model/ModelStore.h"
 #include "view/MeshEdits.h"
 
@@ -285,10 +286,12 @@ public:
     // markers in the scene root and the marker frame, the old final mesh in the scene), puts the
     // new model in and tells the observers ModelReplaced, or MeshReplaced for SetToFrame.
     // Open: the loaded object file becomes the model. All or nothing: on failure nothing changed.
-    [[nodiscard]] FileResult ReplaceModel(const ObjectFileImage& image);
+    // With a `progress` report, the open says how far it came; told to stop before it puts the
+    // model in, it gives FileResult::Cancelled() and nothing changed.
+    [[nodiscard]] FileResult ReplaceModel(const ObjectFileImage& image, const OpenProgressReport& progress = {});
     // Open of a .x file: its frames and meshes join the scene group; a file without frames also
     // fills the model with its first mesh, which becomes the final mesh. All or nothing.
-    [[nodiscard]] FileResult ImportX(const XImportImage& image);
+    [[nodiscard]] FileResult ImportX(const XImportImage& image, const OpenProgressReport& progress = {});
     // New: the model and the scene's model part as a fresh start leaves them.
     void ResetModel();
     // Set To Frame: the final mesh stays visible in a new frame of the scene group; the numbering
@@ -316,7 +319,7 @@ private:
     // point ...); `before` was taken before the change.
     struct Snapshot;
     std::shared_ptr<Snapshot> TakeSnapshot() const;
-    void RestoreSnapshot(const Snapshot& snapshot);
+    void RestoreSnapshot(Snapshot& snapshot); // spends the snapshot's model
     void RecordSnapshotStep(std::shared_ptr<Snapshot> before, const char* name, StepKind kind = StepKind::Other);
     // Moves points: model, final-mesh vertices and markers; tells PointMoved or PointsMoved.
     void MovePoints(std::span<const std::uint32_t> indices, std::span<const Vector> to);
@@ -388,6 +391,10 @@ private:
     // A new table or model: no front or back material, colour or texture.
     void ForgetMaterialChoices();
     void AdoptFinalMesh(CSceneView& view, const std::shared_ptr<rm::MeshBuilder>& mesh);
+    void AdoptFinalMesh(CSceneView& view, const std::shared_ptr<rm::MeshBuilder>& mesh,
+                        const std::vector<std::shared_ptr<rm::MeshBuilder>>& markers);
+    // A named marker for every vertex of `mesh`, in the point colour; empty when `stage` stops it.
+    std::vector<std::shared_ptr<rm::MeshBuilder>> MakeMarkers(const rm::MeshBuilder& mesh, OpenStage* stage = nullptr) const;
 
     ModelStore& m_model;
     IEditStatusSink* m_status = nullptr;

@@ -109,77 +109,140 @@ void CEditController::ClearPointsAndGroups()
     (void)m_model.faceMaterials.allocate(0); // an empty list needs no memory
 }
 
+std::vector<std::shared_ptr<rm::MeshBuilder>> CEditController::MakeMarkers(const rm::MeshBuilder& mesh,
+                                                                         OpenStage* stage) const
+{
+    const std::uint8_t red = m_pointColour ? m_pointColour->red : 0;
+    const std::uint8_t green = m_pointColour ? m_pointColour->green : 0;
+    const std::uint8_t blue = m_pointColour ? m_pointColour->blue : 255;
+    const std::vector<rm::Vector>& vertices = mesh.Vertices();
+    std::vector<std::shared_ptr<rm::MeshBuilder>> markers;
+    markers.reserve(vertices.size());
+    // One material for all of them: they look alike, and a million materials cost memory.
+    const std::shared_ptr<rm::Material> material = MarkerMaterial();
+    for (std::size_t i = 0; i < vertices.size(); ++i) {
+        if (stage && !stage->At(i))
+            return {};
+        const rm::Vector& p = vertices[i];
+        auto marker = CreatePointMarker({ p.x, p.y, p.z }, red, green, blue, material);
+        if (marker) {
+            (void)marker->SetQuality(rm::RENDER_UNLITFLAT); // any quality is taken
+            marker->SetName(std::to_string(i));
+        }
+        markers.push_back(std::move(marker));
+    }
+    if (stage && !stage->Done())
+        return {};
+    return markers;
+}
+
 // The new final mesh is in the scene under its name; the points are its vertices, each with its
 // marker in the marker frame and its placed position; the groups are the group store's.
 void CEditController::AdoptFinalMesh(CSceneView& view, const std::shared_ptr<rm::MeshBuilder>& mesh)
 {
-    mesh->SetName(kFinalMeshName);
-    view.SetFinalMesh(mesh);
-    const int vertices = mesh->GetVertexCount();
-    m_model.placed.clear();
-    m_model.placed.reserve(static_cast<std::size_t>(vertices));
-    m_model.groupCount = m_model.groupStore.nPointLists();
-    const std::uint8_t red = m_pointColour ? m_pointColour->red : 0;
-    const std::uint8_t green = m_pointColour ? m_pointColour->green : 0;
-    const std::uint8_t blue = m_pointColour ? m_pointColour->blue : 255;
-    for (int i = 0; i < vertices; ++i) {
-        rm::Vector p{};
-        (void)mesh->GetVertex(i, p); // i is below the vertex count
-        m_model.placed.push_back({ p.x, p.y, p.z });
-        auto marker = CreatePointMarker({ p.x, p.y, p.z }, red, green, blue);
-        if (!marker)
-            continue;
-        (void)marker->SetQuality(rm::RENDER_UNLITFLAT);
-        marker->SetName(std::to_string(i));
-        (void)view.MarkerFrame()->AddVisual(marker);
-    }
+    AdoptFinalMesh(view, mesh, MakeMarkers(*mesh));
 }
 
-FileResult CEditController::ReplaceModel(const ObjectFileImage& image)
+void CEditController::AdoptFinalMesh(CSceneView& view, const std::shared_ptr<rm::MeshBuilder>& mesh,
+                                     const std::vector<std::shared_ptr<rm::MeshBuilder>>& markers)
+{
+    mesh->SetName(kFinalMeshName);
+    view.SetFinalMesh(mesh);
+    const std::vector<rm::Vector>& vertices = mesh->Vertices();
+    m_model.placed.clear();
+    m_model.placed.reserve(vertices.size());
+    m_model.groupCount = m_model.groupStore.nPointLists();
+    for (const rm::Vector& p : vertices)
+        m_model.placed.push_back({ p.x, p.y, p.z });
+    const std::shared_ptr<rm::Frame>& frame = view.MarkerFrame();
+    for (const auto& marker : markers)
+        if (marker)
+            (void)frame->AddVisual(marker); // a new marker is held by no frame yet
+}
+
+FileResult CEditController::ReplaceModel(const ObjectFileImage& image, const OpenProgressReport& progress)
 {
     CSceneView* view = View();
     if (!SceneReady(view))
         return NoScene();
-    FileResult result;
+    // What takes time is made aside first: until it is all there, a stop changes nothing.
+    OpenStage building(&progress, kOpenParsed, kOpenBuilt, image.mesh.faces.size());
+    const std::shared_ptr<rm::MeshBuilder> mesh = BuildModelMesh(image, &building);
+    if (building.Stopped())
+        return FileResult::Cancelled();
+    if (!mesh || !building.Done())
+        return mesh ? FileResult::Cancelled() : FileResult::Failure("out of memory while building the model");
+    OpenStage marking(&progress, kOpenBuilt, kOpenMarked, image.mesh.vertices.size());
+    const std::vector<std::shared_ptr<rm::MeshBuilder>> markers = MakeMarkers(*mesh, &marking);
+    if (marking.Stopped())
+        return FileResult::Cancelled();
     std::shared_ptr<Snapshot> before = TakeSnapshot();
     // The stores are replaced only when the whole new model could be made.
-    const std::shared_ptr<rm::MeshBuilder> mesh = PutObjectFileIntoModel(image, StoresOf(m_model), &result);
-    if (!mesh)
-        return result.ok ? FileResult::Failure("out of memory while building the model") : result;
+    if (FileResult r = PutImageIntoStores(image, StoresOf(m_model)); !r)
+        return r;
     DropNumbering(*view);
     TakeOutOfScene(*view, view->FinalMesh());
     ForgetKeptMeshes(*view);
     ForgetMaterialChoices();
     (void)view->SceneRoot()->AddVisual(mesh);
-    AdoptFinalMesh(*view, mesh);
+    AdoptFinalMesh(*view, mesh, markers);
     Notify({ ModelChange::Kind::ModelReplaced });
     RecordSnapshotStep(std::move(before), "Open");
     return FileResult::Success();
 }
 
-FileResult CEditController::ImportX(const XImportImage& image)
+FileResult CEditController::ImportX(const XImportImage& image, const OpenProgressReport& progress)
 {
     CSceneView* view = View();
     if (!SceneReady(view))
         return NoScene();
     const bool fills = image.FillsModel();
     std::shared_ptr<Snapshot> before = TakeSnapshot();
-    // The stores first: when they cannot take the mesh, the scene is not touched either.
+    // The file's frames and meshes are built aside, in a frame of their own at the scene group's
+    // place: until everything is there, a stop takes that frame away and nothing else changed.
+    const std::shared_ptr<rm::Frame> aside = rm::Frame::Create(view->SceneGroup());
+    const auto stop = [&] {
+        (void)view->SceneGroup()->DeleteChild(aside); // made its child above
+        return FileResult::Cancelled();
+    };
+    std::size_t faces = 0;
+    for (const ImportedMesh& part : image.meshes)
+        faces += part.mesh.faces.size();
+    OpenStage building(&progress, kOpenParsed, kOpenBuilt, faces);
+    const auto meshes = AddImportToScene(image, aside, LoadTextureFile, &building);
+    if (building.Stopped() || !building.Done())
+        return stop();
+    const bool newModel = fills && !meshes.empty() && meshes.front();
+    std::vector<std::shared_ptr<rm::MeshBuilder>> markers;
+    if (newModel) {
+        OpenStage marking(&progress, kOpenBuilt, kOpenMarked, image.meshes.front().mesh.vertices.size());
+        markers = MakeMarkers(*meshes.front(), &marking);
+        if (marking.Stopped())
+            return stop();
+    }
+    // The stores next: when they cannot take the mesh, the scene is not touched either.
     if (fills) {
-        if (FileResult r = PutImportedMeshIntoStores(image.meshes.front().mesh, StoresOf(m_model)); !r)
+        if (FileResult r = PutImportedMeshIntoStores(image.meshes.front().mesh, StoresOf(m_model)); !r) {
+            (void)view->SceneGroup()->DeleteChild(aside); // made its child above
             return r;
+        }
     }
     // What earlier opens and Set To Frame left in the scene goes; the file's frames take its place.
+    (void)view->SceneGroup()->DeleteChild(aside); // it keeps its place in the world
     ForgetKeptMeshes(*view);
-    const auto meshes = AddImportToScene(image, view->SceneGroup(), LoadTextureFile);
-    if (!fills || meshes.empty() || !meshes.front()) {
+    const auto children = aside->GetChildren();
+    for (const auto& child : children)
+        (void)view->SceneGroup()->AddChild(child); // a frame of the file: never the group or above it
+    for (const auto& visual : aside->GetVisuals())
+        (void)view->SceneGroup()->AddVisual(visual); // a new mesh, held once
+    if (!newModel) {
         RecordSnapshotStep(std::move(before), "Import");
         return FileResult::Success(); // frames only join the scene; the model stays as it was
     }
     DropNumbering(*view);
     TakeOutOfScene(*view, view->FinalMesh());
     ForgetMaterialChoices();
-    AdoptFinalMesh(*view, meshes.front());
+    AdoptFinalMesh(*view, meshes.front(), markers);
     Notify({ ModelChange::Kind::ModelReplaced });
     RecordSnapshotStep(std::move(before), "Import");
     return FileResult::Success();

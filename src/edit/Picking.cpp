@@ -8,6 +8,7 @@
 
 #include <QLabel>
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <limits>
 #include <string>
@@ -129,8 +130,32 @@ std::optional<Vector> GridPointUnderMouse(const CSceneView& view, int x, int y, 
     return p;
 }
 
+// The eight triangles as MeshBuilder::AddFaces takes them: a vertex and the normal of the same
+// number at each corner.
+constexpr auto kMarkerFaceData = [] {
+    std::array<std::uint32_t, 8 * 7 + 1> data{};
+    std::size_t at = 0;
+    for (const auto& triangle : kMarkerTriangles) {
+        data[at++] = 3;
+        for (const std::uint32_t corner : triangle) {
+            data[at++] = corner; // vertex
+            data[at++] = corner; // normal
+        }
+    }
+    data[at] = 0;
+    return data;
+}();
+
+std::shared_ptr<rm::Material> MarkerMaterial()
+{
+    auto material = rm::Material::Create(1.0f);
+    material->SetAmbient(1.0f, 1.0f, 1.0f);
+    material->SetEmissive(1.0f, 1.0f, 1.0f);
+    return material;
+}
+
 std::shared_ptr<rm::MeshBuilder> CreatePointMarker(Vector p, std::uint8_t red, std::uint8_t green,
-                                                   std::uint8_t blue)
+                                                   std::uint8_t blue, const std::shared_ptr<rm::Material>& material)
 {
     auto marker = rm::MeshBuilder::Create();
     if (!marker)
@@ -138,24 +163,12 @@ std::shared_ptr<rm::MeshBuilder> CreatePointMarker(Vector p, std::uint8_t red, s
     rm::Vector vertices[4];
     for (int i = 0; i < 4; ++i)
         vertices[i] = {p.x + kMarkerOffsets[i][0], p.y + kMarkerOffsets[i][1], p.z + kMarkerOffsets[i][2]};
-    std::vector<std::uint32_t> faceData;
-    for (const auto& triangle : kMarkerTriangles) {
-        faceData.push_back(3);
-        for (const std::uint32_t corner : triangle) {
-            faceData.push_back(corner); // vertex
-            faceData.push_back(corner); // normal
-        }
-    }
-    faceData.push_back(0);
-    if (rm::Failed(marker->AddFaces(vertices, kMarkerNormals, faceData)))
-        return nullptr;
-
-    auto material = rm::Material::Create(1.0f);
-    material->SetAmbient(1.0f, 1.0f, 1.0f);
-    material->SetEmissive(1.0f, 1.0f, 1.0f);
-    // rm result ignored: valid marker and scene; a refused call leaves the marker as it was
-    (void)marker->SetMaterial(material);
+    // The looks first: the packed faces take them.
+    // rm results ignored: a new builder takes any material and colour
+    (void)marker->SetMaterial(material ? material : MarkerMaterial());
     (void)marker->SetColor(0xFF000000u | (rm::Color(red) << 16) | (rm::Color(green) << 8) | rm::Color(blue));
+    if (rm::Failed(marker->AddFaces(vertices, kMarkerNormals, kMarkerFaceData)))
+        return nullptr;
     return marker;
 }
 

@@ -19,6 +19,7 @@ class QWidget;
 struct ModelStore;
 
 namespace rm {
+class Material;
 class MeshBuilder;
 }
 
@@ -38,9 +39,13 @@ std::optional<Vector> GridPlanePoint(const CSceneView& view, int x, int y);
 std::optional<Vector> GridPointUnderMouse(const CSceneView& view, int x, int y, const MouseReadouts& readouts);
 
 // The point marker around P: a small double-sided tetrahedron in the given colour, with a white
-// ambient and emissive material. Not named and not in the scene yet.
+// ambient and emissive material. Not named and not in the scene yet. Markers made in one go may
+// share one `material` (MarkerMaterial()); without one the marker gets its own.
 std::shared_ptr<rm::MeshBuilder> CreatePointMarker(Vector p, std::uint8_t red, std::uint8_t green,
-                                                   std::uint8_t blue);
+                                                   std::uint8_t blue,
+                                                   const std::shared_ptr<rm::Material>& material = nullptr);
+// The markers' material.
+std::shared_ptr<rm::Material> MarkerMaterial();
 
 // The leading decimal number of a marker's name; 0 when the name does not begin with a digit.
 // Saturates instead of overflowing.

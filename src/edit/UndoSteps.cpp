@@ -759,9 +759,9 @@ std::shared_ptr<CEditController::Snapshot> CEditController::TakeSnapshot() const
     return s;
 }
 
-void CEditController::RestoreSnapshot(const Snapshot& s)
+void CEditController::RestoreSnapshot(Snapshot& s)
 {
-    m_model = s.model;
+    m_model = std::move(s.model); // the snapshot is spent
     if (m_pointColour && (m_pointColour->red != s.colour[0] || m_pointColour->green != s.colour[1]
                              || m_pointColour->blue != s.colour[2]))
         m_pointColour->recolour(s.colour[0], s.colour[1], s.colour[2]);
@@ -846,12 +846,21 @@ void CEditController::RecordSnapshotStep(std::shared_ptr<Snapshot> before, const
 {
     if (m_replaying || !before)
         return;
-    std::shared_ptr<Snapshot> after = TakeSnapshot();
+    // The step keeps only the state that is not on show; the model and the scene are the other
+    // one. Undo and redo each take what is on show and put the kept state back: the history is
+    // last in, first out, so what is on show then is exactly what the step left, and an open of a
+    // big model holds no second copy of it.
     HistoryStep step;
     step.name = name;
     step.kind = kind;
-    step.bytes = before->Bytes() + after->Bytes();
-    step.undo = [this, before] { RestoreSnapshot(*before); };
-    step.redo = [this, after] { RestoreSnapshot(*after); };
+    step.bytes = before->Bytes() + sizeof(Snapshot) + ModelBytes(m_model) + m_model.pointCount() * sizeof(MarkerPlace);
+    auto kept = std::make_shared<std::shared_ptr<Snapshot>>(std::move(before));
+    const auto swap = [this, kept] {
+        std::shared_ptr<Snapshot> shown = TakeSnapshot();
+        RestoreSnapshot(**kept);
+        *kept = std::move(shown);
+    };
+    step.undo = swap;
+    step.redo = swap;
     Record(std::move(step));
 }

@@ -164,17 +164,23 @@ void DebugLine(const char* line)
 
 } // namespace
 
-FileResult ReadXImport(const std::string& path, XImportImage& image)
+FileResult ReadXImport(const std::string& path, XImportImage& image, const OpenProgressReport& progress)
 {
     image = {};
     std::string bytes;
     if (FileResult r = ReadWholeFile(path, bytes); !r)
         return r;
+    if (!OpenStage(&progress, 0.0, kOpenRead).Done())
+        return FileResult::Cancelled();
     FileResult r = ParseXImport(bytes, image);
     if (!r)
         r.message = path + ": " + r.message;
     else
         image.sourceFolder = std::filesystem::path(path).parent_path().string();
+    if (r && !OpenStage(&progress, kOpenRead, kOpenParsed).Done()) {
+        image = {};
+        return FileResult::Cancelled();
+    }
     return r;
 }
 
@@ -185,7 +191,7 @@ std::shared_ptr<rm::Texture> LoadTextureFile(const std::string& name)
 
 std::vector<std::shared_ptr<rm::MeshBuilder>> AddImportToScene(const XImportImage& image,
                                                                const std::shared_ptr<rm::Frame>& parent,
-                                                               const TextureLoader& loadTexture)
+                                                               const TextureLoader& loadTexture, OpenStage* stage)
 {
     const TextureLoader find = loadTexture ? FindingTextureLoader(image.sourceFolder, loadTexture) : TextureLoader{};
     std::vector<std::shared_ptr<rm::Frame>> frames;
@@ -212,11 +218,13 @@ std::vector<std::shared_ptr<rm::MeshBuilder>> AddImportToScene(const XImportImag
             if (!NearIdentity(rest)) {
                 MeshImage reshaped = part.mesh;
                 Reshape(reshaped, rest);
-                mesh = BuildMesh(reshaped, find);
+                mesh = BuildMesh(reshaped, find, stage);
             }
         }
-        if (!mesh)
-            mesh = BuildMesh(part.mesh, find);
+        if (!mesh && !(stage && stage->Stopped()))
+            mesh = BuildMesh(part.mesh, find, stage);
+        if (stage && stage->Stopped())
+            return {};
         (void)(part.frame == kNoFrame ? parent : frames[part.frame])->AddVisual(mesh);
         meshes.push_back(std::move(mesh));
     }

@@ -17,17 +17,20 @@ class MeshBuilder;
 class Visual;
 }
 
-// Reads the whole file into `image`; nothing else is touched. On failure `image` is empty.
-FileResult ReadXImport(const std::string& path, XImportImage& image);
+// Reads the whole file into `image`; nothing else is touched. On failure `image` is empty. With
+// a `progress` report, says how far it came and stops (Cancelled) when it is told to.
+FileResult ReadXImport(const std::string& path, XImportImage& image, const OpenProgressReport& progress = {});
 
 // Hangs the image into the scene: each frame becomes a frame (its file transform as a position
 // and an orientation: the scene's coordinates are the file's), each mesh a mesh builder visual
 // of its frame, top-level ones of `parent`. What a frame cannot hold of its transform (scale,
 // shear, mirror) is applied to its meshes, so every vertex stands where the file puts it.
-// Textures are looked for as TextureSearch.h says. Returns the meshes in image order.
+// Textures are looked for as TextureSearch.h says. Returns the meshes in image order; with a
+// `stage` that stops it, what was hung so far stays and the list is empty.
 std::vector<std::shared_ptr<rm::MeshBuilder>> AddImportToScene(const XImportImage& image,
                                                                const std::shared_ptr<rm::Frame>& parent,
-                                                               const TextureLoader& loadTexture = {});
+                                                               const TextureLoader& loadTexture = {},
+                                                               OpenStage* stage = nullptr);
 
 // Texture loading by file name through the retained-mode layer.
 std::shared_ptr<rm::Texture> LoadTextureFile(const std::string& name);

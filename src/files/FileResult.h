@@ -9,9 +9,11 @@
 struct [[nodiscard]] FileResult {
     bool ok = true;
     std::string message; // the cause, empty on success
+    bool cancelled = false; // the user stopped it: nothing to tell
 
     static FileResult Success() { return {}; }
     static FileResult Failure(std::string cause) { return {false, std::move(cause)}; }
+    static FileResult Cancelled() { return {false, "cancelled", true}; }
     explicit operator bool() const { return ok; }
 };
 

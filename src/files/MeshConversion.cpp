@@ -28,10 +28,76 @@ void GiveLook(rm::Face& face, const MaterialRecord& record, const TextureLoader&
 
 } // namespace
 
-std::shared_ptr<rm::MeshBuilder> BuildMesh(const MeshImage& image, const TextureLoader& loadTexture)
+namespace {
+
+bool AnyFaceMaterial(const MeshImage& image)
 {
+    for (std::size_t f = 0; f < image.faces.size(); ++f)
+        if (image.FaceMaterial(f))
+            return true;
+    return false;
+}
+
+// Faces without looks of their own go in as one packed block: a million faces cost no million
+// objects. Normal indices as BuildMesh gives them.
+bool AddPackedFaces(rm::MeshBuilder& mesh, const MeshImage& image, OpenStage& stage)
+{
+    const bool corners = image.HasCornerNormals();
+    const auto firstCornerNormal = static_cast<std::uint32_t>(image.vertices.size());
+    std::vector<rm::Vector> vertices(image.vertices.size());
+    std::vector<rm::Vector> normals(image.vertices.size() + (corners ? image.cornerNormals.size() : 0));
+    std::vector<rm::TexCoord> coords(image.vertices.size());
+    for (std::size_t i = 0; i < image.vertices.size(); ++i) {
+        const MeshVertex& v = image.vertices[i];
+        vertices[i] = {v.position.x, v.position.y, v.position.z};
+        normals[i] = {v.normal.x, v.normal.y, v.normal.z};
+        coords[i] = {v.u, v.v};
+    }
+    if (corners) {
+        for (std::size_t i = 0; i < image.cornerNormals.size(); ++i) {
+            const Vector& n = image.cornerNormals[i];
+            normals[firstCornerNormal + i] = {n.x, n.y, n.z};
+        }
+    }
+    std::size_t size = 1;
+    for (const std::vector<std::uint32_t>& face : image.faces)
+        size += 1 + 2 * face.size();
+    std::vector<std::uint32_t> faceData;
+    faceData.reserve(size);
+    for (std::size_t f = 0; f < image.faces.size(); ++f) {
+        if (!stage.At(f))
+            return false;
+        const std::vector<std::uint32_t>& face = image.faces[f];
+        faceData.push_back(static_cast<std::uint32_t>(face.size()));
+        for (std::size_t c = 0; c < face.size(); ++c) {
+            const std::uint32_t v = face[c];
+            const bool own = corners && c < image.faceNormals[f].size() && image.faceNormals[f][c] < image.cornerNormals.size();
+            faceData.push_back(v);
+            faceData.push_back(own ? firstCornerNormal + image.faceNormals[f][c] : v);
+        }
+    }
+    faceData.push_back(0);
+    if (rm::Failed(mesh.AddFaces(vertices, normals, faceData)))
+        return false;
+    return rm::Succeeded(mesh.SetTextureCoordinates(coords));
+}
+
+} // namespace
+
+std::shared_ptr<rm::MeshBuilder> BuildMesh(const MeshImage& image, const TextureLoader& loadTexture, OpenStage* stage)
+{
+    OpenStage quiet(nullptr, 0, 0);
+    OpenStage& progress = stage ? *stage : quiet;
     auto mesh = rm::MeshBuilder::Create();
     mesh->SetName(image.name);
+    if (!image.faces.empty() && !AnyFaceMaterial(image)) {
+        if (AddPackedFaces(*mesh, image, progress))
+            return mesh;
+        if (progress.Stopped())
+            return nullptr;
+        mesh = rm::MeshBuilder::Create(); // refused: the faces one by one say nothing else
+        mesh->SetName(image.name);
+    }
     for (const MeshVertex& v : image.vertices) {
         const int index = mesh->AddVertex(v.position.x, v.position.y, v.position.z);
         (void)mesh->AddNormal(v.normal.x, v.normal.y, v.normal.z);
@@ -45,6 +111,8 @@ std::shared_ptr<rm::MeshBuilder> BuildMesh(const MeshImage& image, const Texture
             (void)mesh->AddNormal(n.x, n.y, n.z);
     }
     for (std::size_t f = 0; f < image.faces.size(); ++f) {
+        if (!progress.At(f))
+            return nullptr;
         auto face = rm::Face::Create();
         const std::vector<std::uint32_t>& vertices = image.faces[f];
         for (std::size_t c = 0; c < vertices.size(); ++c) {

@@ -2,6 +2,7 @@
 #pragma once
 
 #include "files/MeshImage.h"
+#include "files/OpenProgress.h"
 
 #include <functional>
 #include <memory>
@@ -20,7 +21,10 @@ using TextureLoader = std::function<std::shared_ptr<rm::Texture>(const std::stri
 // index), texture coordinates and faces; each face with a material gets a material of power 10
 // set from the record, the record's colour bytes as its colour and, when `loadTexture` finds it,
 // the texture. Faces of fewer than three vertices are not in images, so face k is face k.
-std::shared_ptr<rm::MeshBuilder> BuildMesh(const MeshImage& image, const TextureLoader& loadTexture = {});
+// A mesh whose faces have no material keeps them packed (no object per face). With a `stage`,
+// the build reports its progress there and gives nullptr when the open is to stop.
+std::shared_ptr<rm::MeshBuilder> BuildMesh(const MeshImage& image, const TextureLoader& loadTexture = {},
+                                           OpenStage* stage = nullptr);
 
 // The final mesh as an image: vertices, the first n normals when the mesh has n, texture
 // coordinates, faces by vertex index. Materials are not taken (the model's table holds them).

@@ -31,7 +31,23 @@ FileResult ReadWholeFile(const std::string& path, std::string& bytes)
     std::ifstream file(std::filesystem::path(path), std::ios::binary);
     if (!file)
         return FileResult::Failure("cannot open " + path + ": " + std::strerror(errno));
-    bytes.assign(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
+    // One read of the whole size where the size is known (a regular file); a stream that cannot
+    // tell its size is read to its end.
+    std::error_code error;
+    const std::uintmax_t size = std::filesystem::file_size(std::filesystem::path(path), error);
+    if (!error && size < bytes.max_size()) {
+        bytes.resize(static_cast<std::size_t>(size));
+        file.read(bytes.data(), static_cast<std::streamsize>(size));
+        bytes.resize(static_cast<std::size_t>(file.gcount()));
+        if (file.bad())
+            return FileResult::Failure("cannot read " + path);
+        if (file.peek() == std::char_traits<char>::eof())
+            return FileResult::Success();
+        file.clear(); // it grew while we read: take the rest as well
+    } else {
+        bytes.clear();
+    }
+    bytes.append(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
     if (file.bad())
         return FileResult::Failure("cannot read " + path);
     return FileResult::Success();
@@ -55,26 +71,38 @@ FileResult SaveObjectFile(const std::string& path, const rm::MeshBuilder& finalM
     return SaveObjectFileImage(path, ImageOfModel(finalMesh, materials, faceMaterials, groups), DebugLine);
 }
 
-FileResult LoadObjectFile(const std::string& path, ObjectFileImage& image)
+FileResult LoadObjectFile(const std::string& path, ObjectFileImage& image, const OpenProgressReport& progress)
 {
     image = {};
     std::string bytes;
     FileResult result = ReadWholeFile(path, bytes);
+    if (result && !OpenStage(&progress, 0.0, kOpenRead).Done())
+        result = FileResult::Cancelled();
     if (result)
         result = ParseObjectFile(bytes, image);
+    if (result && !OpenStage(&progress, kOpenRead, kOpenParsed).Done()) {
+        image = {};
+        result = FileResult::Cancelled();
+    }
     if (result)
         image.sourceFolder = std::filesystem::path(path).parent_path().string();
     DebugLine(result ? "Save File test passed.\n" : "\nSave File failed.\n");
     return result;
 }
 
+std::shared_ptr<rm::MeshBuilder> BuildModelMesh(const ObjectFileImage& image, OpenStage* stage)
+{
+    return BuildMesh(image.mesh, FindingTextureLoader(image.sourceFolder, LoadTexture), stage);
+}
+
 std::shared_ptr<rm::MeshBuilder> PutObjectFileIntoModel(const ObjectFileImage& image, ObjectFileStores stores,
                                                         FileResult* result)
 {
-    FileResult r = PutImageIntoStores(image, stores);
-    std::shared_ptr<rm::MeshBuilder> mesh;
-    if (r)
-        mesh = BuildMesh(image.mesh, FindingTextureLoader(image.sourceFolder, LoadTexture));
+    // The mesh first: the stores change only when everything else is there.
+    std::shared_ptr<rm::MeshBuilder> mesh = BuildModelMesh(image);
+    FileResult r = mesh ? PutImageIntoStores(image, stores) : FileResult::Failure("out of memory while building the model");
+    if (!r)
+        mesh.reset();
     if (result)
         *result = std::move(r);
     return mesh;

@@ -5,6 +5,7 @@
 #include "files/FileResult.h"
 #include "files/ObjectFileImage.h"
 #include "files/ObjectFileModel.h"
+#include "files/OpenProgress.h"
 
 #include <memory>
 #include <string>
@@ -29,11 +30,14 @@ ObjectFileImage ImageOfModel(const rm::MeshBuilder& finalMesh, const std::vector
 
 // Reads the whole file into `image`; the model is not touched. On failure `image` is empty.
 // Writes "Save File test passed." or "Save File failed." to the debug output.
-FileResult LoadObjectFile(const std::string& path, ObjectFileImage& image);
+// With a `progress` report, says how far it came and stops (Cancelled) when it is told to.
+FileResult LoadObjectFile(const std::string& path, ObjectFileImage& image, const OpenProgressReport& progress = {});
 
 // The post-load step: replaces the point store, group store, material table and per-face list
 // with the image's and returns the new final mesh (textures loaded by their file names). On
 // failure (memory) nothing is replaced and no mesh is returned.
+// The final mesh of an image, textures looked for beside the file; nullptr when `stage` stops it.
+[[nodiscard]] std::shared_ptr<rm::MeshBuilder> BuildModelMesh(const ObjectFileImage& image, OpenStage* stage = nullptr);
 [[nodiscard]] std::shared_ptr<rm::MeshBuilder> PutObjectFileIntoModel(const ObjectFileImage& image,
                                                                      ObjectFileStores stores, FileResult* result = nullptr);
 

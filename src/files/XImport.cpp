@@ -50,6 +50,7 @@ void TakeNormals(const xfile::MeshData& data, MeshImage& image)
         for (std::size_t i = 0; i < data.NormalCount(); ++i)
             image.cornerNormals.push_back({data.normals[3 * i], data.normals[3 * i + 1], data.normals[3 * i + 2]});
         std::vector<bool> given(n, false);
+        image.faceNormals.reserve(data.FaceCount());
         std::size_t at = 0;
         for (std::size_t f = 0; f < data.FaceCount(); ++f) {
             const std::uint32_t size = data.faceSizes[f];
@@ -132,6 +133,8 @@ MeshImage ImageOf(const xfile::MeshData& data)
     }
     // The per-face index counts only when the list has one per face and more than one material.
     const bool perFace = data.hasMaterialList && data.materialCount != 1 && data.faceMaterials.size() == data.FaceCount();
+    image.faces.reserve(data.FaceCount());
+    image.faceMaterials.reserve(data.FaceCount());
     std::size_t at = 0;
     for (std::size_t f = 0; f < data.FaceCount(); ++f) {
         const std::uint32_t size = data.faceSizes[f];

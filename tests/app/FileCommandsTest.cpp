@@ -4,6 +4,7 @@
 #include "WindowDriver.h"
 
 #include "app/CommandMenu.h"
+#include "app/OpenProgressWindow.h"
 #include "files/DirectXFile.h"
 #include "panels/FacePtGrpDlg.h"
 #include "panels/GroupCtrl.h"
@@ -24,6 +25,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 #include <QTest>
 #include <gtest/gtest.h>
@@ -35,6 +37,7 @@
 #include <fstream>
 #include <sstream>
 #include <unistd.h>
+#include <utility>
 
 using testing_app::WithWindow;
 
@@ -551,6 +554,71 @@ TEST(FileCommands, AFileNamedAtStartIsOpenedAndABrokenOneLeavesAnEmptyModel)
         if (!isGood)
             EXPECT_TRUE(responder.messages.back().text.contains("missing.x"));
     }
+}
+
+TEST(FileCommands, AnOpenCancelledFromItsProgressWindowChangesNothingAndAShortOneShowsNone)
+{
+    QTemporaryDir dir;
+    ui::ScriptedResponder responder;
+    WithWindow([&](CVelmoraDlg& window) {
+        // Files of a model other than the one on show, which is saved (Open asks nothing first).
+        DrawModelWithFaces(window);
+        Choose(responder, dir.filePath("other.qzm"), 1);
+        window.OnCommand(cmd::ID_FILE_SAVE);
+        Choose(responder, dir.filePath("other.x"), 3);
+        window.OnCommand(cmd::ID_FILE_SAVE);
+        DrawGroup(window, { { 300, 60 } });
+        Choose(responder, dir.filePath("shown.qzm"), 1);
+        window.OnCommand(cmd::ID_FILE_SAVE);
+        ASSERT_TRUE(responder.messages.empty());
+
+        const Snapshot before = Take(window);
+        const auto mesh = window.m_view->FinalMesh();
+        const QString title = window.windowTitle();
+        const QString path = window.DocumentPath();
+        const std::string undoName = window.Editor().UndoName();
+        const std::size_t markers = window.m_view->MarkerFrame()->GetVisuals().size();
+
+        // Cancel pressed halfway, for an object file and a .x file: the window came at once.
+        window.SetOpenProgressDelay(0);
+        responder.cancelProgressAt = 0.5;
+        for (const auto& [name, filter] : { std::pair{ "other.qzm", 1 }, std::pair{ "other.x", 2 } }) {
+            SCOPED_TRACE(name);
+            const std::size_t shown = responder.progressWindows.size();
+            Choose(responder, dir.filePath(name), filter);
+            window.OnCommand(cmd::ID_FILE_OPEN);
+            ASSERT_EQ(responder.progressWindows.size(), shown + 1);
+            EXPECT_EQ(responder.progressWindows.back().caption, "Open");
+            EXPECT_GE(responder.progressSteps.back(), 0.5);
+            EXPECT_LT(responder.progressSteps.back(), 1.0);
+            EXPECT_TRUE(responder.messages.empty()) << "a cancel is not a failure to tell";
+            EXPECT_EQ(Take(window), before);
+            EXPECT_EQ(window.m_view->FinalMesh(), mesh);
+            EXPECT_EQ(window.m_view->MarkerFrame()->GetVisuals().size(), markers);
+            EXPECT_TRUE(window.m_view->SceneGroup()->GetChildren().empty());
+            EXPECT_EQ(window.windowTitle(), title);
+            EXPECT_EQ(window.DocumentPath(), path);
+            EXPECT_EQ(window.Editor().UndoName(), undoName);
+            EXPECT_FALSE(window.Editor().IsModified());
+            CheckConsistent(window);
+        }
+
+        // Not cancelled, the window goes with the open.
+        responder.cancelProgressAt.reset();
+        Choose(responder, dir.filePath("other.qzm"), 1);
+        window.OnCommand(cmd::ID_FILE_OPEN);
+        EXPECT_EQ(window.m_model.pointCount(), 6u);
+        EXPECT_EQ(window.DocumentPath(), dir.filePath("other.qzm"));
+
+        // An open of a few points is over long before half a second: no window.
+        window.SetOpenProgressDelay(COpenProgress::kDefaultDelayMs);
+        const std::size_t shown = responder.progressWindows.size();
+        Choose(responder, dir.filePath("shown.qzm"), 1);
+        window.OnCommand(cmd::ID_FILE_OPEN);
+        EXPECT_EQ(window.m_model.pointCount(), 7u);
+        EXPECT_EQ(responder.progressWindows.size(), shown);
+        CheckConsistent(window);
+    });
 }
 
 } // namespace

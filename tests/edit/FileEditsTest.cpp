@@ -4,9 +4,12 @@
 
 #include "edit/EditController.h"
 #include "files/ObjectFileImage.h"
+#include "files/OpenProgress.h"
 #include "files/XImport.h"
 #include "model/GrowableArray.h"
 #include "support/ModelConsistency.h"
+
+#include <algorithm>
 
 namespace {
 
@@ -99,6 +102,84 @@ TEST_F(FileEdits, AnImportWithFramesJoinsTheSceneAndLeavesTheModel)
     EXPECT_EQ(model.faceMaterials.count(), 1u);
     EXPECT_EQ(replaced, 1);
     ExpectConsistent();
+}
+
+// What an open may change: the model's counts, the final mesh, the markers, the scene group, the
+// history.
+struct Seen {
+    std::uint32_t points = 0, groups = 0;
+    std::shared_ptr<rm::MeshBuilder> mesh;
+    std::vector<std::shared_ptr<rm::Visual>> markers, groupVisuals;
+    std::vector<std::shared_ptr<rm::Frame>> groupChildren;
+    std::string undoName;
+    bool operator==(const Seen&) const = default;
+};
+
+Seen See(const FileEdits& t)
+{
+    return { t.model.pointCount(), t.model.groupCount, t.view.FinalMesh(), t.view.MarkerFrame()->GetVisuals(),
+             t.view.SceneGroup()->GetVisuals(), t.view.SceneGroup()->GetChildren(), t.editor.UndoName() };
+}
+
+XImportImage FramelessImport()
+{
+    XImportImage image;
+    ImportedMesh part;
+    part.mesh.vertices = { { { 0, 0, 0 }, {}, 0, 0 }, { { 1, 0, 0 }, {}, 0, 0 }, { { 0, 1, 0 }, {}, 0, 0 }, { { 1, 1, 0 }, {}, 0, 0 } };
+    part.mesh.faces = { { 0, 1, 2 }, { 1, 3, 2 } };
+    part.mesh.faceMaterials = { kNoMaterial, kNoMaterial };
+    image.meshes.push_back(part);
+    return image;
+}
+
+TEST_F(FileEdits, AnOpenToldToStopAtAnyStageChangesNothing)
+{
+    const ObjectFileImage file = FourPointsTwoGroups();
+    const XImportImage import = FramelessImport();
+    const Seen before = See(*this);
+    // The share at which the report says stop: building the mesh, its end, the markers' end.
+    for (const double stopAt : { kOpenParsed, kOpenBuilt, kOpenMarked }) {
+        for (const bool object : { true, false }) {
+            SCOPED_TRACE(testing::Message() << "stop at " << stopAt << (object ? " (object file)" : " (.x)"));
+            std::vector<double> told;
+            const OpenProgressReport report = [&](double done) {
+                told.push_back(done);
+                return done < stopAt;
+            };
+            const FileResult result = object ? editor.ReplaceModel(file, report) : editor.ImportX(import, report);
+            EXPECT_FALSE(result.ok);
+            EXPECT_TRUE(result.cancelled);
+            EXPECT_EQ(told.back(), stopAt);
+            EXPECT_TRUE(std::is_sorted(told.begin(), told.end()));
+            EXPECT_TRUE(See(*this) == before);
+            EXPECT_EQ(replaced, 0);
+            ExpectConsistent();
+        }
+    }
+    // Not stopped, the report hears the stages through to the markers.
+    std::vector<double> told;
+    ASSERT_TRUE(editor.ImportX(import, [&](double done) { told.push_back(done); return true; }));
+    EXPECT_EQ(told.back(), kOpenMarked);
+    EXPECT_EQ(model.pointCount(), 4u);
+    ExpectConsistent();
+}
+
+TEST_F(FileEdits, UndoAndRedoOfAnOpenSwapTheSameModelsAndMarkersBackAndForth)
+{
+    const Seen before = See(*this);
+    ASSERT_TRUE(editor.ReplaceModel(FourPointsTwoGroups()));
+    const Seen after = See(*this);
+    ASSERT_EQ(after.points, 4u);
+    for (int round = 0; round < 2; ++round) {
+        SCOPED_TRACE(round);
+        ASSERT_TRUE(editor.Undo());
+        const Seen now = See(*this);
+        EXPECT_TRUE(now == before);
+        ExpectConsistent();
+        ASSERT_TRUE(editor.Redo());
+        EXPECT_TRUE(See(*this) == after);
+        ExpectConsistent();
+    }
 }
 
 } // namespace

@@ -38,6 +38,9 @@ Result MeshBuilder::AddFaces(std::span<const Vector> vertices, std::span<const V
 
     const auto vertexBase = static_cast<std::uint32_t>(m_vertices.size());
     const auto normalBase = static_cast<std::uint32_t>(m_normals.size());
+    // A builder's first geometry: no holder can have a copy worth patching, so the change need
+    // not be listed (a million point markers would each keep a list of one).
+    const bool first = vertexBase == 0 && normalBase == 0 && GetFaceCount() == 0;
     m_vertices.insert(m_vertices.end(), vertices.begin(), vertices.end());
     m_texCoords.resize(m_vertices.size());
     if (withNormals)
@@ -47,9 +50,9 @@ Result MeshBuilder::AddFaces(std::span<const Vector> vertices, std::span<const V
 
     if (faceCount && !created && m_faces.empty()) {
         // Packed: no face objects until someone asks for them.
+        m_packedStart.reserve((m_packedStart.empty() ? 1 : m_packedStart.size()) + faceCount);
         if (m_packedStart.empty())
             m_packedStart.push_back(0);
-        m_packedStart.reserve(m_packedStart.size() + faceCount);
         m_packedCorners.reserve(m_packedCorners.size() + (faceData.size() - faceCount - 1) / step);
         pos = 0;
         for (;;) {
@@ -63,7 +66,10 @@ Result MeshBuilder::AddFaces(std::span<const Vector> vertices, std::span<const V
             }
             m_packedStart.push_back(static_cast<std::uint32_t>(m_packedCorners.size()));
         }
-        TouchAppended();
+        if (first)
+            Touch();
+        else
+            TouchAppended();
         return OK;
     }
     Unpack();
@@ -211,6 +217,15 @@ Result MeshBuilder::SetTextureCoordinates(int index, float u, float v)
         return ERR_BADVALUE;
     m_texCoords[index] = {u, v};
     TouchVertex(static_cast<std::uint32_t>(index));
+    return OK;
+}
+
+Result MeshBuilder::SetTextureCoordinates(std::span<const TexCoord> coords)
+{
+    if (coords.size() != m_vertices.size())
+        return ERR_BADVALUE;
+    m_texCoords.assign(coords.begin(), coords.end());
+    Touch();
     return OK;
 }
 

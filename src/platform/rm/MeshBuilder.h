@@ -49,6 +49,9 @@ public:
     Result SetNormal(int index, float x, float y, float z);
     Result GetTextureCoordinates(int index, float& u, float& v) const;
     Result SetTextureCoordinates(int index, float u, float v);
+    // The coordinates of every vertex at once (coords[i] for vertex i); ERR_BADVALUE, and nothing
+    // changed, unless there is one per vertex.
+    Result SetTextureCoordinates(std::span<const TexCoord> coords);
 
     // Multiplies every vertex coordinate by the factors (about the builder's origin).
     Result Scale(float sx, float sy, float sz);

@@ -3,6 +3,11 @@
 #include <QColorDialog>
 #include <QFileDialog>
 #include <QMessageBox>
+#include <QCoreApplication>
+#include <QEventLoop>
+#include <QProgressDialog>
+#include <QTimer>
+#include <algorithm>
 #include <cstdio>
 
 namespace ui {
@@ -41,6 +46,39 @@ int AnswerFor(int qtButton)
     default: return IDCANCEL;
     }
 }
+
+class QtProgress final : public ProgressWindow {
+public:
+    explicit QtProgress(const ProgressCall& call)
+        : m_dialog(call.text, QStringLiteral("Cancel"), 0, kSteps, call.owner)
+    {
+        m_dialog.setWindowTitle(call.caption);
+        m_dialog.setWindowModality(Qt::WindowModal); // setValue then lets Cancel be pressed
+        m_dialog.setMinimumDuration(0);               // the caller waited before asking for it
+        m_dialog.setAutoClose(false);
+        m_dialog.setAutoReset(false);
+        m_dialog.show();
+    }
+
+    bool step(double done) override
+    {
+        // The dialog takes its events (Cancel) in a loop of its own, as a modal dialog's exec
+        // would: the program's frame loop then leaves them alone (no key command runs halfway
+        // through the task), and the window it blocks takes no input meanwhile.
+        QEventLoop own;
+        QTimer::singleShot(0, &own, [&] {
+            m_dialog.setValue(static_cast<int>(std::clamp(done, 0.0, 1.0) * kSteps));
+            QCoreApplication::processEvents(); // all that waits, a click on Cancel too
+            own.quit();
+        });
+        own.exec();
+        return !m_dialog.wasCanceled();
+    }
+
+private:
+    static constexpr int kSteps = 1000;
+    QProgressDialog m_dialog;
+};
 
 class QtResponder final : public ModalResponder {
 public:
@@ -93,6 +131,11 @@ public:
     {
         std::fprintf(stderr, "%s\n", line.toLocal8Bit().constData());
     }
+
+    std::unique_ptr<ProgressWindow> progressWindow(const ProgressCall& call) override
+    {
+        return std::make_unique<QtProgress>(call);
+    }
 };
 
 QtResponder g_qtResponder;
@@ -115,6 +158,11 @@ ModalResponder* SetModalResponder(ModalResponder* responder)
 int MessageBox(QWidget* owner, const QString& text, const QString& caption, unsigned type)
 {
     return Current().messageBox({owner, text, caption, type});
+}
+
+std::unique_ptr<ProgressWindow> ShowProgress(const ProgressCall& call)
+{
+    return Current().progressWindow(call);
 }
 
 std::optional<QString> FileDialog(const FileDialogCall& call)

@@ -6,6 +6,7 @@
 #include <QColor>
 #include <QString>
 #include <QStringList>
+#include <memory>
 #include <optional>
 
 class QWidget;
@@ -57,6 +58,21 @@ struct ColorDialogCall {
     QColor initial;
 };
 
+struct ProgressCall {
+    QWidget* owner = nullptr;
+    QString caption;
+    QString text;
+};
+
+// A window that shows how far a long task has come, with a Cancel button; it closes when
+// destroyed.
+class ProgressWindow {
+public:
+    virtual ~ProgressWindow() = default;
+    // The share done (0 to 1); false once the user has cancelled.
+    virtual bool step(double done) = 0;
+};
+
 // Answers the program's modal questions. The default responder shows real dialogs.
 class ModalResponder {
 public:
@@ -75,6 +91,8 @@ public:
     // The chosen colour, or nothing when the user cancelled.
     virtual std::optional<QColor> colorDialog(const ColorDialogCall& call) = 0;
     virtual void debugOutput(const QString& line) = 0;
+    // A progress window on show until it is destroyed.
+    virtual std::unique_ptr<ProgressWindow> progressWindow(const ProgressCall& call) = 0;
 };
 
 // Installs a responder (not owned) and returns the one it replaces; nullptr restores the default.
@@ -84,6 +102,7 @@ int MessageBox(QWidget* owner, const QString& text, const QString& caption, unsi
 std::optional<QString> FileDialog(const FileDialogCall& call);
 std::optional<FileChoice> ChooseFile(const FileDialogCall& call);
 std::optional<QColor> ColorDialog(QWidget* owner, const QColor& initial);
+std::unique_ptr<ProgressWindow> ShowProgress(const ProgressCall& call);
 // One line to the debug output channel (stderr in the application).
 void DebugOutput(const QString& line);
 

@@ -67,7 +67,34 @@ public:
 
     void debugOutput(const QString& line) override { debugLines.push_back(line); }
 
+    // Progress windows: each one shown, every share it was told, and the share from which
+    // Cancel is pressed (never when unset).
+    std::vector<ProgressCall> progressWindows;
+    std::vector<double> progressSteps;
+    std::optional<double> cancelProgressAt;
+
+    std::unique_ptr<ProgressWindow> progressWindow(const ProgressCall& call) override
+    {
+        progressWindows.push_back(call);
+        return std::make_unique<Progress>(*this);
+    }
+
 private:
+    class Progress final : public ProgressWindow {
+    public:
+        explicit Progress(ScriptedResponder& owner) : m_owner(owner) {}
+        bool step(double done) override
+        {
+            m_owner.progressSteps.push_back(done);
+            m_cancelled = m_cancelled || (m_owner.cancelProgressAt && done >= *m_owner.cancelProgressAt);
+            return !m_cancelled;
+        }
+
+    private:
+        ScriptedResponder& m_owner;
+        bool m_cancelled = false;
+    };
+
     template <typename T>
     static std::optional<T> takeFront(std::deque<std::optional<T>>& queue)
     {

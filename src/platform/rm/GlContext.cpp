@@ -48,6 +48,8 @@ bool GlContext::Init(QString& error)
     return true;
 }
 
+GlContext::GlContext() = default;
+
 GlContext::~GlContext()
 {
     if (m_context && m_surface && m_context->makeCurrent(m_surface.get())) {

@@ -25,7 +25,7 @@ public:
 
 private:
     friend class Graphics;
-    GlContext() = default;
+    GlContext(); // out of line: the members' types are complete only in GlContext.cpp
     bool Init(QString& error);
 
     std::unique_ptr<QOffscreenSurface> m_surface;

@@ -82,6 +82,22 @@ run_tests() {
   xvfb-run -a -s "-screen 0 1280x1024x24" ctest --test-dir "$dir" --output-on-failure -j 1 "$@"
 }
 
+# The sanitizer tests. LeakSanitizer's own tracer thread can crash while it stops the world on a
+# loaded machine ("LeakSanitizer has encountered a fatal error"): that is a failure of the tool, not
+# a leak or a test, so the tests it ended run once more; any other failure stands.
+run_sanitizer_tests() {
+  local log=build/logs/sanitizer-tests.log
+  if run_tests build/sanitize 2>&1 | tee "$log"; [ "${PIPESTATUS[0]}" = 0 ]; then
+    return 0
+  fi
+  if grep -q "LeakSanitizer has encountered a fatal error" "$log"; then
+    echo "-- the leak checker itself failed; the tests it ended run once more"
+    run_tests build/sanitize --rerun-failed
+    return
+  fi
+  return 1
+}
+
 # The sanitizer tree is built by clang (libFuzzer comes with it) at -O1 with line tables only: the
 # sanitizers need no more, and the tests run several times faster than at -O0.
 build_sanitize() {
@@ -190,7 +206,7 @@ if [ "$sanitize" = 1 ]; then
   # Mesa's driver must stay loaded until the leak report so that its frames match the
   # suppressions (see tests/support/keep_loaded.c).
   cc -shared -fPIC -O1 -o build/sanitize/keep_loaded.so tests/support/keep_loaded.c
-  LD_PRELOAD="$root/build/sanitize/keep_loaded.so" timed "sanitizer tests" run_tests build/sanitize
+  LD_PRELOAD="$root/build/sanitize/keep_loaded.so" timed "sanitizer tests" run_sanitizer_tests
 fi
 if [ "$fuzz" = 1 ]; then
   echo "== fuzz smoke run"

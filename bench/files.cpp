@@ -19,6 +19,7 @@ public:
     std::optional<QString> fileDialog(const ui::FileDialogCall&) override { return std::nullopt; }
     std::optional<QColor> colorDialog(const ui::ColorDialogCall&) override { return std::nullopt; }
     void debugOutput(const QString&) override {}
+    std::unique_ptr<ui::ProgressWindow> progressWindow(const ui::ProgressCall&) override { return nullptr; }
 };
 
 struct Model {

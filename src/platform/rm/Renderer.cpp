@@ -912,6 +912,43 @@ void Renderer::BuildIndexed(FrameGroup& group, std::span<const Visual* const> vi
     ++m_bufferBuilds;
 }
 
+namespace {
+
+// A removed member's vertices of a patched group all go to one point: its triangles draw nothing,
+// and every other member keeps its place and its order.
+template <class Member>
+void EmptyRemovedMembers(QOpenGLFunctions_3_3_Core& gl, const std::vector<Member>& members,
+                         const std::vector<std::uint32_t>& removed, std::size_t stride, std::vector<std::byte>& scratch)
+{
+    for (const std::uint32_t m : removed) {
+        if (!members[m].count)
+            continue;
+        scratch.assign(std::size_t(members[m].count) * stride, std::byte{0});
+        gl.glBufferSubData(GL_ARRAY_BUFFER, GLintptr(std::size_t(members[m].first) * stride),
+                           GLsizeiptr(scratch.size()), scratch.data());
+    }
+}
+
+// The member list after a patch: the removed ones (indices in ascending order) left out, the others
+// in their order, the added ones after them.
+template <class Member>
+void ReplaceMembers(std::vector<Member>& members, const std::vector<std::uint32_t>& removed,
+                    const std::vector<Member>& added)
+{
+    std::size_t r = 0, out = 0;
+    for (std::size_t m = 0; m < members.size(); ++m) {
+        if (r < removed.size() && removed[r] == m) {
+            ++r;
+            continue;
+        }
+        members[out++] = members[m];
+    }
+    members.resize(out);
+    members.insert(members.end(), added.begin(), added.end());
+}
+
+} // namespace
+
 bool Renderer::PatchIndexed(FrameGroup& group, std::span<const Visual* const> visuals)
 {
     auto& members = group.members;
@@ -992,31 +1029,12 @@ bool Renderer::PatchIndexed(FrameGroup& group, std::span<const Visual* const> vi
         members[rewrite[r]].changes = members[rewrite[r]].visual->ChangeCount();
         writeMember(members[rewrite[r]], rewritten[r]);
     }
-    // A deleted member's vertices all go to one point: its triangles draw nothing, and every
-    // other member keeps its place and its order.
-    for (const std::uint32_t m : removed) {
-        if (!members[m].count)
-            continue;
-        vertices.assign(std::size_t(members[m].count) * kStride, std::byte{0});
-        gl.glBufferSubData(GL_ARRAY_BUFFER, GLintptr(std::size_t(members[m].first) * kStride),
-                           GLsizeiptr(vertices.size()), vertices.data());
-    }
+    EmptyRemovedMembers(gl, members, removed, kStride, vertices);
     for (std::size_t a = 0; a < added.size(); ++a)
         writeMember(added[a], addedShapes[a]);
     gl.glBindVertexArray(0);
 
-    if (!removed.empty()) {
-        std::size_t r = 0, out = 0;
-        for (std::size_t m = 0; m < members.size(); ++m) {
-            if (r < removed.size() && removed[r] == m) {
-                ++r;
-                continue;
-            }
-            members[out++] = members[m];
-        }
-        members.resize(out);
-    }
-    members.insert(members.end(), added.begin(), added.end());
+    ReplaceMembers(members, removed, added);
     group.batches = std::move(batches);
     group.used = used;
     group.indexUsed = indexUsed;
@@ -1142,28 +1160,11 @@ bool Renderer::PatchGroup(FrameGroup& group, std::span<const Visual* const> visu
     }
     // A deleted member's triangles collapse to a point: nothing of them is drawn, and every
     // other member keeps its place and its order.
-    for (const std::uint32_t m : removed) {
-        if (!members[m].count)
-            continue;
-        data.assign(std::size_t(members[m].count) * stride, std::byte{0});
-        gl.glBufferSubData(GL_ARRAY_BUFFER, GLintptr(std::size_t(members[m].first) * stride), GLsizeiptr(data.size()),
-                           data.data());
-    }
+    EmptyRemovedMembers(gl, members, removed, stride, data);
     for (const GroupMember& member : added)
         writeMember(member);
 
-    if (!removed.empty()) {
-        std::size_t r = 0, out = 0;
-        for (std::size_t m = 0; m < members.size(); ++m) {
-            if (r < removed.size() && removed[r] == m) {
-                ++r;
-                continue;
-            }
-            members[out++] = members[m];
-        }
-        members.resize(out);
-    }
-    members.insert(members.end(), added.begin(), added.end());
+    ReplaceMembers(members, removed, added);
     group.batches = std::move(batches);
     group.used = used;
     group.dead = dead;

@@ -234,7 +234,7 @@ void CEditController::SelectPoint(std::int32_t index)
 {
     m_model.selectedPoint = index;
     if (index >= 0)
-        if (auto marker = MarkerOf(static_cast<std::uint32_t>(index)))
+        if (auto marker = MarkerMeshOf(static_cast<std::uint32_t>(index)))
             m_model.selectedMarker = std::move(marker);
 }
 

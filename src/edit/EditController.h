@@ -212,9 +212,13 @@ public:
     // Moves committed point `index` to p: its stored point, final-mesh vertex and marker.
     // Observers hear PointMoved.
     EditResult SetPointCoordinates(std::uint32_t index, Vector p);
-    // The marker of point `index` (a visual named exactly "index" in the scene root or the
-    // marker frame), or none.
+    // The marker mesh of point `index` (a visual named exactly "index" in the scene root or the
+    // marker frame), or none: a point of an opened model is marked by a row of the marker frame's
+    // rows instead until something needs its mesh.
     std::shared_ptr<rm::MeshBuilder> MarkerOf(std::uint32_t index) const;
+    // The same, with a marker row made a mesh of its own first (see LiftMarkerRow): for the
+    // selection and the flashes, which work on one marker's mesh.
+    std::shared_ptr<rm::MeshBuilder> MarkerMeshOf(std::uint32_t index);
     // Deletes group `index`; no group is selected afterwards. Observers hear GroupDeleted.
     EditResult DeleteGroup(std::uint32_t index);
     // Final-mesh positions of group `index`'s members, in grid-frame coordinates; the members
@@ -392,9 +396,9 @@ private:
     void ForgetMaterialChoices();
     void AdoptFinalMesh(CSceneView& view, const std::shared_ptr<rm::MeshBuilder>& mesh);
     void AdoptFinalMesh(CSceneView& view, const std::shared_ptr<rm::MeshBuilder>& mesh,
-                        const std::vector<std::shared_ptr<rm::MeshBuilder>>& markers);
+                        const std::shared_ptr<rm::MarkerSet>& markers);
     // A named marker for every vertex of `mesh`, in the point colour; empty when `stage` stops it.
-    std::vector<std::shared_ptr<rm::MeshBuilder>> MakeMarkers(const rm::MeshBuilder& mesh, OpenStage* stage = nullptr) const;
+    std::shared_ptr<rm::MarkerSet> MakeMarkers(const rm::MeshBuilder& mesh, OpenStage* stage = nullptr) const;
 
     ModelStore& m_model;
     IEditStatusSink* m_status = nullptr;

@@ -6,7 +6,9 @@
 #include "files/DirectXFile.h"
 #include "files/ObjectFile.h"
 #include "model/ClipTexture.h"
+#include "edit/Picking.h"
 #include "platform/rm/Frame.h"
+#include "platform/rm/MarkerSet.h"
 #include "platform/rm/MeshBuilder.h"
 #include "platform/rm/RM.h"
 #include "view/SceneView.h"
@@ -28,7 +30,7 @@ void RemoveMarkers(rm::Frame& frame)
 {
     const auto visuals = frame.GetVisuals(); // a copy: the list changes while we remove
     for (const auto& visual : visuals)
-        if (IsMarkerName(visual->GetName()))
+        if (IsMarkerName(visual->GetName()) || visual->AsMarkerSet())
             (void)frame.DeleteVisual(visual);
 }
 
@@ -109,30 +111,15 @@ void CEditController::ClearPointsAndGroups()
     (void)m_model.faceMaterials.allocate(0); // an empty list needs no memory
 }
 
-std::vector<std::shared_ptr<rm::MeshBuilder>> CEditController::MakeMarkers(const rm::MeshBuilder& mesh,
-                                                                         OpenStage* stage) const
+std::shared_ptr<rm::MarkerSet> CEditController::MakeMarkers(const rm::MeshBuilder& mesh, OpenStage* stage) const
 {
     const std::uint8_t red = m_pointColour ? m_pointColour->red : 0;
     const std::uint8_t green = m_pointColour ? m_pointColour->green : 0;
     const std::uint8_t blue = m_pointColour ? m_pointColour->blue : 255;
-    const std::vector<rm::Vector>& vertices = mesh.Vertices();
-    std::vector<std::shared_ptr<rm::MeshBuilder>> markers;
-    markers.reserve(vertices.size());
-    // One material for all of them: they look alike, and a million materials cost memory.
-    const std::shared_ptr<rm::Material> material = MarkerMaterial();
-    for (std::size_t i = 0; i < vertices.size(); ++i) {
-        if (stage && !stage->At(i))
-            return {};
-        const rm::Vector& p = vertices[i];
-        auto marker = CreatePointMarker({ p.x, p.y, p.z }, red, green, blue, material);
-        if (marker) {
-            (void)marker->SetQuality(rm::RENDER_UNLITFLAT); // any quality is taken
-            marker->SetName(std::to_string(i));
-        }
-        markers.push_back(std::move(marker));
-    }
+    // One row per point: a model of a million points costs 20 MB of markers, not a million meshes.
+    auto markers = CreateMarkerRows(mesh.Vertices(), red, green, blue);
     if (stage && !stage->Done())
-        return {};
+        return nullptr;
     return markers;
 }
 
@@ -144,7 +131,7 @@ void CEditController::AdoptFinalMesh(CSceneView& view, const std::shared_ptr<rm:
 }
 
 void CEditController::AdoptFinalMesh(CSceneView& view, const std::shared_ptr<rm::MeshBuilder>& mesh,
-                                     const std::vector<std::shared_ptr<rm::MeshBuilder>>& markers)
+                                     const std::shared_ptr<rm::MarkerSet>& markers)
 {
     mesh->SetName(kFinalMeshName);
     view.SetFinalMesh(mesh);
@@ -154,10 +141,8 @@ void CEditController::AdoptFinalMesh(CSceneView& view, const std::shared_ptr<rm:
     m_model.groupCount = m_model.groupStore.nPointLists();
     for (const rm::Vector& p : vertices)
         m_model.placed.push_back({ p.x, p.y, p.z });
-    const std::shared_ptr<rm::Frame>& frame = view.MarkerFrame();
-    for (const auto& marker : markers)
-        if (marker)
-            (void)frame->AddVisual(marker); // a new marker is held by no frame yet
+    if (markers)
+        (void)view.MarkerFrame()->AddVisual(markers); // new rows are held by no frame yet
 }
 
 FileResult CEditController::ReplaceModel(const ObjectFileImage& image, const OpenProgressReport& progress)
@@ -173,7 +158,7 @@ FileResult CEditController::ReplaceModel(const ObjectFileImage& image, const Ope
     if (!mesh || !building.Done())
         return mesh ? FileResult::Cancelled() : FileResult::Failure("out of memory while building the model");
     OpenStage marking(&progress, kOpenBuilt, kOpenMarked, image.mesh.vertices.size());
-    const std::vector<std::shared_ptr<rm::MeshBuilder>> markers = MakeMarkers(*mesh, &marking);
+    const std::shared_ptr<rm::MarkerSet> markers = MakeMarkers(*mesh, &marking);
     if (marking.Stopped())
         return FileResult::Cancelled();
     std::shared_ptr<Snapshot> before = TakeSnapshot();
@@ -213,7 +198,7 @@ FileResult CEditController::ImportX(const XImportImage& image, const OpenProgres
     if (building.Stopped() || !building.Done())
         return stop();
     const bool newModel = fills && !meshes.empty() && meshes.front();
-    std::vector<std::shared_ptr<rm::MeshBuilder>> markers;
+    std::shared_ptr<rm::MarkerSet> markers;
     if (newModel) {
         OpenStage marking(&progress, kOpenBuilt, kOpenMarked, image.meshes.front().mesh.vertices.size());
         markers = MakeMarkers(*meshes.front(), &marking);

@@ -3,6 +3,7 @@
 #include "edit/EditController.h"
 #include "model/ClipTexture.h"
 #include "model/ModelStore.h"
+#include "platform/rm/MarkerSet.h"
 #include "platform/rm/RM.h"
 #include "view/SceneView.h"
 
@@ -63,6 +64,9 @@ void ReportModelFull(PlacementTarget& target)
 
 // The marker's corners around P and their normals, in vertex order; each triangle pairs a
 // vertex with the normal of the same number, and the last four are the first four reversed.
+// The name of the marker frame's rows (not a number: no point's marker mesh).
+constexpr const char* kMarkerRowsName = "markerRows";
+
 constexpr float kMarkerOffsets[4][3] = {
     {0.5f, 0.5f, -0.5f}, {-0.5f, 0.5f, -0.5f}, {0.0f, 0.0f, 0.5f}, {0.0f, -0.5f, -0.5f}};
 constexpr rm::Vector kMarkerNormals[4] = {
@@ -75,6 +79,11 @@ constexpr std::uint32_t kMarkerTriangles[8][3] = {
 // selection box, kept or imported meshes, even with a numeric name) is no point.
 std::optional<std::uint32_t> MarkedPoint(const CSceneView& view, const ModelStore& model, const rm::PickHit& hit)
 {
+    if (hit.visual && hit.visual->AsMarkerSet() && hit.frame == view.MarkerFrame()) {
+        if (hit.row >= model.pointCount())
+            return std::nullopt;
+        return hit.row;
+    }
     if (!hit.visual || !std::dynamic_pointer_cast<rm::MeshBuilder>(hit.visual))
         return std::nullopt;
     if (hit.frame != view.SceneRoot() && hit.frame != view.MarkerFrame())
@@ -172,6 +181,51 @@ std::shared_ptr<rm::MeshBuilder> CreatePointMarker(Vector p, std::uint8_t red, s
     return marker;
 }
 
+std::shared_ptr<rm::MarkerSet> CreateMarkerRows(std::vector<rm::Vector> places, std::uint8_t red,
+                                                std::uint8_t green, std::uint8_t blue)
+{
+    rm::Vector corners[4];
+    for (int i = 0; i < 4; ++i)
+        corners[i] = {kMarkerOffsets[i][0], kMarkerOffsets[i][1], kMarkerOffsets[i][2]};
+    std::array<rm::MarkerSet::Triangle, 8> triangles;
+    for (std::size_t t = 0; t < triangles.size(); ++t)
+        triangles[t] = {kMarkerTriangles[t][0], kMarkerTriangles[t][1], kMarkerTriangles[t][2]};
+    auto rows = rm::MarkerSet::Create(corners, triangles); // the shape's corners are all named
+    rows->SetName(kMarkerRowsName);
+    (void)rows->SetMaterial(MarkerMaterial()); // any material is taken
+    (void)rows->SetQuality(rm::RENDER_UNLITFLAT);
+    (void)rows->SetRows(std::move(places), 0xFF000000u | (rm::Color(red) << 16) | (rm::Color(green) << 8) | rm::Color(blue));
+    return rows;
+}
+
+std::shared_ptr<rm::MarkerSet> MarkerRows(const CSceneView& view)
+{
+    if (!view.MarkerFrame())
+        return nullptr;
+    for (const auto& visual : view.MarkerFrame()->GetVisuals())
+        if (visual->AsMarkerSet())
+            return std::static_pointer_cast<rm::MarkerSet>(visual);
+    return nullptr;
+}
+
+std::shared_ptr<rm::MeshBuilder> LiftMarkerRow(CSceneView& view, std::uint32_t index)
+{
+    const std::shared_ptr<rm::MarkerSet> rows = MarkerRows(view);
+    if (!rows || !rows->Shown(index))
+        return nullptr;
+    const rm::Vector& p = rows->Places()[index];
+    const rm::Color c = rows->RowColors()[index];
+    auto marker = CreatePointMarker({p.x, p.y, p.z}, std::uint8_t(c >> 16), std::uint8_t(c >> 8), std::uint8_t(c),
+                                    rows->GetMaterial());
+    if (!marker)
+        return nullptr;
+    (void)marker->SetQuality(rm::RENDER_UNLITFLAT); // any quality is taken
+    marker->SetName(std::to_string(index));
+    (void)view.MarkerFrame()->AddVisual(marker); // a new marker is held by no frame yet
+    (void)rows->SetShown(index, false);          // the row is there
+    return marker;
+}
+
 std::int32_t LeadingIndex(std::string_view name)
 {
     constexpr std::int64_t kMax = std::numeric_limits<std::int32_t>::max();
@@ -255,7 +309,9 @@ PickResult PickPoint(PlacementTarget& target, int x, int y)
     std::uint32_t index = 0;
     for (const rm::PickHit& hit : hits) {
         if (const auto point = MarkedPoint(target.view, model, hit)) {
-            mesh = std::static_pointer_cast<rm::MeshBuilder>(hit.visual);
+            // A row becomes a mesh of its own: the selection and its edits work on one mesh.
+            mesh = hit.visual->AsMarkerSet() ? LiftMarkerRow(target.view, *point)
+                                             : std::static_pointer_cast<rm::MeshBuilder>(hit.visual);
             index = *point;
             break;
         }

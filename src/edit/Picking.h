@@ -10,6 +10,7 @@
 #include <memory>
 #include <optional>
 #include <string_view>
+#include <vector>
 
 class CClipTexture;
 class IEditStatusSink;
@@ -19,8 +20,10 @@ class QWidget;
 struct ModelStore;
 
 namespace rm {
+class MarkerSet;
 class Material;
 class MeshBuilder;
+struct Vector;
 }
 
 // The "Mouse Position" readouts X, Y and Z; any of them may be missing.
@@ -46,6 +49,18 @@ std::shared_ptr<rm::MeshBuilder> CreatePointMarker(Vector p, std::uint8_t red, s
                                                    const std::shared_ptr<rm::Material>& material = nullptr);
 // The markers' material.
 std::shared_ptr<rm::Material> MarkerMaterial();
+
+// The markers of many points at once (an opened or imported model) as the rows of one visual:
+// row i marks point i, looks as CreatePointMarker's marker at places[i] would, and is picked as
+// it would be. Not in the scene yet.
+std::shared_ptr<rm::MarkerSet> CreateMarkerRows(std::vector<rm::Vector> places, std::uint8_t red,
+                                                std::uint8_t green, std::uint8_t blue);
+// The marker frame's rows; null when it has none.
+std::shared_ptr<rm::MarkerSet> MarkerRows(const CSceneView& view);
+// Point i's marker made a mesh of its own when it is still a shown row: the mesh named i, in the
+// row's colour, hung in the marker frame, and the row hidden. The edits that work on one
+// marker's mesh (a pick, a flash, the selection) take it; null when row i is not shown.
+std::shared_ptr<rm::MeshBuilder> LiftMarkerRow(CSceneView& view, std::uint32_t index);
 
 // The leading decimal number of a marker's name; 0 when the name does not begin with a digit.
 // Saturates instead of overflowing.

@@ -3,6 +3,7 @@
 #include "edit/EditController.h"
 
 #include "model/ClipTexture.h"
+#include "platform/rm/MarkerSet.h"
 #include "view/SceneView.h"
 
 #include <string>
@@ -142,6 +143,14 @@ std::shared_ptr<rm::MeshBuilder> CEditController::MarkerOf(std::uint32_t index) 
     return nullptr;
 }
 
+std::shared_ptr<rm::MeshBuilder> CEditController::MarkerMeshOf(std::uint32_t index)
+{
+    if (auto marker = MarkerOf(index))
+        return marker;
+    CSceneView* view = View();
+    return view ? LiftMarkerRow(*view, index) : nullptr;
+}
+
 CEditController::EditResult CEditController::DeletePoint(std::uint32_t s)
 {
     CSceneView* view = View();
@@ -170,6 +179,8 @@ CEditController::EditResult CEditController::DeletePoint(std::uint32_t s)
     m_model.faceMaterials = std::move(materials);
     RenumberMarkers(view->SceneRoot(), s);
     RenumberMarkers(view->MarkerFrame(), s);
+    if (const auto rows = MarkerRows(*view); rows && s < rows->RowCount())
+        (void)rows->EraseRow(s); // s is a row
 
     (void)store.x.removeAt(s); // s is below the store's count
     (void)store.y.removeAt(s);

@@ -17,6 +17,7 @@
 #include "platform/rm/Frame.h"
 #include "platform/rm/Material.h"
 #include "platform/rm/MeshBuilder.h"
+#include "platform/rm/MarkerSet.h"
 #include "platform/rm/Texture.h"
 #include "view/SceneView.h"
 
@@ -167,6 +168,9 @@ struct CEditController::Snapshot {
     std::shared_ptr<rm::MeshBuilder> finalMesh;
     bool meshInRoot = false;
     std::vector<MarkerPlace> markers;
+    // The marker frame's rows and what they held (a row may have become a mesh since).
+    std::shared_ptr<rm::MarkerSet> markerRows;
+    rm::MarkerSet::Rows rows;
     std::vector<std::shared_ptr<rm::Visual>> groupVisuals;
     std::vector<std::shared_ptr<rm::Frame>> groupChildren;
     std::shared_ptr<rm::MeshBuilder> selectionMesh;
@@ -175,7 +179,7 @@ struct CEditController::Snapshot {
 
     std::size_t Bytes() const
     {
-        return sizeof(Snapshot) + ModelBytes(model) + markers.capacity() * sizeof(MarkerPlace)
+        return sizeof(Snapshot) + ModelBytes(model) + markers.capacity() * sizeof(MarkerPlace) + rows.Bytes()
             + (groupVisuals.capacity() + groupChildren.capacity()) * sizeof(std::shared_ptr<rm::Frame>);
     }
 };
@@ -313,6 +317,7 @@ void CEditController::MovePoints(std::span<const std::uint32_t> indices, std::sp
     std::vector<std::shared_ptr<rm::MeshBuilder>> markers;
     if (indices.size() > 1)
         markers = MarkersByIndex();
+    const std::shared_ptr<rm::MarkerSet> rows = MarkerRows(*view);
     std::uint32_t low = indices.front();
     std::uint32_t high = indices.front();
     for (std::size_t k = 0; k < indices.size() && k < to.size(); ++k) {
@@ -327,6 +332,8 @@ void CEditController::MovePoints(std::span<const std::uint32_t> indices, std::sp
             marker = m_model.selectedMarker;
         if (marker)
             PlaceMarker(*marker, p);
+        else if (rows && i < rows->RowCount())
+            (void)rows->SetPlace(i, { p.x, p.y, p.z }); // i is a row
         low = std::min(low, i);
         high = std::max(high, i);
     }
@@ -750,6 +757,8 @@ std::shared_ptr<CEditController::Snapshot> CEditController::TakeSnapshot() const
         s->meshInRoot = std::find(visuals.begin(), visuals.end(), s->finalMesh) != visuals.end();
     }
     s->markers = CollectMarkers(*view, m_model.pointCount());
+    if ((s->markerRows = MarkerRows(*view)))
+        s->rows = s->markerRows->GetRows();
     if (view->SceneGroup()) {
         s->groupVisuals = view->SceneGroup()->GetVisuals();
         s->groupChildren = view->SceneGroup()->GetChildren();
@@ -795,6 +804,17 @@ void CEditController::RestoreSnapshot(Snapshot& s)
                 (void)root->AddVisual(s.finalMesh);
             view->SetFinalMesh(s.finalMesh);
         }
+
+        // The rows as they were, in the marker frame's rows of then.
+        const std::shared_ptr<rm::MarkerSet> rows = MarkerRows(*view);
+        if (rows != s.markerRows) {
+            if (rows)
+                (void)view->MarkerFrame()->DeleteVisual(rows); // it is the frame's
+            if (s.markerRows)
+                (void)view->MarkerFrame()->AddVisual(s.markerRows); // taken out above, or never in
+        }
+        if (s.markerRows)
+            (void)s.markerRows->SetRows(std::move(s.rows)); // its own lists, of one length
 
         // Markers: take out those the snapshot does not have, put back those missing, name all.
         std::unordered_set<const rm::Visual*> wanted;

@@ -43,21 +43,20 @@ FileResult ReadInput(const std::string& path, ObjectFileImage& image)
     const std::string suffix = Suffix(path);
     if (suffix != ".qzm" && suffix != ".x")
         return FileResult::Failure(path + ": the input must be a .qzm or a .x file");
-    std::string bytes;
-    if (FileResult r = ReadWholeFile(path, bytes); !r)
+    return ReadFileBytes(path, [&](std::string_view bytes) {
+        FileResult r = FileResult::Success();
+        if (suffix == ".qzm") {
+            r = ParseObjectFile(bytes, image);
+        } else {
+            XImportImage x;
+            r = ParseXImport(bytes, x);
+            if (r)
+                image.mesh = FlattenImport(x);
+        }
+        if (!r)
+            r.message = path + ": " + r.message;
         return r;
-    FileResult r = FileResult::Success();
-    if (suffix == ".qzm") {
-        r = ParseObjectFile(bytes, image);
-    } else {
-        XImportImage x;
-        r = ParseXImport(bytes, x);
-        if (r)
-            image.mesh = FlattenImport(x);
-    }
-    if (!r)
-        r.message = path + ": " + r.message;
-    return r;
+    });
 }
 
 aiColor4D Colour(const MaterialRecord& m)

@@ -167,17 +167,20 @@ void DebugLine(const char* line)
 FileResult ReadXImport(const std::string& path, XImportImage& image, const OpenProgressReport& progress)
 {
     image = {};
-    std::string bytes;
-    if (FileResult r = ReadWholeFile(path, bytes); !r)
+    FileResult r = ReadFileBytes(path, [&](std::string_view bytes) {
+        if (!OpenStage(&progress, 0.0, kOpenRead).Done())
+            return FileResult::Cancelled();
+        FileResult parsed = ParseXImport(bytes, image);
+        if (!parsed)
+            parsed.message = path + ": " + parsed.message;
+        return parsed;
+    });
+    if (!r) {
+        image = {};
         return r;
-    if (!OpenStage(&progress, 0.0, kOpenRead).Done())
-        return FileResult::Cancelled();
-    FileResult r = ParseXImport(bytes, image);
-    if (!r)
-        r.message = path + ": " + r.message;
-    else
-        image.sourceFolder = std::filesystem::path(path).parent_path().string();
-    if (r && !OpenStage(&progress, kOpenRead, kOpenParsed).Done()) {
+    }
+    image.sourceFolder = std::filesystem::path(path).parent_path().string();
+    if (!OpenStage(&progress, kOpenRead, kOpenParsed).Done()) {
         image = {};
         return FileResult::Cancelled();
     }

@@ -5,6 +5,7 @@
 #include "files/TextureSearch.h"
 #include "platform/rm/MeshBuilder.h"
 #include "platform/rm/Texture.h"
+#include "platform/xfile/MappedFile.h"
 #include "platform/ui/Modal.h"
 
 #include <cerrno>
@@ -53,6 +54,26 @@ FileResult ReadWholeFile(const std::string& path, std::string& bytes)
     return FileResult::Success();
 }
 
+FileResult ReadFileBytes(const std::string& path, const std::function<FileResult(std::string_view)>& read)
+{
+    std::error_code error;
+    const bool sized = std::filesystem::is_regular_file(path, error) && std::filesystem::file_size(path, error) > 0;
+    if (sized && !error) {
+        xfile::MappedFile file;
+        if (const xfile::Status opened = file.Open(path); !opened)
+            return FileResult::Failure(opened.Message());
+        FileResult result = file.Read(read);
+        if (file.Shrank())
+            return FileResult::Failure("cannot read " + path + ": it was shortened while it was read");
+        return result;
+    }
+    // Empty, or a file that cannot tell its size: read to its end.
+    std::string bytes;
+    if (FileResult r = ReadWholeFile(path, bytes); !r)
+        return r;
+    return read(bytes);
+}
+
 ObjectFileImage ImageOfModel(const rm::MeshBuilder& finalMesh, const std::vector<MaterialRecord>& materials,
                              const CQTZULONGARRAY& faceMaterials, const CQTZGROUPSTORE& groups)
 {
@@ -74,12 +95,11 @@ FileResult SaveObjectFile(const std::string& path, const rm::MeshBuilder& finalM
 FileResult LoadObjectFile(const std::string& path, ObjectFileImage& image, const OpenProgressReport& progress)
 {
     image = {};
-    std::string bytes;
-    FileResult result = ReadWholeFile(path, bytes);
-    if (result && !OpenStage(&progress, 0.0, kOpenRead).Done())
-        result = FileResult::Cancelled();
-    if (result)
-        result = ParseObjectFile(bytes, image);
+    FileResult result = ReadFileBytes(path, [&](std::string_view bytes) {
+        if (!OpenStage(&progress, 0.0, kOpenRead).Done())
+            return FileResult::Cancelled();
+        return ParseObjectFile(bytes, image);
+    });
     if (result && !OpenStage(&progress, kOpenRead, kOpenParsed).Done()) {
         image = {};
         result = FileResult::Cancelled();

@@ -8,7 +8,9 @@
 #include "files/OpenProgress.h"
 
 #include <memory>
+#include <functional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace rm {
@@ -43,3 +45,7 @@ FileResult LoadObjectFile(const std::string& path, ObjectFileImage& image, const
 
 // Reads a whole file into memory; the error names the file.
 FileResult ReadWholeFile(const std::string& path, std::string& bytes);
+// Calls read(bytes) with a file's bytes and returns what it returns. A file of known size is
+// mapped, not copied (a model's file can be hundreds of MB); the bytes last only for the call.
+// A file shortened by another program while it is read gives an error naming it.
+FileResult ReadFileBytes(const std::string& path, const std::function<FileResult(std::string_view)>& read);

@@ -86,7 +86,7 @@ void CGroupCtrl::OnListSelect()
     std::vector<std::shared_ptr<rm::MeshBuilder>> markers;
     const CQTZULONGARRAY& members = model.groupStore.pointList(std::uint32_t(r));
     for (std::uint32_t k = 0; k + 1 < members.count(); ++k) {
-        if (auto marker = editor->MarkerOf(members[k]); marker && std::find(markers.begin(), markers.end(), marker) == markers.end())
+        if (auto marker = editor->MarkerMeshOf(members[k]); marker && std::find(markers.begin(), markers.end(), marker) == markers.end())
             markers.push_back(marker);
     }
     // The flash renders, which reads the camera back for the readouts.

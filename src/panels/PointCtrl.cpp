@@ -61,7 +61,7 @@ void CPointCtrl::OnListSelect()
     if (!editor || m_selected < 0)
         return;
     editor->SelectPoint(m_selected);
-    if (const auto marker = editor->MarkerOf(static_cast<std::uint32_t>(m_selected))) {
+    if (const auto marker = editor->MarkerMeshOf(static_cast<std::uint32_t>(m_selected))) {
         if (CSceneView* view = editor->View())
             FlashMarkers(*view, { marker }, true);
     }

@@ -4,7 +4,9 @@
 #include "PickingFixture.h"
 
 #include "edit/EditController.h"
+#include "edit/Picking.h"
 #include "files/ObjectFile.h"
+#include "platform/rm/MarkerSet.h"
 #include "platform/rm/MeshBuilder.h"
 #include "support/ModelConsistency.h"
 
@@ -105,6 +107,60 @@ TEST_F(BigModel, OpenDeleteGroupFacesAndSaveBeyondTenThousandPoints)
         EXPECT_EQ(model.pointCount(), n);
         EXPECT_EQ(view.FinalMesh()->GetFaceCount(), 0);
         EXPECT_EQ(model.groupCount, 2u);
+    }
+}
+
+// An opened model's markers are rows; the edits of single points reach them whether a point is
+// still a row or its marker became a mesh (selected), and undo brings every marker back as it was.
+TEST_F(BigModel, MarkerRowsFollowMovesDeletesTheSelectionAndUndo)
+{
+    const std::string path = Path("rows.qzm");
+    WriteModel(path, 50);
+    ASSERT_FALSE(HasFatalFailure());
+    ObjectFileImage image;
+    ASSERT_TRUE(LoadObjectFile(path, image));
+    ASSERT_TRUE(editor.ReplaceModel(image));
+    const auto rows = MarkerRows(view);
+    ASSERT_TRUE(rows);
+    ASSERT_EQ(rows->RowCount(), 50u);
+    const rm::MarkerSet::Rows opened = rows->GetRows();
+    Check("open");
+
+    // Point 7 selected from the list: its marker becomes a mesh; a nudge moves the mesh.
+    editor.SelectPoint(7);
+    ASSERT_TRUE(model.selectedMarker);
+    EXPECT_FALSE(rows->Shown(7));
+    ASSERT_EQ(editor.NudgeSelectedPoint(0, 0, 1), std::optional<std::uint32_t>(7));
+    Check("nudge");
+    // Point 20 is still a row: Set moves the row.
+    ASSERT_EQ(editor.SetPointCoordinates(20, { 5, 6, 7 }), CEditController::EditResult::Done);
+    EXPECT_FLOAT_EQ(rows->Places()[20].x, 5.0f);
+    Check("set");
+    // Deletes of a row point and of the point whose marker is a mesh.
+    ASSERT_EQ(editor.DeletePoint(3), CEditController::EditResult::Done);
+    EXPECT_EQ(rows->RowCount(), 49u);
+    EXPECT_FLOAT_EQ(rows->Places()[19].x, 5.0f); // point 20 is point 19 now
+    Check("delete a row");
+    ASSERT_EQ(editor.DeletePoint(6), CEditController::EditResult::Done); // was point 7
+    EXPECT_EQ(editor.MarkerOf(6), nullptr);
+    Check("delete a mesh");
+
+    while (editor.Undo())
+        Check("undo");
+    EXPECT_EQ(model.pointCount(), 0u);
+    EXPECT_EQ(MarkerRows(view), nullptr); // before the open: no rows
+    while (editor.Redo())
+        Check("redo");
+    ASSERT_EQ(MarkerRows(view), rows);
+    EXPECT_EQ(rows->RowCount(), 48u);
+    // Undone down to the open: every row where and as the file put it.
+    for (int step = 0; step < 4; ++step)
+        ASSERT_TRUE(editor.Undo());
+    Check("back to the open");
+    EXPECT_EQ(rows->Places().size(), opened.places.size());
+    for (std::uint32_t i = 0; i < 50; ++i) {
+        if (rows->Shown(i))
+            EXPECT_FLOAT_EQ(rows->Places()[i].z, opened.places[i].z) << i;
     }
 }
 

@@ -3,6 +3,7 @@
 #include "PickingFixture.h"
 
 #include "edit/EditController.h"
+#include "edit/Picking.h"
 #include "files/ObjectFileImage.h"
 #include "files/OpenProgress.h"
 #include "files/XImport.h"
@@ -71,7 +72,11 @@ TEST_F(FileEdits, ReplacingTheModelIsAllOrNothingWhateverAllocationFails)
     EXPECT_EQ(model.groupCount, 2u);
     EXPECT_EQ(model.pendingCount(), 0u);
     EXPECT_EQ(replaced, 1);
-    EXPECT_EQ(view.MarkerFrame()->GetVisuals().size(), 4u);
+    // The points' markers are the rows of one visual of the marker frame, row i for point i.
+    ASSERT_EQ(view.MarkerFrame()->GetVisuals().size(), 1u);
+    const auto rows = MarkerRows(view);
+    ASSERT_TRUE(rows);
+    EXPECT_EQ(rows->RowCount(), 4u);
 }
 
 TEST_F(FileEdits, AnImportWithFramesJoinsTheSceneAndLeavesTheModel)

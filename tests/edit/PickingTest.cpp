@@ -2,6 +2,7 @@
 // limits of the model, select-mode picks and the copy-drag step, on the application's scene.
 #include "PickingFixture.h"
 
+#include "support/ModelConsistency.h"
 #include "support/TestLoops.h"
 #include "view/CameraMotion.h"
 
@@ -239,6 +240,57 @@ TEST_F(PickingScene, PickSelectsTheMarkerByItsName)
     EXPECT_EQ(model.pendingCount(), 14u);
     EXPECT_EQ(model.selectedPoint, 12);
     EXPECT_EQ(view.FramesRendered(), frames); // a pick renders nothing
+}
+
+// The points of an opened model are marked by rows of one visual in the marker frame. A pick finds
+// a row as it would the mesh marker, and makes it a mesh of its own (named by the point, in the
+// marker frame, the row hidden) for the selection; a row past the model's points is no point.
+TEST_F(PickingScene, APickedMarkerRowBecomesTheSelectedMarkerMesh)
+{
+    std::vector<rm::Vector> places;
+    for (int k = 0; k < 13; ++k) {
+        const Vector p = Place(40 + 20 * k, 100);
+        places.push_back({p.x, p.y, p.z});
+    }
+    places.push_back(places[5]); // a 14th row, no point of the model's, where point 5's is
+    for (int k = 0; k < 13; ++k)
+        ASSERT_EQ(view.SceneRoot()->DeleteVisual(RootVisual(std::to_string(k))), rm::OK);
+    const auto rows = CreateMarkerRows(places, 0, 0, 255);
+    ASSERT_EQ(view.MarkerFrame()->AddVisual(rows), rm::OK);
+    ASSERT_EQ(MarkerRows(view), rows);
+    ASSERT_EQ(rows->SetShown(13, false), rm::OK);
+    ExpectModelConsistent(model, *view.FinalMesh(), view.SceneRoot(), view.MarkerFrame());
+
+    const PickResult picked = PickPoint(target, 280, 100);
+    ASSERT_TRUE(picked.selected);
+    EXPECT_EQ(picked.point, 12);
+    ASSERT_TRUE(model.selectedMarker);
+    EXPECT_EQ(model.selectedMarker->GetName(), "12");
+    EXPECT_FALSE(rows->Shown(12));
+    const auto& held = view.MarkerFrame()->GetVisuals();
+    EXPECT_NE(std::find(held.begin(), held.end(), model.selectedMarker), held.end());
+    EXPECT_NEAR(consistency::MarkerCentre(*model.selectedMarker).x, places[12].x, 1e-4f);
+    EXPECT_EQ(model.selectedMarker->GetColor(), 0xFF0000FFu);
+
+    // Picked again: the same mesh, no second one.
+    const auto mesh = model.selectedMarker;
+    model.selectedMarker.reset();
+    EXPECT_TRUE(PickPoint(target, 280, 100).selected);
+    EXPECT_EQ(model.selectedMarker, mesh);
+    EXPECT_EQ(view.MarkerFrame()->GetVisuals().size(), 2u);
+
+    // Only the extra row where point 5's marker was: hit, but it marks no point.
+    ASSERT_EQ(rows->SetShown(5, false), rm::OK);
+    ASSERT_EQ(rows->SetShown(13, true), rm::OK);
+    model.selectedMarker.reset();
+    model.selectedPoint = -1;
+    EXPECT_FALSE(PickPoint(target, 140, 100).selected);
+    EXPECT_EQ(model.selectedMarker, nullptr);
+    ASSERT_EQ(rows->SetShown(13, false), rm::OK);
+    ASSERT_EQ(rows->SetShown(5, true), rm::OK);
+    EXPECT_TRUE(PickPoint(target, 140, 100).selected); // the same pick finds point 5's row
+    EXPECT_EQ(model.selectedPoint, 5);
+    ExpectModelConsistent(model, *view.FinalMesh(), view.SceneRoot(), view.MarkerFrame());
 }
 
 // A square of side 4 in front of the grid around the world point (20, 20, -20).

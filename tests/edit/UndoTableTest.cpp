@@ -3,6 +3,7 @@
 // markers, selection box and the pages' rows) and redone (everything equals the state after).
 // The consistency check runs after every undo and redo.
 #include "edit/EditController.h"
+#include "edit/Picking.h"
 #include "files/DirectXFile.h"
 #include "files/ObjectFile.h"
 #include "model/ClipTexture.h"
@@ -154,7 +155,11 @@ struct UndoTable {
         for (std::uint32_t i = 0; i < model.pointCount(); ++i) {
             const auto marker = editor.MarkerOf(i);
             if (!marker) {
-                c << " none";
+                const auto rows = MarkerRows(view);
+                if (rows && rows->Shown(i))
+                    c << " row(" << rows->Places()[i].x << "," << rows->Places()[i].y << "," << rows->Places()[i].z << ")";
+                else
+                    c << " none";
                 continue;
             }
             const rm::Vector centre = consistency::MarkerCentre(*marker);

@@ -104,6 +104,17 @@ TEST(MeshConversion, ABuildToldToStopGivesNoMesh)
     }
 }
 
+// Both ways of reading a file: into a string, and mapped for the length of a call.
+std::string ReadMapped(const std::string& path, FileResult& result)
+{
+    std::string seen = "old";
+    result = ReadFileBytes(path, [&](std::string_view bytes) {
+        seen.assign(bytes);
+        return FileResult::Success();
+    });
+    return seen;
+}
+
 TEST(ReadWholeFile, ReadsEveryByteOfFilesOfAnySize)
 {
     QTemporaryDir dir;
@@ -116,15 +127,31 @@ TEST(ReadWholeFile, ReadsEveryByteOfFilesOfAnySize)
         std::string read = "old";
         ASSERT_TRUE(ReadWholeFile(path, read));
         EXPECT_TRUE(read == bytes) << read.size() << " of " << bytes.size();
+        FileResult mapped;
+        read = ReadMapped(path, mapped);
+        ASSERT_TRUE(mapped) << mapped.message;
+        EXPECT_TRUE(read == bytes) << read.size() << " of " << bytes.size();
     }
     // A file that does not know its size is read to its end.
     std::string status;
     ASSERT_TRUE(ReadWholeFile("/proc/self/status", status));
     EXPECT_NE(status.find("Name:"), std::string::npos);
+    FileResult mapped;
+    EXPECT_NE(ReadMapped("/proc/self/status", mapped).find("Name:"), std::string::npos);
+    EXPECT_TRUE(mapped);
     std::string none;
     const FileResult missing = ReadWholeFile(dir.filePath("missing.x").toStdString(), none);
     EXPECT_FALSE(missing.ok);
     EXPECT_NE(missing.message.find("missing.x"), std::string::npos);
+    const std::string missingPath = dir.filePath("missing.x").toStdString();
+    EXPECT_EQ(ReadMapped(missingPath, mapped), "old");
+    EXPECT_FALSE(mapped.ok);
+    EXPECT_NE(mapped.message.find("missing.x"), std::string::npos);
+    // What the reader returns is what the call gives back.
+    const std::string path = dir.filePath("f.x").toStdString();
+    const FileResult refused = ReadFileBytes(path, [](std::string_view) { return FileResult::Failure("no"); });
+    EXPECT_FALSE(refused.ok);
+    EXPECT_EQ(refused.message, "no");
 }
 
 } // namespace

@@ -3,6 +3,7 @@
 #include "SceneFixture.h"
 
 #include "platform/rm/GlContext.h"
+#include "platform/rm/MarkerSet.h"
 #include "platform/rm/Renderer.h"
 
 #include <QImage>
@@ -14,13 +15,14 @@ using namespace rm;
 
 namespace {
 
+constexpr float kOffsets[4][3] = {{0.5f, 0.5f, -0.5f}, {-0.5f, 0.5f, -0.5f}, {0, 0, 0.5f}, {0, -0.5f, -0.5f}};
+constexpr std::uint32_t kTriangles[8][3] = {{0, 1, 2}, {0, 2, 3}, {0, 3, 1}, {1, 3, 2},
+                                            {2, 1, 0}, {3, 2, 0}, {1, 3, 0}, {2, 3, 1}};
+
 // A point marker as the editor makes one: a small double-sided tetrahedron around p, unlit,
 // with a white emissive material of its own, named by its point.
 std::shared_ptr<MeshBuilder> Marker(Vector p, Color colour, int index)
 {
-    static constexpr float kOffsets[4][3] = {{0.5f, 0.5f, -0.5f}, {-0.5f, 0.5f, -0.5f}, {0, 0, 0.5f}, {0, -0.5f, -0.5f}};
-    static constexpr std::uint32_t kTriangles[8][3] = {{0, 1, 2}, {0, 2, 3}, {0, 3, 1}, {1, 3, 2},
-                                                       {2, 1, 0}, {3, 2, 0}, {1, 3, 0}, {2, 3, 1}};
     const Vector normals[4] = {{-1, 0, 0}, {0, 1, 0}, {-0.5345225f, 0.8017837f, 0.2672612f}, {-0.5f, 0.8320503f, 0}};
     Vector vertices[4];
     for (int i = 0; i < 4; ++i)
@@ -41,19 +43,48 @@ std::shared_ptr<MeshBuilder> Marker(Vector p, Color colour, int index)
     return marker;
 }
 
-// Markers on a slanted sheet in front of the camera, close enough to overlap on the screen
-// (so that draw order and depth matter) and at many depths.
-std::vector<std::shared_ptr<MeshBuilder>> Sheet(int columns, int rows)
+// Places on a slanted sheet in front of the camera, close enough for markers to overlap on the
+// screen (so that draw order and depth matter) and at many depths, and their colours.
+MarkerSet::Rows SheetRows(int columns, int rows)
 {
-    std::vector<std::shared_ptr<MeshBuilder>> markers;
+    MarkerSet::Rows sheet;
     const Color colours[] = {0xFFFF0000, 0xFF00C000, 0xFF0000FF, 0xFF202020, 0xFFFF00FF};
     for (int r = 0; r < rows; ++r)
         for (int c = 0; c < columns; ++c) {
             const int i = r * columns + c;
-            const Vector p{-30.0f + 60.0f * c / columns, -30.0f + 60.0f * r / rows, 0.3f * float((c * 7 + r * 3) % 11)};
-            markers.push_back(Marker(p, colours[i % 5], i));
+            sheet.places.push_back({-30.0f + 60.0f * c / columns, -30.0f + 60.0f * r / rows, 0.3f * float((c * 7 + r * 3) % 11)});
+            sheet.colors.push_back(colours[i % 5]);
+            sheet.shown.push_back(1);
         }
+    return sheet;
+}
+
+// The markers of the rows as meshes, named by row (hidden rows have none).
+std::vector<std::shared_ptr<MeshBuilder>> MarkersOf(const MarkerSet::Rows& rows)
+{
+    std::vector<std::shared_ptr<MeshBuilder>> markers;
+    for (std::size_t i = 0; i < rows.places.size(); ++i)
+        if (rows.shown[i])
+            markers.push_back(Marker(rows.places[i], rows.colors[i], int(i)));
     return markers;
+}
+
+std::vector<std::shared_ptr<MeshBuilder>> Sheet(int columns, int rows) { return MarkersOf(SheetRows(columns, rows)); }
+
+// Rows of the same markers in one visual.
+std::shared_ptr<MarkerSet> RowsOf(MarkerSet::Rows rows)
+{
+    Vector corners[4];
+    for (int i = 0; i < 4; ++i)
+        corners[i] = {kOffsets[i][0], kOffsets[i][1], kOffsets[i][2]};
+    std::array<MarkerSet::Triangle, 8> triangles;
+    for (int t = 0; t < 8; ++t)
+        triangles[std::size_t(t)] = {kTriangles[t][0], kTriangles[t][1], kTriangles[t][2]};
+    auto set = MarkerSet::Create(corners, triangles);
+    EXPECT_TRUE(set);
+    EXPECT_EQ(set->SetRows(std::move(rows)), OK);
+    set->SetQuality(RENDER_UNLITFLAT);
+    return set;
 }
 
 TEST(FrameVisuals, AddTwiceDeleteInAnyOrderAndTwoHolders)
@@ -309,6 +340,170 @@ TEST_F(MarkerBatch, DrawnByIndexLooksAsWithAVertexPerCorner)
     const auto builds = renderer.BufferBuilds();
     EXPECT_EQ(Draw().image, patched.image);
     EXPECT_EQ(renderer.BufferBuilds(), builds);
+}
+
+// A marker set stands for one marker mesh per shown row: it is picked as those meshes are (a hit
+// per row, its triangle and distance, in the same order) and drawn as they are, pixel for pixel,
+// in one draw, whatever was done to its rows since.
+struct MarkerRowsTest : MarkerBatch {
+    std::shared_ptr<Frame> Holder()
+    {
+        auto frame = Frame::Create(scene);
+        frame->SetPosition(nullptr, 1, 2, 3);
+        frame->SetOrientation(nullptr, 0.05f, 0, 1, 0, 1, 0);
+        return frame;
+    }
+    // The rows' meshes, in a frame placed as `rows` is, drawn and picked in place of the rows.
+    std::shared_ptr<Frame> MeshesLike(const MarkerSet& rows)
+    {
+        auto frame = Holder();
+        for (const auto& m : MarkersOf(rows.GetRows()))
+            frame->AddVisual(m);
+        return frame;
+    }
+    std::vector<Found> RowHits(const std::vector<PickHit>& hits, const MarkerSet& rows)
+    {
+        std::vector<Found> out;
+        for (const PickHit& h : hits) {
+            EXPECT_EQ(h.visual.get(), &rows);
+            out.push_back({nullptr, h.faceIndex, h.distance});
+            names.push_back(std::to_string(h.row));
+        }
+        return out;
+    }
+    std::vector<std::string> names;
+};
+
+TEST_F(MarkerRowsTest, PickedAndDrawnAsTheirMeshesAfterEveryKindOfEdit)
+{
+    auto holder = Holder();
+    const auto rows = RowsOf(SheetRows(30, 30));
+    holder->AddVisual(rows);
+    Renderer& renderer = TestGraphics()->ExistingContext()->GetRenderer();
+
+    struct Ray {
+        Vector origin, direction;
+    };
+    std::vector<Ray> rays;
+    for (int i = 0; i < 80; ++i)
+        rays.push_back({{1, 2, -77}, {-36.0f + 0.9f * float(i), -31.0f + 3.15f * float(i % 17), 80}});
+    rays.push_back({{-29, -28, -77}, {0, 0, 1}});
+    rays.push_back({{100, 2, 3}, {-1, 0, 0}});
+    rays.push_back({{1, 2, 100}, {0.01f, 0.02f, -1}});
+
+    const auto compare = [&](const char* when) {
+        const Drawn drawn = Draw();
+        EXPECT_EQ(drawn.draws, 1u) << when;
+        std::vector<std::vector<PickHit>> rowHits(rays.size());
+        for (std::size_t r = 0; r < rays.size(); ++r)
+            ASSERT_EQ(scene->RayPick(nullptr, rays[r].origin, rays[r].direction, rowHits[r]), OK);
+        scene->DeleteChild(holder);
+        const auto meshes = MeshesLike(*rows);
+        const QImage want = RenderOnce();
+        int differ = 0;
+        for (int y = 0; y < want.height(); ++y)
+            for (int x = 0; x < want.width(); ++x)
+                differ += drawn.image.pixel(x, y) != want.pixel(x, y);
+        EXPECT_EQ(differ, 0) << when;
+        int hitRays = 0;
+        for (std::size_t r = 0; r < rays.size(); ++r) {
+            std::vector<PickHit> meshHits;
+            ASSERT_EQ(scene->RayPick(nullptr, rays[r].origin, rays[r].direction, meshHits), OK);
+            std::vector<Found> want = Summary(meshHits);
+            std::vector<std::string> wantNames;
+            for (Found& f : want) {
+                wantNames.push_back(f.visual->GetName());
+                f.visual = nullptr;
+            }
+            names.clear();
+            EXPECT_EQ(RowHits(rowHits[r], *rows), want) << when << ", ray " << r;
+            EXPECT_EQ(names, wantNames) << when << ", ray " << r;
+            hitRays += !want.empty();
+        }
+        EXPECT_GT(hitRays, 1) << when;
+        scene->DeleteChild(meshes);
+        scene->AddChild(holder);
+    };
+    compare("as made");
+    const QImage made = Draw().image;
+    int marked = 0;
+    for (int y = 0; y < made.height(); ++y)
+        for (int x = 0; x < made.width(); ++x)
+            marked += made.pixel(x, y) != 0xFFFFFFFFu;
+    EXPECT_GT(marked, 1000); // markers are drawn
+
+    // Rows moved, recoloured and hidden are written in place, the rest of the rows untouched.
+    const auto builds = renderer.BufferBuilds(), patches = renderer.BufferPatches();
+    ASSERT_EQ(rows->SetPlace(41, {0.5f, 0.5f, -3}), OK);
+    ASSERT_EQ(rows->SetRowColor(200, 0xFFFFFF00), OK);
+    ASSERT_EQ(rows->SetShown(0, false), OK);
+    ASSERT_EQ(rows->SetShown(465, false), OK);
+    Draw();
+    EXPECT_EQ(renderer.BufferBuilds(), builds);
+    EXPECT_EQ(renderer.BufferPatches(), patches + 1);
+    compare("after row edits");
+
+    // A hidden row shown again; rows erased (those after move down): the rows are read anew.
+    ASSERT_EQ(rows->SetShown(465, true), OK);
+    ASSERT_EQ(rows->EraseRow(3), OK);
+    ASSERT_EQ(rows->EraseRow(rows->RowCount() - 1), OK);
+    compare("after erasing");
+
+    // Edits past what a patch takes, and the rows replaced.
+    for (std::uint32_t r = 0; r < rows->RowCount(); r += 2)
+        ASSERT_EQ(rows->SetPlace(r, {rows->Places()[r].x, rows->Places()[r].y, rows->Places()[r].z - 1}), OK);
+    compare("after moving half the rows");
+    ASSERT_EQ(rows->SetRows(SheetRows(7, 5)), OK);
+    compare("replaced");
+
+    // No rows: nothing drawn, nothing picked.
+    ASSERT_EQ(rows->SetRows({}, 0xFF000000u), OK);
+    const Drawn none = Draw();
+    EXPECT_EQ(none.draws, 0u);
+    std::vector<PickHit> hits;
+    ASSERT_EQ(scene->RayPick(nullptr, rays.front().origin, {0, 0, 1}, hits), OK);
+    EXPECT_TRUE(hits.empty());
+}
+
+TEST(MarkerRows, RefusesWhatIsNotThereAndChangesNothing)
+{
+    const Vector corners[2] = {{0, 0, 0}, {1, 0, 0}};
+    const MarkerSet::Triangle outside[1] = {{0, 1, 2}};
+    EXPECT_EQ(MarkerSet::Create(corners, outside), nullptr);
+    EXPECT_EQ(MarkerSet::Create({}, {}), nullptr);
+
+    const auto rows = RowsOf(SheetRows(3, 1));
+    const auto before = rows->GetRows();
+    const std::uint64_t changes = rows->ChangeCount();
+    EXPECT_EQ(rows->SetPlace(3, {}), ERR_BADVALUE);
+    EXPECT_EQ(rows->SetRowColor(UINT32_MAX, 0), ERR_BADVALUE);
+    EXPECT_EQ(rows->SetShown(3, false), ERR_BADVALUE);
+    EXPECT_EQ(rows->EraseRow(3), ERR_BADVALUE);
+    MarkerSet::Rows uneven = before;
+    uneven.shown.pop_back();
+    EXPECT_EQ(rows->SetRows(uneven), ERR_BADVALUE);
+    EXPECT_EQ(rows->ChangeCount(), changes);
+    EXPECT_EQ(rows->GetRows().places.size(), 3u);
+    EXPECT_FALSE(rows->Shown(3));
+
+    // The edits since a change count, each row once; none listed across a replacement.
+    std::vector<std::uint32_t> edited;
+    ASSERT_EQ(rows->SetPlace(2, {}), OK);
+    ASSERT_EQ(rows->SetRowColor(0, 0), OK);
+    ASSERT_EQ(rows->SetPlace(2, {1, 1, 1}), OK);
+    ASSERT_TRUE(rows->RowEditsSince(changes, edited));
+    EXPECT_EQ(edited, (std::vector<std::uint32_t>{0, 2}));
+    const std::uint64_t later = rows->ChangeCount();
+    ASSERT_EQ(rows->EraseRow(1), OK);
+    EXPECT_FALSE(rows->RowEditsSince(later, edited));
+
+    // Its box is its shown rows' corners; with none shown it has none.
+    Box box;
+    ASSERT_EQ(rows->GetBox(box), OK);
+    EXPECT_FLOAT_EQ(box.max.x, 1.5f);
+    ASSERT_EQ(rows->SetShown(0, false), OK);
+    ASSERT_EQ(rows->SetShown(1, false), OK);
+    EXPECT_EQ(rows->GetBox(box), ERR_BADVALUE);
 }
 
 } // namespace

@@ -4,7 +4,7 @@
 //     coordinates may differ);
 //   - every group member, pending member and face corner names an existing point;
 //   - the per-face material list has one entry per face of the final mesh;
-//   - the point markers are named 0 .. pointCount - 1, each once, at its vertex;
+//   - the point markers are named 0 .. pointCount - 1 (or are shown rows 0 ..), each once, at its vertex;
 //   - when a points list is given, row i shows point i.
 // Each failure is reported with what broke, so a test names the step that broke it.
 #pragma once
@@ -12,6 +12,7 @@
 #include "model/ModelStore.h"
 #include "platform/rm/Face.h"
 #include "platform/rm/Frame.h"
+#include "platform/rm/MarkerSet.h"
 #include "platform/rm/MeshBuilder.h"
 #include "platform/ui/ListControl.h"
 
@@ -25,22 +26,10 @@
 
 namespace consistency {
 
-// Marker visuals (names that are whole decimal numbers) under `frame`, by index.
-inline void CollectMarkers(const std::shared_ptr<rm::Frame>& frame,
-                           std::map<std::uint32_t, std::shared_ptr<rm::MeshBuilder>>& found,
-                           int& duplicates)
-{
-    if (!frame)
-        return;
-    for (const auto& visual : frame->GetVisuals()) {
-        auto mesh = std::dynamic_pointer_cast<rm::MeshBuilder>(visual);
-        const std::string& name = visual->GetName();
-        if (!mesh || name.empty() || name.find_first_not_of("0123456789") != std::string::npos)
-            continue;
-        if (!found.emplace(static_cast<std::uint32_t>(std::stoul(name)), mesh).second)
-            ++duplicates;
-    }
-}
+// Marker visuals (names that are whole decimal numbers) under `frame`, by index, and the shown
+// rows of its marker rows (row i marks point i).
+inline void CollectMarkers(const std::shared_ptr<rm::Frame>& frame, std::map<std::uint32_t, rm::Vector>& found,
+                           int& duplicates);
 
 // The point a marker marks: the mean of its four corners lies (0, 0.125, -0.25) from it.
 inline rm::Vector MarkerCentre(const rm::MeshBuilder& marker)
@@ -57,6 +46,27 @@ inline rm::Vector MarkerCentre(const rm::MeshBuilder& marker)
     if (n == 0)
         return sum;
     return rm::Vector{ sum.x / n, sum.y / n - 0.125f, sum.z / n + 0.25f };
+}
+
+inline void CollectMarkers(const std::shared_ptr<rm::Frame>& frame, std::map<std::uint32_t, rm::Vector>& found,
+                           int& duplicates)
+{
+    if (!frame)
+        return;
+    for (const auto& visual : frame->GetVisuals()) {
+        if (const rm::MarkerSet* rows = visual->AsMarkerSet()) {
+            for (std::uint32_t r = 0; r < rows->RowCount(); ++r)
+                if (rows->Shown(r) && !found.emplace(r, rows->Places()[r]).second)
+                    ++duplicates;
+            continue;
+        }
+        auto mesh = std::dynamic_pointer_cast<rm::MeshBuilder>(visual);
+        const std::string& name = visual->GetName();
+        if (!mesh || name.empty() || name.find_first_not_of("0123456789") != std::string::npos)
+            continue;
+        if (!found.emplace(static_cast<std::uint32_t>(std::stoul(name)), MarkerCentre(*mesh)).second)
+            ++duplicates;
+    }
 }
 
 } // namespace consistency
@@ -104,18 +114,17 @@ inline void ExpectModelConsistent(const ModelStore& model, const rm::MeshBuilder
     }
 
     if (checkMarkers) {
-        std::map<std::uint32_t, std::shared_ptr<rm::MeshBuilder>> markers;
+        std::map<std::uint32_t, rm::Vector> markers;
         int duplicates = 0;
         consistency::CollectMarkers(sceneRoot, markers, duplicates);
         consistency::CollectMarkers(markerFrame, markers, duplicates);
         EXPECT_EQ(duplicates, 0) << "two markers carry the same index";
         EXPECT_EQ(markers.size(), points) << "one marker per point";
-        for (const auto& [index, marker] : markers) {
+        for (const auto& [index, c] : markers) {
             EXPECT_LT(index, points) << "marker " << index << " names no point";
             rm::Vector v{};
             if (index >= points || finalMesh.GetVertex(static_cast<int>(index), v) != rm::OK)
                 continue;
-            const rm::Vector c = consistency::MarkerCentre(*marker);
             EXPECT_NEAR(c.x, v.x, 1e-3f) << "marker " << index << " is not at its vertex";
             EXPECT_NEAR(c.y, v.y, 1e-3f) << "marker " << index << " is not at its vertex";
             EXPECT_NEAR(c.z, v.z, 1e-3f) << "marker " << index << " is not at its vertex";

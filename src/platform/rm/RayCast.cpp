@@ -1,6 +1,7 @@
 #include "platform/rm/RayCast.h"
 
 #include "platform/rm/Frame.h"
+#include "platform/rm/MarkerSet.h"
 #include "platform/rm/Visual.h"
 
 #include <algorithm>
@@ -12,6 +13,17 @@ namespace {
 
 // The growth of a visual's kept box before the exact test of its faces.
 constexpr float kBoxGrowth = 1e-4f;
+
+PickHit HitOf(const Visual& visual, const Frame& frame, int face, float t, const Vector& origin, const Vector& direction)
+{
+    PickHit hit;
+    hit.visual = std::const_pointer_cast<Visual>(std::static_pointer_cast<const Visual>(visual.shared_from_this()));
+    hit.frame = std::const_pointer_cast<Frame>(std::static_pointer_cast<const Frame>(frame.shared_from_this()));
+    hit.faceIndex = face;
+    hit.distance = t;
+    hit.position = VectorAdd(origin, VectorScale(direction, t));
+    return hit;
+}
 
 // Distance along the ray to triangle (a, b, c), seen from either side.
 std::optional<float> HitTriangle(const Vector& o, const Vector& d, const Vector& a, const Vector& b,
@@ -36,6 +48,38 @@ std::optional<float> HitTriangle(const Vector& o, const Vector& d, const Vector&
 }
 
 
+// Each row of a marker set is tested as a mesh of its corners would be, and hit on its own, in
+// row order: the hits a frame of one marker mesh per row would give.
+void CastRows(const MarkerSet& set, const Frame& frame, const Vector& o, const Vector& d, const Vector& origin,
+              const Vector& direction, float tMin, float tMax, std::vector<PickHit>& hits)
+{
+    std::vector<std::uint32_t> rows;
+    set.RowsNearRay(o, d, tMin, tMax, rows);
+    const auto& corners = set.Corners();
+    std::vector<Vector> at(corners.size());
+    for (const std::uint32_t r : rows) {
+        if (!RayMeetsBox(o, d, set.RowBox(r), tMin, tMax, kBoxGrowth))
+            continue;
+        const Vector& p = set.Places()[r];
+        for (std::size_t c = 0; c < corners.size(); ++c)
+            at[c] = {p.x + corners[c].x, p.y + corners[c].y, p.z + corners[c].z};
+        float best = tMax;
+        int bestFace = -1;
+        for (std::size_t f = 0; f < set.Triangles().size(); ++f) {
+            const auto& tri = set.Triangles()[f];
+            const auto t = HitTriangle(o, d, at[tri[0]], at[tri[1]], at[tri[2]]);
+            if (t && *t >= tMin && *t <= best) {
+                best = *t;
+                bestFace = static_cast<int>(f);
+            }
+        }
+        if (bestFace >= 0) {
+            hits.push_back(HitOf(set, frame, bestFace, best, origin, direction));
+            hits.back().row = r;
+        }
+    }
+}
+
 void CastFrame(const Frame& frame, const Matrix& parentWorld, const Vector& origin, const Vector& direction,
                float tMin, float tMax, std::vector<PickHit>& hits)
 {
@@ -52,6 +96,10 @@ void CastFrame(const Frame& frame, const Matrix& parentWorld, const Vector& orig
     const std::size_t count = indexed ? near.size() : all.size();
     for (std::size_t k = 0; k < count; ++k) {
         const Visual* visual = indexed ? near[k] : all[k].get();
+        if (const MarkerSet* set = visual->AsMarkerSet()) {
+            CastRows(*set, frame, o, d, origin, direction, tMin, tMax, hits);
+            continue;
+        }
         const auto& vertices = visual->Vertices();
         const auto faceCount = static_cast<std::size_t>(visual->GetFaceCount());
         Box box;
@@ -78,16 +126,8 @@ void CastFrame(const Frame& frame, const Matrix& parentWorld, const Vector& orig
                 }
             }
         }
-        if (bestFace >= 0) {
-            PickHit hit;
-            hit.visual = std::const_pointer_cast<Visual>(std::static_pointer_cast<const Visual>(visual->shared_from_this()));
-            hit.frame = std::const_pointer_cast<Frame>(
-                std::static_pointer_cast<const Frame>(frame.shared_from_this()));
-            hit.faceIndex = bestFace;
-            hit.distance = best;
-            hit.position = VectorAdd(origin, VectorScale(direction, best));
-            hits.push_back(std::move(hit));
-        }
+        if (bestFace >= 0)
+            hits.push_back(HitOf(*visual, frame, bestFace, best, origin, direction));
     }
     for (const auto& child : frame.GetChildren())
         CastFrame(*child, world, origin, direction, tMin, tMax, hits);

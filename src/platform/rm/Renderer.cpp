@@ -3,6 +3,7 @@
 #include "platform/rm/Device.h"
 #include "platform/rm/Frame.h"
 #include "platform/rm/GlContext.h"
+#include "platform/rm/MarkerSet.h"
 #include "platform/rm/Material.h"
 #include "platform/rm/Texture.h"
 #include "platform/rm/Viewport.h"
@@ -16,6 +17,7 @@
 #include <cstddef>
 #include <cstring>
 #include <numeric>
+#include <optional>
 #include <tuple>
 
 namespace rm {
@@ -40,6 +42,11 @@ layout(location = 0) in vec3 aPos;
 layout(location = 1) in vec4 aColor;
 layout(location = 2) in vec3 aNormal;
 layout(location = 3) in vec2 aUV;
+#if INSTANCED
+// A marker row: aPos is a corner of the shape, placed at the row's xyz; w is 0 for a hidden row,
+// whose triangles then have no area.
+layout(location = 4) in vec4 aPlace;
+#endif
 uniform mat4 uModelViewProj;
 INTERP out vec4 vColor;
 #if TEXTURED
@@ -77,7 +84,12 @@ void addLight(vec3 n, vec3 toLight, vec3 toEye, vec3 color, inout vec3 diffuse, 
 
 void main()
 {
-    gl_Position = uModelViewProj * vec4(aPos, 1.0);
+#if INSTANCED
+    vec3 pos = aPlace.xyz + aPos * aPlace.w;
+#else
+    vec3 pos = aPos;
+#endif
+    gl_Position = uModelViewProj * vec4(pos, 1.0);
 #if TEXTURED
     vUV = aUV;
 #endif
@@ -85,14 +97,14 @@ void main()
     vec3 diffuse = vec3(0.0);
     vec3 specular = vec3(0.0);
 #if SPECULAR
-    vec3 toEye = normalize(uCamera - aPos);
+    vec3 toEye = normalize(uCamera - pos);
 #else
     vec3 toEye = vec3(0.0);
 #endif
     for (int i = 0; i < DIRS; ++i)
         addLight(aNormal, uDirDirection[i], toEye, uDirColor[i], diffuse, specular);
     for (int i = 0; i < POINTS; ++i)
-        addLight(aNormal, normalize(uPointPosition[i] - aPos), toEye, uPointColor[i], diffuse, specular);
+        addLight(aNormal, normalize(uPointPosition[i] - pos), toEye, uPointColor[i], diffuse, specular);
     // colour * texture * mul + add
     vec3 mul = diffuse + uAmbientOnColor;
 #if SPECULAR
@@ -303,6 +315,40 @@ bool MemberEdits(const std::vector<Member>& members, std::span<const Visual* con
 // Room for what a growing buffer may get later, so that it is mostly patched.
 std::size_t WithRoom(std::size_t total) { return total + total / 8 + 3 * 1024; }
 
+// The first `bytes` of the buffer bound at `target`, to be written whole: mapped where the driver
+// can (no copy of ours to fill and hand over), else a scratch copy given to the buffer at the end.
+class BufferFill {
+public:
+    BufferFill(QOpenGLFunctions_3_3_Core& gl, GLenum target, std::size_t bytes) : m_gl(gl), m_target(target)
+    {
+        if (!bytes)
+            return;
+        m_data = static_cast<std::byte*>(
+            gl.glMapBufferRange(target, 0, GLsizeiptr(bytes), GL_MAP_WRITE_BIT | GL_MAP_INVALIDATE_RANGE_BIT));
+        if (!m_data) {
+            m_scratch.resize(bytes);
+            m_data = m_scratch.data();
+        }
+    }
+    BufferFill(const BufferFill&) = delete;
+    BufferFill& operator=(const BufferFill&) = delete;
+    // The target must still be bound to the same buffer.
+    ~BufferFill()
+    {
+        if (!m_scratch.empty())
+            m_gl.glBufferSubData(m_target, 0, GLsizeiptr(m_scratch.size()), m_scratch.data());
+        else if (m_data)
+            m_gl.glUnmapBuffer(m_target);
+    }
+    std::byte* Data() const { return m_data; }
+
+private:
+    QOpenGLFunctions_3_3_Core& m_gl;
+    GLenum m_target;
+    std::byte* m_data = nullptr;
+    std::vector<std::byte> m_scratch;
+};
+
 // Vertex position and colour, the layout of an indexed group.
 void PutVertex(std::byte* out, const Vector& v, const std::uint8_t (&rgba)[4])
 {
@@ -436,13 +482,14 @@ Renderer::Program* Renderer::ProgramFor(const ProgramKey& key, QString& error)
     QOpenGLShaderProgram& p = *program.program;
     const QByteArray header = QStringLiteral("#version 330 core\n#define LIT %1\n#define TEXTURED %2\n"
                                              "#define INTERP %3\n#define DIRS %4\n#define POINTS %5\n"
-                                             "#define SPECULAR %6\n")
+                                             "#define SPECULAR %6\n#define INSTANCED %7\n")
                                   .arg(int(key.lit))
                                   .arg(int(key.textured))
                                   .arg(key.smooth ? QStringLiteral("smooth") : QStringLiteral("flat"))
                                   .arg(key.dirCount)
                                   .arg(key.pointCount)
                                   .arg(int(key.specular))
+                                  .arg(int(key.instanced))
                                   .toLatin1();
     if (!p.addShaderFromSourceCode(QOpenGLShader::Vertex, header + kVertexShader)
         || !p.addShaderFromSourceCode(QOpenGLShader::Fragment, header + kFragmentShader) || !p.link()) {
@@ -562,14 +609,8 @@ void Renderer::Build(GpuBuffer& buffer, std::span<const Visual* const> visuals, 
     // into the buffer's memory.
     if (faceFirst)
         faceFirst->assign(faceBatch.size(), kNone);
-    auto* data = total ? static_cast<std::byte*>(gl.glMapBufferRange(GL_ARRAY_BUFFER, 0, GLsizeiptr(total * stride),
-                                                                     GL_MAP_WRITE_BIT | GL_MAP_INVALIDATE_RANGE_BIT))
-                       : nullptr;
-    std::vector<std::byte> fallback;
-    if (total && !data) {
-        fallback.resize(total * stride);
-        data = fallback.data();
-    }
+    std::optional<BufferFill> fill(std::in_place, gl, GL_ARRAY_BUFFER, total * stride);
+    std::byte* const data = fill->Data();
     std::size_t faceIndex = 0;
     Box box;
     bool haveBox = false;
@@ -609,10 +650,7 @@ void Renderer::Build(GpuBuffer& buffer, std::span<const Visual* const> visuals, 
             haveBox = true;
         }
     }
-    if (!fallback.empty())
-        gl.glBufferSubData(GL_ARRAY_BUFFER, 0, GLsizeiptr(fallback.size()), fallback.data());
-    else if (data)
-        gl.glUnmapBuffer(GL_ARRAY_BUFFER);
+    fill.reset();
 
     const auto attribute = [&](GLuint index, bool on, GLint size, GLenum type, bool normalised, std::uint32_t offset) {
         if (!on) {
@@ -777,6 +815,8 @@ bool Renderer::Patch(GpuMesh& mesh, const Visual& visual)
 
 const Renderer::GpuBuffer& Renderer::MeshFor(const std::shared_ptr<Visual>& visual)
 {
+    if (const MarkerSet* set = visual->AsMarkerSet())
+        return MarkersFor(visual, *set);
     GpuMesh& mesh = m_meshes[visual.get()];
     const bool same = mesh.owner.lock() == visual;
     if (!same || mesh.changes != visual->ChangeCount()) {
@@ -796,6 +836,110 @@ const Renderer::GpuBuffer& Renderer::MeshFor(const std::shared_ptr<Visual>& visu
         mesh.changes = visual->ChangeCount();
     }
     return mesh;
+}
+
+namespace {
+
+// A marker row as the instanced draw reads it: place and shown (w), colour as bytes.
+constexpr std::uint32_t kRowStride = 20;
+
+void PutRow(std::byte* out, const MarkerSet& set, std::uint32_t row)
+{
+    const Vector& p = set.Places()[row];
+    const float place[4] = {p.x, p.y, p.z, set.Shown(row) ? 1.0f : 0.0f};
+    const Color c = set.RowColors()[row];
+    const std::uint8_t rgba[4] = {std::uint8_t(c >> 16), std::uint8_t(c >> 8), std::uint8_t(c), std::uint8_t(c >> 24)};
+    std::memcpy(out, place, sizeof place);
+    std::memcpy(out + 16, rgba, 4);
+}
+
+} // namespace
+
+const Renderer::GpuBuffer& Renderer::MarkersFor(const std::shared_ptr<Visual>& visual, const MarkerSet& set)
+{
+    GpuMarkers& markers = m_markerSets[visual.get()];
+    const bool same = markers.owner.lock() == visual;
+    if (same && markers.changes == visual->ChangeCount())
+        return markers;
+    std::vector<std::uint32_t> rows;
+    // A few rows edited: those rows written in place.
+    if (same && set.RowEditsSince(markers.changes, rows) && rows.size() <= set.RowCount() / 8 + 64) {
+        auto& gl = m_context.Gl();
+        gl.glBindBuffer(GL_ARRAY_BUFFER, markers.rows.Id());
+        std::byte row[kRowStride];
+        for (const std::uint32_t r : rows) {
+            PutRow(row, set, r);
+            gl.glBufferSubData(GL_ARRAY_BUFFER, GLintptr(std::size_t(r) * kRowStride), kRowStride, row);
+        }
+        gl.glBindBuffer(GL_ARRAY_BUFFER, 0);
+        Box box;
+        const bool boxed = Succeeded(set.GetBox(box));
+        markers.centre = boxed ? VectorScale(VectorAdd(box.min, box.max), 0.5f) : Vector{};
+        ++m_bufferPatches;
+    } else {
+        BuildMarkers(markers, set);
+    }
+    markers.owner = visual;
+    markers.changes = visual->ChangeCount();
+    return markers;
+}
+
+void Renderer::BuildMarkers(GpuMarkers& markers, const MarkerSet& set)
+{
+    auto& gl = m_context.Gl();
+    const bool fresh = !markers.vao;
+    if (fresh) {
+        markers.vao = GlObject::VertexArray(gl);
+        markers.vbo = GlObject::Buffer(gl);
+        markers.ebo = GlObject::Buffer(gl);
+        markers.rows = GlObject::Buffer(gl);
+    }
+    gl.glBindVertexArray(markers.vao.Id());
+    const std::uint32_t rowCount = set.RowCount();
+    gl.glBindBuffer(GL_ARRAY_BUFFER, markers.rows.Id());
+    if (fresh || rowCount > markers.rowCapacity) {
+        markers.rowCapacity = static_cast<std::uint32_t>(WithRoom(rowCount));
+        gl.glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(std::size_t(markers.rowCapacity) * kRowStride), nullptr, GL_DYNAMIC_DRAW);
+    }
+    {
+        BufferFill fill(gl, GL_ARRAY_BUFFER, std::size_t(rowCount) * kRowStride);
+        for (std::uint32_t r = 0; r < rowCount; ++r)
+            PutRow(fill.Data() + std::size_t(r) * kRowStride, set, r);
+    }
+    gl.glEnableVertexAttribArray(4);
+    gl.glVertexAttribPointer(4, 4, GL_FLOAT, GL_FALSE, kRowStride, nullptr);
+    gl.glVertexAttribDivisor(4, 1);
+    gl.glEnableVertexAttribArray(1);
+    gl.glVertexAttribPointer(1, 4, GL_UNSIGNED_BYTE, GL_TRUE, kRowStride, reinterpret_cast<void*>(std::uintptr_t(16)));
+    gl.glVertexAttribDivisor(1, 1);
+
+    const auto& corners = set.Corners();
+    const auto& triangles = set.Triangles();
+    gl.glBindBuffer(GL_ARRAY_BUFFER, markers.vbo.Id());
+    gl.glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(corners.size() * sizeof(Vector)), corners.data(), GL_STATIC_DRAW);
+    gl.glEnableVertexAttribArray(0);
+    gl.glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, sizeof(Vector), nullptr);
+    gl.glDisableVertexAttribArray(2);
+    gl.glDisableVertexAttribArray(3);
+    gl.glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, markers.ebo.Id());
+    gl.glBufferData(GL_ELEMENT_ARRAY_BUFFER, GLsizeiptr(triangles.size() * sizeof(triangles[0])), triangles.data(),
+                    GL_STATIC_DRAW);
+    gl.glBindVertexArray(0);
+    gl.glBindBuffer(GL_ARRAY_BUFFER, 0);
+
+    // Unlit and flat, as point markers are drawn, in the set's material.
+    Batch batch;
+    batch.mode = GL_TRIANGLES;
+    batch.count = rowCount ? static_cast<std::uint32_t>(triangles.size() * 3) : 0; // no rows: nothing to draw
+    batch.material = set.GetMaterial();
+    markers.batches.assign(1, batch);
+    markers.indexed = true;
+    markers.instances = rowCount;
+    markers.used = static_cast<std::uint32_t>(corners.size());
+    markers.capacity = markers.used;
+    Box box;
+    markers.centre = Succeeded(set.GetBox(box)) ? VectorScale(VectorAdd(box.min, box.max), 0.5f) : Vector{};
+    ++m_bufferBuilds;
 }
 
 const Renderer::GpuBuffer& Renderer::GroupFor(const Frame& frame, std::span<const Visual* const> visuals)
@@ -863,8 +1007,11 @@ void Renderer::BuildIndexed(FrameGroup& group, std::span<const Visual* const> vi
     gl.glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(vertexCapacity * kStride), nullptr, GL_DYNAMIC_DRAW);
     gl.glBufferData(GL_ELEMENT_ARRAY_BUFFER, GLsizeiptr(indexCapacity * 4), nullptr, GL_DYNAMIC_DRAW);
 
-    std::vector<std::byte> vertices(vertexTotal * kStride);
-    std::vector<std::uint32_t> indices(indexTotal);
+    // Written straight into the buffers' memory: at a million markers a copy of ours would be
+    // 160 MB to fill and hand over.
+    std::optional<BufferFill> vertices(std::in_place, gl, GL_ARRAY_BUFFER, vertexTotal * kStride);
+    std::optional<BufferFill> indexFill(std::in_place, gl, GL_ELEMENT_ARRAY_BUFFER, indexTotal * 4);
+    auto* const indices = reinterpret_cast<std::uint32_t*>(indexFill->Data());
     group.members.clear();
     group.members.reserve(visuals.size());
     Box box;
@@ -878,7 +1025,7 @@ void Renderer::BuildIndexed(FrameGroup& group, std::span<const Visual* const> vi
             member.indexFirst = next[member.batch];
             member.indexCount = shape.indices;
             next[member.batch] += shape.indices;
-            shape.Write(visual, used, vertices.data() + std::size_t(used) * kStride, indices.data() + member.indexFirst);
+            shape.Write(visual, used, vertices->Data() + std::size_t(used) * kStride, indices + member.indexFirst);
         }
         used += shape.vertices;
         group.members.push_back(member);
@@ -891,8 +1038,8 @@ void Renderer::BuildIndexed(FrameGroup& group, std::span<const Visual* const> vi
             haveBox = true;
         }
     }
-    gl.glBufferSubData(GL_ARRAY_BUFFER, 0, GLsizeiptr(vertices.size()), vertices.data());
-    gl.glBufferSubData(GL_ELEMENT_ARRAY_BUFFER, 0, GLsizeiptr(indices.size() * 4), indices.data());
+    vertices.reset();
+    indexFill.reset();
     gl.glEnableVertexAttribArray(0);
     gl.glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, kStride, nullptr);
     gl.glEnableVertexAttribArray(1);
@@ -1232,6 +1379,8 @@ namespace {
 // per look instead of one per visual.
 bool Mergeable(const Visual& visual)
 {
+    if (visual.AsMarkerSet())
+        return false; // drawn from rows of its own
     if (visual.GetFaceCount() > 64 || visual.GetVertexCount() > 256)
         return false;
     const auto faceCount = static_cast<std::size_t>(visual.GetFaceCount());
@@ -1324,6 +1473,7 @@ void Renderer::Draw(const DrawItem& item, const Program*& current, const Lights&
     key.lit = batch.lit;
     key.smooth = batch.lit && batch.smooth;
     key.textured = batch.texture != nullptr;
+    key.instanced = item.buffer->instances > 0;
     if (batch.lit) {
         key.dirCount = lights.dirCount;
         key.pointCount = lights.pointCount;
@@ -1375,7 +1525,10 @@ void Renderer::Draw(const DrawItem& item, const Program*& current, const Lights&
     else
         gl.glDisable(GL_CULL_FACE);
     gl.glBindVertexArray(item.buffer->vao.Id());
-    if (item.buffer->indexed)
+    if (item.buffer->instances)
+        gl.glDrawElementsInstanced(batch.mode, GLsizei(batch.count), GL_UNSIGNED_INT,
+                                   reinterpret_cast<void*>(std::uintptr_t(batch.first) * 4), GLsizei(item.buffer->instances));
+    else if (item.buffer->indexed)
         gl.glDrawElements(batch.mode, GLsizei(batch.count), GL_UNSIGNED_INT,
                           reinterpret_cast<void*>(std::uintptr_t(batch.first) * 4));
     else
@@ -1492,6 +1645,7 @@ void Renderer::Evict()
 {
     EraseExpired(m_meshes);
     EraseExpired(m_groups);
+    EraseExpired(m_markerSets);
     EraseExpired(m_textures);
 }
 

@@ -23,6 +23,7 @@ namespace rm {
 struct FaceRecord;
 class Frame;
 class GlContext;
+class MarkerSet;
 class Material;
 class Texture;
 class Viewport;
@@ -73,6 +74,15 @@ private:
         Layout layout;
         std::uint32_t used = 0, capacity = 0; // in vertices
         Vector centre; // of the bounding box, in the frame's coordinates
+        // Drawn this many times (a marker set's rows), each copy reading its own row of `rows`.
+        std::uint32_t instances = 0;
+        GlObject rows;
+    };
+    // A marker set: its shape in `vbo` and `ebo`, a row per copy in `rows`.
+    struct GpuMarkers : GpuBuffer {
+        std::weak_ptr<const Visual> owner;
+        std::uint64_t changes = 0;
+        std::uint32_t rowCapacity = 0;
     };
     // One visual's buffer, with what a patch needs: where each face's vertices start, and which
     // faces use each vertex (made on the first moved vertex).
@@ -127,6 +137,7 @@ private:
         bool lit = false, smooth = false, textured = false;
         int dirCount = 0, pointCount = 0;
         bool specular = false; // the material has a highlight
+        bool instanced = false; // copies placed by rows (marker sets)
         friend auto operator<=>(const ProgramKey&, const ProgramKey&) = default;
     };
     struct Program {
@@ -142,6 +153,8 @@ private:
     };
 
     const GpuBuffer& MeshFor(const std::shared_ptr<Visual>& visual);
+    const GpuBuffer& MarkersFor(const std::shared_ptr<Visual>& visual, const MarkerSet& set);
+    void BuildMarkers(GpuMarkers& markers, const MarkerSet& set);
     const GpuBuffer& GroupFor(const Frame& frame, std::span<const Visual* const> visuals);
     // `faceFirst`, when given, receives where each face's vertices start; with `roomToGrow`
     // the buffer has room for faces added later, so that a growing mesh is mostly patched.
@@ -171,6 +184,7 @@ private:
     Vector m_eye;
     std::unordered_map<const Visual*, GpuMesh> m_meshes;
     std::unordered_map<const Frame*, FrameGroup> m_groups;
+    std::unordered_map<const Visual*, GpuMarkers> m_markerSets;
     std::unordered_map<const Texture*, GpuTexture> m_textures;
     std::uint64_t m_bufferBuilds = 0, m_bufferPatches = 0;
     std::uint64_t m_draws = 0, m_lastDraws = 0;

@@ -19,6 +19,7 @@
 namespace rm {
 
 class Frame;
+class MarkerSet;
 
 struct TexCoord {
     float u = 0, v = 0;
@@ -86,7 +87,10 @@ public:
 
     // Bounding box of all vertices; ERR_BADVALUE (and a zero box) when there are none. Kept
     // until the next change, so asking again is cheap (picking asks for every visual).
-    Result GetBox(Box& box) const;
+    virtual Result GetBox(Box& box) const;
+
+    // The visual as a set of marker rows (see MarkerSet), or null for a mesh.
+    virtual const MarkerSet* AsMarkerSet() const { return nullptr; }
 
     // Grows on every change of geometry or looks, including changes made through a face. The
     // values are drawn from one process-wide sequence, so no two visuals ever share one.

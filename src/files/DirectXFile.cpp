@@ -108,7 +108,7 @@ xfile::MeshData MeshDataOf(const MeshImage& image, ObjectNames& names)
         data.normals.insert(data.normals.end(), {v.normal.x, v.normal.y, v.normal.z});
         data.textureCoords.insert(data.textureCoords.end(), {v.u, v.v});
     }
-    for (const std::vector<std::uint32_t>& face : image.faces) {
+    for (const FaceList::Face face : image.faces) {
         data.faceSizes.push_back(static_cast<std::uint32_t>(face.size()));
         data.faceIndices.insert(data.faceIndices.end(), face.begin(), face.end());
     }
@@ -118,7 +118,7 @@ xfile::MeshData MeshDataOf(const MeshImage& image, ObjectNames& names)
         data.normals.clear();
         for (const Vector& n : image.cornerNormals)
             data.normals.insert(data.normals.end(), {n.x, n.y, n.z});
-        for (const std::vector<std::uint32_t>& face : image.faceNormals) {
+        for (const FaceList::Face face : image.faceNormals) {
             data.normalFaceSizes.push_back(static_cast<std::uint32_t>(face.size()));
             data.normalFaceIndices.insert(data.normalFaceIndices.end(), face.begin(), face.end());
         }

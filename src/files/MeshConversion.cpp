@@ -60,14 +60,14 @@ bool AddPackedFaces(rm::MeshBuilder& mesh, const MeshImage& image, OpenStage& st
         }
     }
     std::size_t size = 1;
-    for (const std::vector<std::uint32_t>& face : image.faces)
+    for (const FaceList::Face face : image.faces)
         size += 1 + 2 * face.size();
     std::vector<std::uint32_t> faceData;
     faceData.reserve(size);
     for (std::size_t f = 0; f < image.faces.size(); ++f) {
         if (!stage.At(f))
             return false;
-        const std::vector<std::uint32_t>& face = image.faces[f];
+        const FaceList::Face face = image.faces[f];
         faceData.push_back(static_cast<std::uint32_t>(face.size()));
         for (std::size_t c = 0; c < face.size(); ++c) {
             const std::uint32_t v = face[c];
@@ -114,7 +114,7 @@ std::shared_ptr<rm::MeshBuilder> BuildMesh(const MeshImage& image, const Texture
         if (!progress.At(f))
             return nullptr;
         auto face = rm::Face::Create();
-        const std::vector<std::uint32_t>& vertices = image.faces[f];
+        const FaceList::Face vertices = image.faces[f];
         for (std::size_t c = 0; c < vertices.size(); ++c) {
             const std::uint32_t v = vertices[c];
             const bool own = corners && c < image.faceNormals[f].size() && image.faceNormals[f][c] < image.cornerNormals.size();
@@ -147,12 +147,14 @@ MeshImage SnapshotMesh(const rm::MeshBuilder& mesh)
             v.v = coords[i].v;
         }
     }
-    image.faces.reserve(mesh.Faces().size());
+    // The faces read in place (asking for face objects would make one for each).
+    const auto faceCount = static_cast<std::size_t>(mesh.GetFaceCount());
+    image.faces.reserve(faceCount);
     bool ownNormals = false;
-    for (const std::shared_ptr<rm::Face>& face : mesh.Faces()) {
-        std::vector<std::uint32_t>& corners = image.faces.emplace_back();
-        for (const rm::FaceCorner& corner : face->Corners()) {
-            corners.push_back(corner.vertex);
+    for (std::size_t f = 0; f < faceCount; ++f) {
+        image.faces.AddEmpty();
+        for (const rm::FaceCorner& corner : mesh.FaceAt(f).Corners()) {
+            image.faces.AppendToLast(corner.vertex);
             ownNormals = ownNormals || (corner.normal != corner.vertex && corner.normal < normals.size());
         }
     }
@@ -160,10 +162,10 @@ MeshImage SnapshotMesh(const rm::MeshBuilder& mesh)
     if (ownNormals) {
         for (const rm::Vector& n : normals)
             image.cornerNormals.push_back({n.x, n.y, n.z});
-        for (const std::shared_ptr<rm::Face>& face : mesh.Faces()) {
-            std::vector<std::uint32_t>& indices = image.faceNormals.emplace_back();
-            for (const rm::FaceCorner& corner : face->Corners())
-                indices.push_back(corner.normal < normals.size() ? corner.normal : 0u);
+        for (std::size_t f = 0; f < faceCount; ++f) {
+            image.faceNormals.AddEmpty();
+            for (const rm::FaceCorner& corner : mesh.FaceAt(f).Corners())
+                image.faceNormals.AppendToLast(corner.normal < normals.size() ? corner.normal : 0u);
         }
     }
     return image;

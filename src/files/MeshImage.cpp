@@ -3,7 +3,7 @@
 std::vector<std::uint32_t> TriangleList(const MeshImage& mesh)
 {
     std::vector<std::uint32_t> triangles;
-    for (const std::vector<std::uint32_t>& face : mesh.faces) {
+    for (const FaceList::Face face : mesh.faces) {
         for (std::size_t i = 2; i < face.size(); ++i)
             triangles.insert(triangles.end(), {face[0], face[i - 1], face[i]});
     }

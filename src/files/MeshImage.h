@@ -6,19 +6,110 @@
 #include "geometry/Geometry.h"
 #include "model/MaterialRecord.h"
 
+#include <cstddef>
 #include <cstdint>
+#include <initializer_list>
+#include <span>
 #include <string>
 #include <vector>
 
 // The per-face entry of a face without a material; written to files as 4294967295 (-1).
 inline constexpr std::uint32_t kNoMaterial = 0xFFFFFFFFu;
 
+// Lists of indices (the corners of faces), packed: all indices in one array and where each list
+// starts in another, so that a model of a million faces costs two arrays, not a million. Read
+// like a vector of vectors: faces[k] is face k's indices, and a range-for gives each in turn.
+class FaceList {
+public:
+    using Face = std::span<const std::uint32_t>;
+
+    FaceList() = default;
+    FaceList(std::initializer_list<std::initializer_list<std::uint32_t>> faces)
+    {
+        for (const auto& face : faces)
+            push_back(face);
+    }
+
+    std::size_t size() const { return m_start.empty() ? 0 : m_start.size() - 1; }
+    bool empty() const { return size() == 0; }
+    std::size_t IndexCount() const { return m_indices.size(); }
+    void reserve(std::size_t faces, std::size_t indices = 0)
+    {
+        m_start.reserve(faces + 1);
+        m_indices.reserve(indices);
+    }
+    void clear()
+    {
+        m_start.clear();
+        m_indices.clear();
+    }
+
+    Face operator[](std::size_t k) const { return {m_indices.data() + m_start[k], m_start[k + 1] - m_start[k]}; }
+    std::span<std::uint32_t> operator[](std::size_t k) { return {m_indices.data() + m_start[k], m_start[k + 1] - m_start[k]}; }
+    Face front() const { return (*this)[0]; }
+    Face back() const { return (*this)[size() - 1]; }
+
+    void push_back(Face face) { emplace_back(face.begin(), face.end()); }
+    void push_back(std::initializer_list<std::uint32_t> face) { emplace_back(face.begin(), face.end()); }
+    template <class It>
+    void emplace_back(It first, It last)
+    {
+        if (m_start.empty())
+            m_start.push_back(0);
+        m_indices.insert(m_indices.end(), first, last);
+        m_start.push_back(m_indices.size());
+    }
+    // A face with no indices yet; `AppendToLast` gives it some.
+    void AddEmpty() { emplace_back(static_cast<const std::uint32_t*>(nullptr), static_cast<const std::uint32_t*>(nullptr)); }
+    void AppendToLast(std::uint32_t index)
+    {
+        m_indices.push_back(index);
+        m_start.back() = m_indices.size();
+    }
+
+    class const_iterator {
+    public:
+        using value_type = Face;
+        using difference_type = std::ptrdiff_t;
+        const_iterator() = default;
+        const_iterator(const FaceList* list, std::size_t k) : m_list(list), m_k(k) {}
+        Face operator*() const { return (*m_list)[m_k]; }
+        const_iterator& operator++()
+        {
+            ++m_k;
+            return *this;
+        }
+        const_iterator operator++(int)
+        {
+            const_iterator was = *this;
+            ++m_k;
+            return was;
+        }
+        bool operator==(const const_iterator& other) const { return m_k == other.m_k; }
+
+    private:
+        const FaceList* m_list = nullptr;
+        std::size_t m_k = 0;
+    };
+    const_iterator begin() const { return {this, 0}; }
+    const_iterator end() const { return {this, size()}; }
+
+    friend bool operator==(const FaceList& a, const FaceList& b)
+    {
+        return a.size() == b.size() && a.m_indices == b.m_indices && (a.empty() || a.m_start == b.m_start);
+    }
+
+private:
+    std::vector<std::size_t> m_start; // face k: m_indices[m_start[k] .. m_start[k + 1]); empty when no face
+    std::vector<std::uint32_t> m_indices;
+};
+
 struct MeshImage {
     std::string name;
     std::vector<MeshVertex> vertices;
     bool hasNormals = false;       // the vertices' normals are given, not to be computed
     bool hasTextureCoords = false; // the vertices' u, v are given
-    std::vector<std::vector<std::uint32_t>> faces;
+    FaceList faces;
     std::vector<std::uint32_t> faceMaterials; // one entry per face: an index into materials, or any
                                               // other value (kNoMaterial) for a face without one
     std::vector<MaterialRecord> materials;
@@ -26,7 +117,7 @@ struct MeshImage {
     // sharp corners): when faceNormals has one list per face, corner c of face k is lit with
     // cornerNormals[faceNormals[k][c]] instead of its vertex's normal. Both empty otherwise.
     std::vector<Vector> cornerNormals;
-    std::vector<std::vector<std::uint32_t>> faceNormals;
+    FaceList faceNormals;
 
     bool HasCornerNormals() const { return !faces.empty() && faceNormals.size() == faces.size(); }
 

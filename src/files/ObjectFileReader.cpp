@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <bit>
 #include <optional>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -179,6 +180,8 @@ private:
             return;
         const std::size_t n = mesh_.vertices.size();
         std::size_t at = 0;
+        // Room sized by the data read (a face takes at least four entries), never by the count alone.
+        mesh_.faces.reserve(std::min<std::size_t>(count, data.size() / 4), data.size());
         // The loop is bounded by the data read, never by the count alone.
         for (std::uint32_t f = 0; f < count; ++f) {
             if (at >= data.size() || data[at] > data.size() - at - 1) {
@@ -186,8 +189,7 @@ private:
                 return;
             }
             const std::uint32_t size = data[at++];
-            std::vector<std::uint32_t> face(data.begin() + static_cast<std::ptrdiff_t>(at),
-                                            data.begin() + static_cast<std::ptrdiff_t>(at + size));
+            const std::span<const std::uint32_t> face(data.data() + at, size);
             at += size;
             for (const std::uint32_t v : face) {
                 if (v >= n) {
@@ -201,7 +203,7 @@ private:
             if (face.size() < 3)
                 ++image_.losses.facesDropped;
             if (face.size() >= 3)
-                mesh_.faces.push_back(std::move(face));
+                mesh_.faces.push_back(face);
         }
     }
 

@@ -113,7 +113,7 @@ FileResult WriteObjectFile(const ObjectFileImage& image, xfile::ByteSink& sink, 
         Step step;
         if (f > 0) {
             xfile::BuildValues v{f};
-            for (const std::vector<std::uint32_t>& face : mesh.faces) {
+            for (const FaceList::Face face : mesh.faces) {
                 v.emplace_back(static_cast<std::uint32_t>(face.size()));
                 v.insert(v.end(), face.begin(), face.end());
             }

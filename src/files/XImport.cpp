@@ -78,11 +78,11 @@ void TakeNormals(const xfile::MeshData& data, MeshImage& image)
         return;
     }
     ComputeNormals(image);
-    std::vector<std::vector<std::uint32_t>> faceNormals;
+    FaceList faceNormals;
     std::vector<Vector> cornerNormals;
     bool turned = false;
-    for (const std::vector<std::uint32_t>& face : image.faces) {
-        std::vector<std::uint32_t>& indices = faceNormals.emplace_back();
+    for (const FaceList::Face face : image.faces) {
+        faceNormals.AddEmpty();
         Vector normal{};
         // Newell's sum: the face's normal for any polygon, however its corners lie.
         for (std::size_t c = 0; c < face.size(); ++c) {
@@ -96,10 +96,10 @@ void TakeNormals(const xfile::MeshData& data, MeshImage& image)
             const Vector& mine = image.vertices[v].normal;
             if (VectorLength(normal) > 0.0 && DotProduct(mine, normal) <= 0.0) {
                 turned = true;
-                indices.push_back(static_cast<std::uint32_t>(n + cornerNormals.size()));
+                faceNormals.AppendToLast(static_cast<std::uint32_t>(n + cornerNormals.size()));
                 cornerNormals.push_back(Normalize(normal));
             } else {
-                indices.push_back(v);
+                faceNormals.AppendToLast(v);
             }
         }
     }
@@ -266,19 +266,17 @@ MeshImage FlattenImport(const XImportImage& image)
                 for (const MeshVertex& v : part.mesh.vertices)
                     all.cornerNormals.push_back(turn(v.normal));
             }
-            for (const std::vector<std::uint32_t>& face : own ? part.mesh.faceNormals : part.mesh.faces) {
-                std::vector<std::uint32_t> indices = face;
-                for (std::uint32_t& n : indices)
-                    n += normalBase;
-                all.faceNormals.push_back(std::move(indices));
+            for (const FaceList::Face face : own ? part.mesh.faceNormals : part.mesh.faces) {
+                all.faceNormals.AddEmpty();
+                for (const std::uint32_t n : face)
+                    all.faceNormals.AppendToLast(n + normalBase);
             }
         }
         all.hasTextureCoords = all.hasTextureCoords && part.mesh.hasTextureCoords;
         for (std::size_t f = 0; f < part.mesh.faces.size(); ++f) {
-            std::vector<std::uint32_t> face = part.mesh.faces[f];
-            for (std::uint32_t& v : face)
-                v += base;
-            all.faces.push_back(std::move(face));
+            all.faces.AddEmpty();
+            for (const std::uint32_t v : part.mesh.faces[f])
+                all.faces.AppendToLast(v + base);
             const std::uint32_t m = part.mesh.faceMaterials[f];
             all.faceMaterials.push_back(m == kNoMaterial ? kNoMaterial : materialBase + m);
         }

@@ -13,6 +13,7 @@
 #include <QThread>
 
 #include <algorithm>
+#include <span>
 
 namespace {
 
@@ -22,16 +23,16 @@ constexpr rm::Color kGreen = 0xFF00FF00;
 constexpr unsigned long kBlinkMs = 60;
 
 // "%d,%d,%d" for triangles, "%d,%d,%d,%d" for quads, "%d, " per index for polygons.
-QString CornerText(const rm::Face& face, bool polygonForm)
+QString CornerText(std::span<const rm::FaceCorner> corners, bool polygonForm)
 {
-    const int n = face.GetVertexCount();
+    const std::size_t n = corners.size();
     QString text;
     const bool compact = !polygonForm && (n == 3 || n == 4);
-    for (int c = 0; c < n; ++c) {
+    for (std::size_t c = 0; c < n; ++c) {
         if (compact)
-            text += (c ? "," : "") + QString::number(face.GetVertexIndex(c));
+            text += (c ? "," : "") + QString::number(corners[c].vertex);
         else
-            text += QString::asprintf("%d, ", face.GetVertexIndex(c));
+            text += QString::asprintf("%u, ", unsigned(corners[c].vertex));
     }
     return text;
 }
@@ -58,9 +59,11 @@ QString CFacesCtrl::RowText(int row, int column, bool polygonForm) const
 {
     const CEditController* editor = Editor();
     const CSceneView* view = editor ? editor->View() : nullptr;
-    const auto face = view && view->FinalMesh() && row >= 0 ? view->FinalMesh()->GetFace(row) : nullptr;
-    if (!face)
+    const rm::MeshBuilder* mesh = view ? view->FinalMesh().get() : nullptr;
+    if (!mesh || row < 0 || row >= mesh->GetFaceCount())
         return {};
+    // Read in place: asking for face objects would make one for every face of the mesh.
+    const rm::FaceRecord face = mesh->FaceAt(std::size_t(row));
     switch (column) {
     case 0:
         return QString::number(row);
@@ -69,9 +72,9 @@ QString CFacesCtrl::RowText(int row, int column, bool polygonForm) const
         return QString::number(std::uint32_t(row) < materials.count() ? int(materials[std::uint32_t(row)]) : -1);
     }
     case 2:
-        return QString::number(face->GetVertexCount());
+        return QString::number(face.count);
     case 3:
-        return CornerText(*face, polygonForm);
+        return CornerText(face.Corners(), polygonForm);
     default:
         return {};
     }

@@ -80,7 +80,7 @@ std::vector<std::size_t> FacesInAssimpOrder(const MeshImage& mesh)
             for (unsigned f = 0; f < theirs.mNumFaces; ++f, ++k) {
                 if (k >= order.size())
                     return ::testing::AssertionFailure() << "libassimp has more faces in mesh '" << mesh.name << "'";
-                const std::vector<std::uint32_t>& face = mesh.faces[order[k]];
+                const FaceList::Face face = mesh.faces[order[k]];
                 const aiFace& their = theirs.mFaces[f];
                 if (their.mNumIndices != face.size())
                     return ::testing::AssertionFailure() << "mesh '" << mesh.name << "' face " << order[k] << ": "
@@ -200,7 +200,7 @@ Mesh plain { 3; 0.0;0.0;0.0;, 1.0;0.0;0.0;, 0.0;1.0;0.0;; 1; 3;0,1,2;; MeshMater
     const MeshImage& quad = image.meshes[0].mesh;
     // Faces keep their own corners; the two-corner face is dropped with its material entry.
     ASSERT_EQ(quad.faces.size(), 2u);
-    EXPECT_EQ(quad.faces[0], (std::vector<std::uint32_t>{0, 1, 2, 3}));
+    EXPECT_TRUE(std::ranges::equal(quad.faces[0], std::vector<std::uint32_t>{0, 1, 2, 3}));
     EXPECT_EQ(quad.faceMaterials, (std::vector<std::uint32_t>{1, 0}));
     ASSERT_EQ(quad.materials.size(), 2u);
     const MaterialRecord& first = quad.materials[0];
@@ -311,7 +311,7 @@ TEST(DirectXExport, FinalMeshReadsBackInLibassimpInBothEncodings)
         ASSERT_TRUE(ReadXImport(path, image).ok);
         ASSERT_EQ(image.meshes.size(), 1u);
         EXPECT_EQ(image.meshes[0].mesh.name, "FinalMesh");
-        EXPECT_EQ(image.meshes[0].mesh.faces, (std::vector<std::vector<std::uint32_t>>{{0, 1, 2, 3}, {0, 2, 1}}));
+        EXPECT_EQ(image.meshes[0].mesh.faces, (FaceList{{0, 1, 2, 3}, {0, 2, 1}}));
         Assimp::Importer importer;
         const aiScene* scene = importer.ReadFile(path, 0);
         ASSERT_TRUE(scene) << importer.GetErrorString();

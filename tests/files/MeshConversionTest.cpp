@@ -154,4 +154,35 @@ TEST(ReadWholeFile, ReadsEveryByteOfFilesOfAnySize)
     EXPECT_EQ(refused.message, "no");
 }
 
+// Faces packed in two arrays read and compare as lists of lists, whichever way they were made.
+TEST(FaceList, ReadsAndComparesAsListsOfIndices)
+{
+    FaceList built;
+    EXPECT_TRUE(built.empty());
+    EXPECT_EQ(built, FaceList{});
+    built.reserve(3, 10);
+    EXPECT_EQ(built, FaceList{}); // room is not a face
+    built.push_back({ 0, 1, 2 });
+    built.AddEmpty();
+    for (const std::uint32_t v : { 3u, 4u, 5u, 6u })
+        built.AppendToLast(v);
+    const std::vector<std::uint32_t> last{ 7, 8, 9 };
+    built.emplace_back(last.begin(), last.end());
+    const FaceList listed{ { 0, 1, 2 }, { 3, 4, 5, 6 }, { 7, 8, 9 } };
+    EXPECT_EQ(built, listed);
+    ASSERT_EQ(built.size(), 3u);
+    EXPECT_EQ(built.IndexCount(), 10u);
+    EXPECT_EQ(built[1].size(), 4u);
+    EXPECT_EQ(built.back()[2], 9u);
+    std::vector<std::size_t> sizes;
+    for (const FaceList::Face face : built)
+        sizes.push_back(face.size());
+    EXPECT_EQ(sizes, (std::vector<std::size_t>{ 3, 4, 3 }));
+    built[1][0] = 40; // written in place
+    EXPECT_NE(built, listed);
+    EXPECT_NE(built, (FaceList{ { 0, 1, 2, 40 }, { 4, 5, 6 }, { 7, 8, 9 } })); // same indices, other faces
+    built.clear();
+    EXPECT_TRUE(built.empty());
+}
+
 } // namespace

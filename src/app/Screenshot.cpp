@@ -24,8 +24,9 @@ ScreenshotTaker::ScreenshotTaker(CVelmoraDlg& window, QString path)
 void ScreenshotTaker::Poll()
 {
     const CSceneView* view = m_window.m_view.get();
-    // Two frames: the first one may still be on its way to the screen.
-    if (view && view->SceneBuilt() && view->FramesRendered() >= 2) {
+    // The first frame drawn: the device hands each frame to its widget as it is drawn, and the
+    // grab paints the widget.
+    if (view && view->SceneBuilt() && view->FramesRendered() >= 1) {
         const QPixmap shot = m_window.grab();
         if (shot.save(m_path, "PNG"))
             Finish(0, {});

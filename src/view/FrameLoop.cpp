@@ -136,14 +136,23 @@ bool FrameLoop::Dispatch(QAbstractEventDispatcher* dispatcher, QEventLoop::Proce
 
 bool FrameLoop::Render(bool idle)
 {
+    bool same = false;
     if (idle && m_host.Context().ReadyMarker()) {
+        const std::uint64_t before = m_host.FramesRendered();
         m_host.RenderIfReady();
         FrameDone();
-        // The pass's second frame gets a display slot of its own; no message is taken between
-        // the two frames of a pass.
+        // No message is taken between the two frames of a pass: unless something under the scene
+        // root moves, the second one is the picture just drawn.
+        same = m_host.FramesRendered() > before && !m_host.NeedsFrame();
+        // The pass's second frame gets a display slot of its own.
         const qint64 remainingUs = m_nextFrameUs - m_clock.nsecsElapsed() / 1000;
         if (remainingUs > 0)
             std::this_thread::sleep_for(std::chrono::microseconds(remainingUs));
+    }
+    if (same) {
+        m_host.RepeatFrame();
+        FrameDone();
+        return true;
     }
     const bool ok = m_host.RenderFrame();
     FrameDone();

@@ -39,6 +39,9 @@ public:
     bool RenderFrame();
     // RenderFrame() while the ready marker is set.
     void RenderIfReady();
+    // The frame just drawn, once more: counted, not drawn again (the device still shows it). For
+    // a frame that cannot differ from the last one (see NeedsFrame).
+    void RepeatFrame() { ++m_framesRendered; }
     // The frame loop draws only when the picture can have changed: after a message (input, a
     // timer, a posted event), while a frame under the scene root moves or turns, or after
     // Invalidate() (for a change made outside any message). RenderFrame() clears it.

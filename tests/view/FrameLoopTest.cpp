@@ -3,6 +3,9 @@
 #include "view/SceneView.h"
 
 #include "platform/ui/ScriptedResponder.h"
+#include "platform/rm/GlContext.h"
+#include "platform/rm/Renderer.h"
+#include "support/TestGraphics.h"
 #include "support/TestLoops.h"
 
 #include <QApplication>
@@ -195,6 +198,38 @@ TEST_F(FrameLoopTest, PassesDrawOnlyAfterMessagesOrWhileSomethingMoves)
     EXPECT_FALSE(passes[9].idle);
     EXPECT_TRUE(passes[20].idle);
     EXPECT_EQ(passes[20].frames, 0) << "nothing moves and nothing happened";
+}
+
+// The second frame of an idle pass is the first one again unless something moves: counted as a
+// frame, not rendered a second time.
+TEST_F(FrameLoopTest, AnIdlePassRendersItsSecondFrameOnlyWhileSomethingMoves)
+{
+    const auto rendered = [] { return TestGraphics()->ExistingContext()->GetRenderer().FramesRendered(); };
+    std::uint64_t before = 0;
+    std::vector<std::uint64_t> renders;
+    onPass = [&](int pass) {
+        if (pass > 1)
+            renders.push_back(rendered() - before);
+        before = rendered();
+        if (pass == 3)
+            host.Invalidate(); // a change made outside any message: the next pass is idle
+        if (pass == 5)
+            (void)host.Camera()->SetVelocity(nullptr, 0, 0, 0.01f, false);
+        if (pass == 5 || pass == 7)
+            host.Invalidate();
+        if (pass == 7)
+            (void)host.Camera()->SetVelocity(nullptr, 0, 0, 0, false);
+        if (pass == 9)
+            TestLoops().PostQuitMessage(0);
+    };
+    host.RunFrameLoop(&window);
+    ASSERT_GE(passes.size(), 9u);
+    ASSERT_TRUE(passes[3].idle);
+    EXPECT_EQ(passes[3].frames, 2);
+    EXPECT_EQ(renders[2], 1u) << "the still picture is rendered once";
+    ASSERT_TRUE(passes[5].idle);
+    EXPECT_EQ(passes[5].frames, 2);
+    EXPECT_EQ(renders[4], 2u) << "a moving camera is rendered at each frame";
 }
 
 TEST_F(FrameLoopTest, WithoutTheReadyMarkerAPassDrawsOneFrame)

@@ -43,8 +43,9 @@ public:
     // not written again), and how many of those writes patched a buffer in place.
     std::uint64_t BufferBuilds() const { return m_bufferBuilds; }
     std::uint64_t BufferPatches() const { return m_bufferPatches; }
-    // Draw calls of the last frame.
+    // Draw calls of the last frame, and the frames rendered so far.
     std::uint64_t LastFrameDraws() const { return m_lastDraws; }
+    std::uint64_t FramesRendered() const { return m_frame; }
 
 private:
     struct Batch {

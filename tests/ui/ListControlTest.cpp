@@ -53,7 +53,11 @@ TEST_F(ReportListTest, ColumnsKeepHeadingWidthAndLeftAlignment)
             & Qt::AlignHorizontal_Mask,
         Qt::AlignLeft);
     EXPECT_FALSE(list.header()->stretchLastSection());
-    EXPECT_FALSE(list.rootIsDecorated());
+    EXPECT_FALSE(list.header()->sectionsClickable());
+    // A list: no row numbers, no grid lines, whole rows chosen.
+    EXPECT_TRUE(list.verticalHeader()->isHidden());
+    EXPECT_FALSE(list.showGrid());
+    EXPECT_EQ(list.selectionBehavior(), QAbstractItemView::SelectRows);
 
     // Inserting in the middle moves the later headings and widths along.
     ui::InsertColumn(&list, 1, QStringLiteral("Mat"), 45);

@@ -1,7 +1,14 @@
 #include "platform/ui/ReportList.h"
 
-#include <QHeaderView>
+#include <QEvent>
 #include <QItemSelectionModel>
+#include <QPaintEvent>
+#include <QPainter>
+#include <QScrollBar>
+#include <QStyle>
+#include <QStyleOptionFocusRect>
+#include <QStyleOptionViewItem>
+#include <QStyledItemDelegate>
 
 #include <algorithm>
 #include <iterator>
@@ -173,18 +180,175 @@ void ReportModel::Refresh(int first, int count)
         emit dataChanged(index(begin, 0), index(end - 1, int(m_headings.size()) - 1), { Qt::DisplayRole });
 }
 
+namespace {
+
+// Cells are drawn without a focus frame of their own: the list frames the whole current row.
+class RowFocusDelegate final : public QStyledItemDelegate {
+public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+
+    void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override
+    {
+        QStyleOptionViewItem cell(option);
+        cell.state &= ~QStyle::State_HasFocus;
+        QStyledItemDelegate::paint(painter, cell, index);
+    }
+};
+
+} // namespace
+
 ReportList::ReportList(QWidget* parent)
-    : QTreeView(parent)
+    : QTableView(parent)
     , m_model(new ReportModel(this))
 {
     setModel(m_model);
-    setRootIsDecorated(false);
-    setItemsExpandable(false);
-    setUniformRowHeights(true);
-    // A report list's headings are labels: they neither sort nor stretch.
-    header()->setSectionsClickable(false);
-    header()->setStretchLastSection(false);
+    setItemDelegate(new RowFocusDelegate(this));
+    // A list, not a grid of cells: whole rows are chosen, one at a time unless the owner says
+    // otherwise, Tab leaves the list, and texts stay on one line.
+    setShowGrid(false);
+    setWordWrap(false);
+    setCornerButtonEnabled(false);
+    setTabKeyNavigation(false);
+    setEditTriggers(DoubleClicked | EditKeyPressed);
+    setSelectionBehavior(SelectRows);
+    setSelectionMode(SingleSelection);
+    setHorizontalScrollMode(ScrollPerPixel);
+    setVerticalScrollMode(ScrollPerItem);
+
+    // Rows have no numbers and all one height, so the view finds a row's place by multiplying.
+    QHeaderView* rows = verticalHeader();
+    rows->hide();
+    rows->setSectionResizeMode(QHeaderView::Fixed);
+    rows->setMinimumSectionSize(1);
+    FitRowHeight();
+
+    // A report list's headings are labels: they neither sort nor stretch; the user can widen a
+    // column or drag it to another place (not the first).
+    QHeaderView* columns = horizontalHeader();
+    columns->setSectionsClickable(false);
+    columns->setHighlightSections(false);
+    columns->setStretchLastSection(false);
+    columns->setSectionsMovable(true);
+    columns->setFirstSectionMovable(false);
+    columns->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
     connect(selectionModel(), &QItemSelectionModel::selectionChanged, this, &ReportList::itemSelectionChanged);
+}
+
+void ReportList::FitRowHeight()
+{
+    // The height the item delegate gives a one-line text in this font and style.
+    QStyleOptionViewItem option;
+    initViewItemOption(&option);
+    option.features |= QStyleOptionViewItem::HasDisplay;
+    option.text = QStringLiteral("0");
+    const int height = style()->sizeFromContents(QStyle::CT_ItemViewItem, &option, QSize(), this).height();
+    verticalHeader()->setDefaultSectionSize(std::max(1, height));
+}
+
+void ReportList::changeEvent(QEvent* event)
+{
+    QTableView::changeEvent(event);
+    if (event->type() == QEvent::FontChange || event->type() == QEvent::StyleChange)
+        FitRowHeight();
+}
+
+void ReportList::KeepRowsWhole()
+{
+    // Scrolled to the end, the table lines the last row up with the bottom edge and cuts the first
+    // row at the top; a list keeps whole rows from the top down, as everywhere above the end.
+    const QScrollBar* bar = verticalScrollBar();
+    QHeaderView* rows = verticalHeader();
+    if (verticalScrollMode() != ScrollPerItem || bar->value() <= 0 || bar->value() != bar->maximum()
+        || bar->value() >= rows->count())
+        return;
+    const int offset = rows->sectionPosition(rows->logicalIndex(bar->value()));
+    if (rows->offset() == offset)
+        return;
+    rows->setOffset(offset);
+    viewport()->update();
+}
+
+void ReportList::scrollContentsBy(int dx, int dy)
+{
+    QTableView::scrollContentsBy(dx, dy);
+    KeepRowsWhole();
+}
+
+void ReportList::updateGeometries()
+{
+    QTableView::updateGeometries();
+    KeepRowsWhole();
+}
+
+void ReportList::UpdateRow(int row)
+{
+    if (row >= 0)
+        viewport()->update(QRect(0, rowViewportPosition(row), viewport()->width(), rowHeight(row)));
+}
+
+void ReportList::currentChanged(const QModelIndex& current, const QModelIndex& previous)
+{
+    QTableView::currentChanged(current, previous);
+    UpdateRow(previous.row());
+    UpdateRow(current.row());
+}
+
+void ReportList::focusInEvent(QFocusEvent* event)
+{
+    QTableView::focusInEvent(event);
+    UpdateRow(currentIndex().row());
+}
+
+void ReportList::focusOutEvent(QFocusEvent* event)
+{
+    QTableView::focusOutEvent(event);
+    UpdateRow(currentIndex().row());
+}
+
+void ReportList::paintEvent(QPaintEvent* event)
+{
+    QTableView::paintEvent(event);
+    const QModelIndex current = currentIndex();
+    if (!hasFocus() || !current.isValid())
+        return;
+    // The focus frame spans the row from the first column to the end of the last.
+    const QHeaderView* columns = horizontalHeader();
+    QStyleOptionFocusRect frame;
+    frame.initFrom(this);
+    frame.state |= QStyle::State_KeyboardFocusChange;
+    const bool selected = selectionModel()->isRowSelected(current.row());
+    frame.backgroundColor = palette().color(isEnabled() ? QPalette::Normal : QPalette::Disabled,
+        selected ? QPalette::Highlight : QPalette::Window);
+    QStyleOptionViewItem option;
+    initViewItemOption(&option);
+    const int left = option.showDecorationSelected ? 0 : columns->sectionPosition(columns->logicalIndex(0));
+    frame.rect = QRect(left - columns->offset(), rowViewportPosition(current.row()), columns->length() - left,
+        rowHeight(current.row()));
+    frame.rect = style()->visualRect(layoutDirection(), viewport()->rect(), frame.rect);
+    if (!frame.rect.intersects(event->rect()))
+        return;
+    QPainter painter(viewport());
+    style()->drawPrimitive(QStyle::PE_FrameFocusRect, &frame, &painter, this);
+}
+
+QModelIndex ReportList::moveCursor(CursorAction cursorAction, Qt::KeyboardModifiers modifiers)
+{
+    const QModelIndex current = currentIndex();
+    const int column = current.isValid() ? current.column() : 0;
+    switch (cursorAction) {
+    case MoveHome:
+        return m_model->index(0, column);
+    case MoveEnd:
+        return m_model->index(m_model->rowCount() - 1, column);
+    case MoveLeft:
+    case MoveRight: {
+        QScrollBar* bar = horizontalScrollBar();
+        bar->setValue(bar->value() + (cursorAction == MoveLeft ? -bar->singleStep() : bar->singleStep()));
+        return current;
+    }
+    default:
+        return QTableView::moveCursor(cursorAction, modifiers);
+    }
 }
 
 } // namespace ui

@@ -1,13 +1,16 @@
-// A report list: a QTreeView without tree decoration over a table of rows whose texts are made
-// only when the view or a reader asks for them. Rows that mirror data kept elsewhere come from a
+// A report list: a table view dressed as a plain list (no row numbers, no grid, whole rows
+// selected, one fixed row height) over a table of rows whose texts are made only when the view or
+// a reader asks for them. Rows that mirror data kept elsewhere come from a
 // row source the owner supplies; texts written into a cell on purpose are kept and shown instead,
 // and they move with their row when rows are inserted or removed above them. Showing a million
-// rows costs no more than showing a hundred: nothing is made per row.
+// rows costs no more than showing a hundred: nothing is made per row, neither in the model nor in
+// the view, which places row r at r times the row height without laying out the rows before it.
 #pragma once
 
 #include <QAbstractTableModel>
 #include <QString>
-#include <QTreeView>
+#include <QHeaderView>
+#include <QTableView>
 
 #include <functional>
 #include <map>
@@ -71,7 +74,7 @@ private:
     std::map<int, StoredRow> m_stored; // by row; few entries in a list that mirrors a source
 };
 
-class ReportList : public QTreeView {
+class ReportList : public QTableView {
     Q_OBJECT
 
 public:
@@ -80,11 +83,36 @@ public:
     ReportModel& Rows() { return *m_model; }
     const ReportModel& Rows() const { return *m_model; }
 
+    // The column headings.
+    QHeaderView* header() const { return horizontalHeader(); }
+    // The height of every row: one line of text in the list's font.
+    int RowHeight() const { return verticalHeader()->defaultSectionSize(); }
+
 signals:
     // The selected rows changed (by the user, a program or rows going away).
     void itemSelectionChanged();
 
+protected:
+    // Up and down move by rows, Home and End go to the first and last row, and left and right
+    // scroll the columns sideways: the keys of a list, not of a grid of cells.
+    QModelIndex moveCursor(CursorAction cursorAction, Qt::KeyboardModifiers modifiers) override;
+    void changeEvent(QEvent* event) override;
+    // The current row is framed whole while the list has the focus.
+    void paintEvent(QPaintEvent* event) override;
+    void currentChanged(const QModelIndex& current, const QModelIndex& previous) override;
+    void focusInEvent(QFocusEvent* event) override;
+    void focusOutEvent(QFocusEvent* event) override;
+    void scrollContentsBy(int dx, int dy) override;
+    void updateGeometries() override;
+
 private:
+    // Puts the first visible row's top at the top edge when scrolled to the end.
+    void KeepRowsWhole();
+    // Repaints a whole row (nothing for -1).
+    void UpdateRow(int row);
+    // Sizes the rows to the current font and style.
+    void FitRowHeight();
+
     ReportModel* m_model;
 };
 

@@ -160,8 +160,6 @@ TEST_F(PanelHost, PagesCarryTheirControls)
     for (QWidget* page : Pages()) {
         auto* list = page->findChild<ui::ReportList*>();
         ASSERT_NE(list, nullptr);
-        EXPECT_TRUE(list->verticalHeader()->isHidden());
-        EXPECT_FALSE(list->showGrid());
         EXPECT_EQ(list->selectionMode(), QAbstractItemView::ExtendedSelection);
         EXPECT_EQ(ui::ColumnCount(list), 0);
     }

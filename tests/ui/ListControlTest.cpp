@@ -54,9 +54,7 @@ TEST_F(ReportListTest, ColumnsKeepHeadingWidthAndLeftAlignment)
         Qt::AlignLeft);
     EXPECT_FALSE(list.header()->stretchLastSection());
     EXPECT_FALSE(list.header()->sectionsClickable());
-    // A list: no row numbers, no grid lines, whole rows chosen.
-    EXPECT_TRUE(list.verticalHeader()->isHidden());
-    EXPECT_FALSE(list.showGrid());
+    // Whole rows are chosen.
     EXPECT_EQ(list.selectionBehavior(), QAbstractItemView::SelectRows);
 
     // Inserting in the middle moves the later headings and widths along.

@@ -232,22 +232,16 @@ void BM_PointsListSteps(benchmark::State& state)
     state.counters["delete ms"] = benchmark::Counter(deleteMs, benchmark::Counter::kAvgIterations);
 }
 
+// The lists' benchmarks: 100, 100 000 and 1 000 000 rows, timed by the clock they keep.
+void ListSizes(benchmark::internal::Benchmark* bench)
+{
+    bench->Arg(100)->Arg(100000)->Arg(1000000)->Iterations(5)->UseManualTime()->Unit(benchmark::kMillisecond);
+}
+
 } // namespace
 
-BENCHMARK(BM_ShowPointsListAfterReplace)
-    ->Arg(100)
-    ->Arg(100000)
-    ->Arg(1000000)
-    ->Iterations(5)
-    ->UseManualTime()
-    ->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_PointsListSteps)
-    ->Arg(100)
-    ->Arg(100000)
-    ->Arg(1000000)
-    ->Iterations(5)
-    ->UseManualTime()
-    ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ShowPointsListAfterReplace)->Apply(ListSizes);
+BENCHMARK(BM_PointsListSteps)->Apply(ListSizes);
 BENCHMARK(BM_DeletePointOf10000)->Iterations(20)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Stamp1000PointGroup)->Iterations(5)->Unit(benchmark::kMillisecond);
 

@@ -199,7 +199,7 @@ public:
 };
 
 // Rows further than this from the viewport are placed this far away: off screen all the same.
-constexpr qint64 kFarAway = qint64(1) << 28;
+constexpr qint64 kFarAway = qint64(1) << 30;
 
 } // namespace
 

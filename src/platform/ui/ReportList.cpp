@@ -226,18 +226,19 @@ ReportList::ReportList(QWidget* parent)
     m_header->setSectionsMovable(true);
     m_header->setFirstSectionMovable(false);
     m_header->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
-    const auto columnsChanged = [this] {
+    // Columns or rows came, went or changed size: the scroll ranges and the picture follow.
+    const auto relayout = [this] {
         updateGeometries();
         viewport()->update();
     };
-    connect(m_header, &QHeaderView::sectionResized, this, columnsChanged);
-    connect(m_header, &QHeaderView::sectionMoved, this, columnsChanged);
-    connect(m_header, &QHeaderView::sectionCountChanged, this, columnsChanged);
+    connect(m_header, &QHeaderView::sectionResized, this, relayout);
+    connect(m_header, &QHeaderView::sectionMoved, this, relayout);
+    connect(m_header, &QHeaderView::sectionCountChanged, this, relayout);
     connect(m_header, &QHeaderView::geometriesChanged, this, [this] { updateGeometries(); });
-    // The base view has had its say about the current row first; the scroll range follows.
+    // After the base view has moved the current row for rows coming or going.
     for (const auto signal : { &QAbstractItemModel::rowsInserted, &QAbstractItemModel::rowsRemoved })
-        connect(m_model, signal, this, columnsChanged);
-    connect(m_model, &QAbstractItemModel::modelReset, this, columnsChanged);
+        connect(m_model, signal, this, relayout);
+    connect(m_model, &QAbstractItemModel::modelReset, this, relayout);
     connect(selectionModel(), &QItemSelectionModel::selectionChanged, this, &ReportList::itemSelectionChanged);
     FitRowHeight();
 }

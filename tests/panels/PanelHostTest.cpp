@@ -160,7 +160,7 @@ TEST_F(PanelHost, PagesCarryTheirControls)
     for (QWidget* page : Pages()) {
         auto* list = page->findChild<ui::ReportList*>();
         ASSERT_NE(list, nullptr);
-        EXPECT_FALSE(list->rootIsDecorated());
+        EXPECT_EQ(list->selectionMode(), QAbstractItemView::ExtendedSelection);
         EXPECT_EQ(ui::ColumnCount(list), 0);
     }
     EXPECT_EQ(host->m_materials->m_list, ui::FindControl(host->m_materials, 1018));

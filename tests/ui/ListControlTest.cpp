@@ -53,7 +53,9 @@ TEST_F(ReportListTest, ColumnsKeepHeadingWidthAndLeftAlignment)
             & Qt::AlignHorizontal_Mask,
         Qt::AlignLeft);
     EXPECT_FALSE(list.header()->stretchLastSection());
-    EXPECT_FALSE(list.rootIsDecorated());
+    EXPECT_FALSE(list.header()->sectionsClickable());
+    // Whole rows are chosen.
+    EXPECT_EQ(list.selectionBehavior(), QAbstractItemView::SelectRows);
 
     // Inserting in the middle moves the later headings and widths along.
     ui::InsertColumn(&list, 1, QStringLiteral("Mat"), 45);

@@ -1,4 +1,4 @@
-// Report lists (ui::ReportList: a tree view without tree decoration) addressed by row and column,
+// Report lists (ui::ReportList: a list with column headings) addressed by row and column,
 // the way the pages fill and read their lists.
 #pragma once
 

@@ -1,13 +1,15 @@
-// A report list: a QTreeView without tree decoration over a table of rows whose texts are made
-// only when the view or a reader asks for them. Rows that mirror data kept elsewhere come from a
+// A report list: a list view of our own (column headings, whole rows selected, one fixed row
+// height) over a table of rows whose texts are made only when the view or a reader asks for them. Rows that mirror data kept elsewhere come from a
 // row source the owner supplies; texts written into a cell on purpose are kept and shown instead,
 // and they move with their row when rows are inserted or removed above them. Showing a million
-// rows costs no more than showing a hundred: nothing is made per row.
+// rows costs no more than showing a hundred: nothing is made per row, neither in the model nor in
+// the view, which places row r at r times the row height and keeps nothing per row.
 #pragma once
 
 #include <QAbstractTableModel>
 #include <QString>
-#include <QTreeView>
+#include <QAbstractItemView>
+#include <QHeaderView>
 
 #include <functional>
 #include <map>
@@ -71,7 +73,7 @@ private:
     std::map<int, StoredRow> m_stored; // by row; few entries in a list that mirrors a source
 };
 
-class ReportList : public QTreeView {
+class ReportList : public QAbstractItemView {
     Q_OBJECT
 
 public:
@@ -80,12 +82,57 @@ public:
     ReportModel& Rows() { return *m_model; }
     const ReportModel& Rows() const { return *m_model; }
 
+    // The column headings: the user can widen a column or drag it to another place (not the first).
+    QHeaderView* header() const { return m_header; }
+    void setColumnWidth(int column, int width) { m_header->resizeSection(column, width); }
+    int columnWidth(int column) const { return m_header->sectionSize(column); }
+    // The height of every row: one line of text in the list's font.
+    int RowHeight() const { return m_rowHeight; }
+    // The row shown at the top.
+    int FirstVisibleRow() const;
+
+    QRect visualRect(const QModelIndex& index) const override;
+    void scrollTo(const QModelIndex& index, ScrollHint hint = EnsureVisible) override;
+    QModelIndex indexAt(const QPoint& point) const override;
+
 signals:
     // The selected rows changed (by the user, a program or rows going away).
     void itemSelectionChanged();
 
+protected:
+    // Up and down move by rows, page keys by a viewful, Home and End go to the first and last
+    // row, and left and right scroll the columns sideways: the keys of a list.
+    QModelIndex moveCursor(CursorAction cursorAction, Qt::KeyboardModifiers modifiers) override;
+    int horizontalOffset() const override;
+    int verticalOffset() const override;
+    bool isIndexHidden(const QModelIndex& index) const override;
+    void setSelection(const QRect& rect, QItemSelectionModel::SelectionFlags command) override;
+    QRegion visualRegionForSelection(const QItemSelection& selection) const override;
+    void updateGeometries() override;
+    void scrollContentsBy(int dx, int dy) override;
+    void paintEvent(QPaintEvent* event) override;
+    // The current row is framed whole while the list has the focus.
+    void currentChanged(const QModelIndex& current, const QModelIndex& previous) override;
+    void focusInEvent(QFocusEvent* event) override;
+    void focusOutEvent(QFocusEvent* event) override;
+    void changeEvent(QEvent* event) override;
+
 private:
+    // Sizes the rows to the current font and style.
+    void FitRowHeight();
+    // The row at a height of the viewport (may be past the last row or negative).
+    qint64 RowAtY(int y) const;
+    // The viewport's y of a row's top, clamped far outside the viewport for rows far away.
+    int RowY(int row) const;
+    // How many whole rows the viewport holds (at least one).
+    int WholeRowsShown() const;
+    // Repaints a whole row (nothing for -1).
+    void UpdateRow(int row);
+
     ReportModel* m_model;
+    QHeaderView* m_header;
+    int m_rowHeight = 1;
+    bool m_inGeometries = false; // setting the viewport's margins resizes it
 };
 
 } // namespace ui

@@ -3,6 +3,7 @@
 #include "app/VelmoraDlg.h"
 #include "view/SceneView.h"
 
+#include <QCoreApplication>
 #include <QPixmap>
 
 namespace {
@@ -27,6 +28,8 @@ void ScreenshotTaker::Poll()
     // The first frame drawn: the device hands each frame to its widget as it is drawn, and the
     // grab paints the widget.
     if (view && view->SceneBuilt() && view->FramesRendered() >= 1) {
+        // Layouts still waiting (a list's scroll bars) are done first, as a paint would.
+        QCoreApplication::sendPostedEvents();
         const QPixmap shot = m_window.grab();
         if (shot.save(m_path, "PNG"))
             Finish(0, {});

@@ -6,6 +6,7 @@
 // BM_ReadBack is registered first on purpose: it runs before any large allocation of this process
 // has raised glibc's mmap threshold, so a read-back path that hands the driver's buffers back to
 // the kernel every frame shows here as a frame several times slower than the others' overhead.
+#include "platform/rm/MarkerSet.h"
 #include "platform/rm/RM.h"
 #include "support/TestGraphics.h"
 
@@ -214,7 +215,43 @@ void BM_RenderMarkers(benchmark::State& state)
     state.SetItemsProcessed(state.iterations() * state.range(0));
 }
 
+// The markers of an opened model: one marker set, a row per vertex of the final mesh, drawn in
+// one instanced draw. Range 0: the mesh's triangles (its vertices are about half as many); range
+// 1: whether the rows are there, so that the two give what the markers add to a frame.
+void BM_RenderMeshAndMarkerRows(benchmark::State& state)
+{
+    // Only the newest scene is kept: two of 2 million triangles would not fit beside each other.
+    static std::pair<int, int> made{-1, -1};
+    static std::unique_ptr<Scene> scene;
+    if (made != std::pair{int(state.range(0)), int(state.range(1))}) {
+        scene.reset();
+        made = {int(state.range(0)), int(state.range(1))};
+        scene = MakeScene(int(state.range(0)));
+        if (!scene) {
+            state.SkipWithError("no OpenGL device");
+            return;
+        }
+        if (state.range(1)) {
+            const rm::Vector corners[] = {{0.5f, 0.5f, -0.5f}, {-0.5f, 0.5f, -0.5f}, {0, 0, 0.5f}, {0, -0.5f, -0.5f}};
+            const rm::MarkerSet::Triangle triangles[] = {{0, 1, 2}, {0, 2, 3}, {0, 3, 1}, {1, 3, 2},
+                                                         {2, 1, 0}, {3, 2, 0}, {1, 3, 0}, {2, 3, 1}};
+            auto rows = rm::MarkerSet::Create(corners, triangles);
+            rows->SetRows(scene->mesh->Vertices(), 0xFF0000FF);
+            rows->SetQuality(rm::RENDER_UNLITFLAT);
+            scene->root->AddVisual(rows);
+        }
+    }
+    for (auto _ : state)
+        if (!RenderFrame(*scene))
+            state.SkipWithError("frame failed");
+    state.counters["points"] = double(scene->mesh->GetVertexCount());
+}
+
 BENCHMARK(BM_ReadBack)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_RenderMeshAndMarkerRows)
+    ->ArgsProduct({{200'000, 2'000'000}, {0, 1}})
+    ->ArgNames({"triangles", "rows"})
+    ->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_RenderMarkers)->Arg(1'000)->Arg(10'000)->Arg(100'000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_RenderFrame)
     ->ArgsProduct({{10'000, 100'000, 1'000'000}, {rm::RENDER_UNLITFLAT, rm::RENDER_FLAT, rm::RENDER_GOURAUD}})

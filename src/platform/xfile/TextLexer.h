@@ -101,6 +101,8 @@ public:
 
 private:
     void SkipComment();
+    // Where the value runs stop taking their quick steps (see TextLexer.cpp).
+    const char* QuickLimit() const;
     bool TakeKeyword(std::string_view keyword);
     bool ReadSpecialReal(double& out);
 

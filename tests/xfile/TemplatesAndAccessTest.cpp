@@ -238,3 +238,67 @@ TEST(Access, MeshExtractionRefusesIndicesOutsideTheMesh)
     ASSERT_FALSE(s);
     EXPECT_NE(s.Message().find("Mesh bad: face 0 uses index 3 of 3"), std::string::npos) << s.Message();
 }
+
+TEST(Access, FaceListsReadAlikeHoweverTheyAreWrittenAndWhereverTheyFall)
+{
+    // Faces of every size (none too), parted by every kind of gap, with values of the forms the
+    // quick way leaves to the careful one, shifted a byte at a time across the reader's blocks.
+    const uint32_t vertexCount = 300;
+    const std::vector<uint32_t> sizeCycle = {3, 4, 0, 5, 1, 6, 4};
+    const std::vector<std::string> gaps = {",", ";", ", ", ";,\n  ", "\t", " // 7, 8;\n", std::string(70, ' ')};
+    MeshArray<uint32_t> sizes;
+    MeshArray<uint32_t> indices;
+    for (uint32_t f = 0; f < 120; ++f) {
+        sizes.push_back(sizeCycle[f % sizeCycle.size()]);
+        for (uint32_t k = 0; k < sizes.back(); ++k)
+            indices.push_back((f * 7 + k * 13) % vertexCount);
+    }
+    for (size_t shift = 0; shift < 70; shift += 3) {
+        SCOPED_TRACE("shifted by " + std::to_string(shift));
+        std::string text = "Mesh grid {" + std::string(shift, ' ') + std::to_string(vertexCount) + ";\n";
+        for (uint32_t v = 0; v < vertexCount; ++v)
+            text += "0;0;0;" + std::string(v + 1 < vertexCount ? "," : ";");
+        text += std::to_string(sizes.size()) + ";\n";
+        size_t at = 0;
+        for (size_t f = 0; f < sizes.size(); ++f) {
+            const std::string gap = gaps[(f + shift) % gaps.size()];
+            text += std::to_string(sizes[f]) + ";";
+            for (uint32_t k = 0; k < sizes[f]; ++k, ++at) {
+                std::string index = std::to_string(indices[at]);
+                if (f == 17 && k == 1)
+                    index = "0000000000" + index; // more digits than the quick way takes
+                if (f == 33 && k == 2)
+                    index += ".0"; // a whole number written as a real
+                text += index + (k + 1 < sizes[f] ? gap : ";");
+            }
+            text += f + 1 < sizes.size() ? "," + gap : ";";
+        }
+        text += "\n}\n" + std::string(shift % 2 ? 100 : 0, ' ');
+        const Document doc = Read(text);
+        MeshData mesh;
+        const Status s = ExtractMesh(doc.TopLevel(0), mesh);
+        ASSERT_TRUE(s) << s.Message();
+        EXPECT_EQ(mesh.faceSizes, sizes);
+        EXPECT_EQ(mesh.faceIndices, indices);
+    }
+
+    // Lists that cannot be read end in an error that says where, however long the file.
+    const std::string padding = "\n" + std::string(200, ' ') + "\n";
+    struct Broken {
+        const char* what;
+        std::string faces;
+        const char* message;
+    };
+    const std::vector<Broken> broken = {
+        {"an index that is no integer", "3; 0, 1, 2;, 3; 0, 1.5, 2;;", "line 5, column 20: expected an integer (member faceVertexIndices of MeshFace)"},
+        {"a count larger than the file", "3; 0, 1, 2;, 4000000000; 0, 1, 2;;", "values cannot fit in the rest of the file"},
+        {"a list left open", "3; 0, 1, 2;, 3; 0, 1", "expected an integer"},
+    };
+    for (const Broken& b : broken) {
+        SCOPED_TRACE(b.what);
+        Document doc;
+        const Status s = ReadXFile("xof 0303txt 0032\nMesh m { 3; 0;0;0;, 1;0;0;, 0;1;0;;\n2;" + padding + b.faces + padding, doc);
+        ASSERT_FALSE(s);
+        EXPECT_NE(s.Message().find(b.message), std::string::npos) << s.Message();
+    }
+}

@@ -38,6 +38,10 @@ public:
     }
     size_t ReadFloatRun(uint32_t* out, size_t n) { return single_ ? lex_.ReadFloatRun(out, n) : 0; }
     size_t ReadDWordRun(uint32_t* out, size_t n) { return lex_.ReadDWordRun(out, n); }
+    size_t ReadIndexLists(uint32_t* out, size_t room, size_t lists, uint32_t base, uint32_t* firsts, size_t& used)
+    {
+        return lex_.ReadIndexLists(out, room, lists, base, firsts, used);
+    }
     size_t Remaining() const { return lex_.Remaining(); }
     // A value and what parts it from the next: "1," or, at the least, "1-2".
     size_t MinBytesPerValue() const { return 2; }

@@ -251,6 +251,21 @@ private:
     bool ParseIndexLists(const Template& t, uint64_t count, size_t first)
     {
         for (uint64_t i = 0; i < count; ++i) {
+            if constexpr (requires(size_t used) { src_.ReadIndexLists(nullptr, 0, 0, 0, nullptr, used); }) {
+                // As many lists as the source takes quickly, straight into the room the values
+                // already have (no list may make them move).
+                const size_t base = doc_.values.size();
+                const size_t room = std::min<size_t>(doc_.values.capacity() - base, std::numeric_limits<uint32_t>::max() - 1 - base);
+                if (room > 1) {
+                    doc_.values.resize(base + room);
+                    size_t used = 0;
+                    i += src_.ReadIndexLists(doc_.values.data() + base, room, static_cast<size_t>(count - i),
+                        static_cast<uint32_t>(base), doc_.layout.data() + first + i, used);
+                    doc_.values.resize(base + used);
+                    if (i == count)
+                        break;
+                }
+            }
             doc_.layout[first + i] = static_cast<uint32_t>(doc_.values.size());
             if (!ParseValues(ValueType::DWord, 1, t, t.members[0]))
                 return false;

@@ -341,13 +341,14 @@ inline bool BlockDWord(const char* p, unsigned first, unsigned last, const Block
     return true;
 }
 
-// Takes up to n values from p block by block while the window lies before limit, and returns
-// how many it took; p is left after the last value taken, or at the first value it cannot take.
-template <bool kReals, class Take>
-inline size_t TakeBlocks(const char*& p, const char* limit, uint32_t* out, size_t n, Take take)
+// Calls visit(block, first, last, masks) for each value from p on, bytes first to last of the
+// block at block, in order, while the window lies before limit and until visit returns false
+// (then true). Otherwise p is left at the first value it did not visit, or past the blanks at
+// the end.
+template <bool kReals, class Visit>
+inline bool VisitBlocks(const char*& p, const char* limit, Visit visit)
 {
-    size_t i = 0;
-    while (i < n && p < limit) {
+    while (p < limit) {
         const BlockMasks m = MasksAt<kReals>(p);
         const uint64_t values = ~m.separators;
         // Where values begin (the byte before the block counts as a separator: blocks start at a
@@ -361,24 +362,36 @@ inline size_t TakeBlocks(const char*& p, const char* limit, uint32_t* out, size_
                 // The value runs on past the block: the next block starts with it, unless it
                 // fills this one.
                 next = p + first;
-                if (first == 0)
-                    return i;
                 break;
             }
-            const unsigned last = static_cast<unsigned>(std::countr_zero(ends));
-            if (!take(p, first, last, m, out[i])) {
-                p += first;
-                return i;
-            }
-            if (++i == n) {
-                p += last + 1;
-                return i;
-            }
+            if (!visit(p, first, static_cast<unsigned>(std::countr_zero(ends)), m))
+                return true;
             starts &= starts - 1;
             ends &= ends - 1;
         }
+        if (next == p)
+            return false;
         p = next;
     }
+    return false;
+}
+
+// Takes up to n values from p while the window lies before limit, and returns how many it took;
+// p is left after the last value taken, or at the first value it cannot take.
+template <bool kReals, class Take>
+inline size_t TakeBlocks(const char*& p, const char* limit, uint32_t* out, size_t n, Take take)
+{
+    size_t i = 0;
+    const char* stop = p;
+    if (n > 0 && VisitBlocks<kReals>(p, limit, [&](const char* block, unsigned first, unsigned last, const BlockMasks& m) {
+            if (!take(block, first, last, m, out[i])) {
+                stop = block + first;
+                return false;
+            }
+            stop = block + last + 1;
+            return ++i < n;
+        }))
+        p = stop;
     return i;
 }
 
@@ -606,6 +619,46 @@ size_t TextLexer::ReadDWordRun(uint32_t* out, size_t n)
         ++i;
     }
     return n;
+}
+
+size_t TextLexer::ReadIndexLists(uint32_t* out, size_t room, size_t lists, uint32_t base, uint32_t* firsts, size_t& used)
+{
+    const char* p = pos_;
+    const char* resume = p;    // after the last whole list
+    size_t done = 0;
+    size_t kept = 0;           // values of the whole lists
+    size_t at = 0;             // values written, the current list's included
+    uint32_t left = 0;         // indices of the current list still to come
+    bool inList = false;
+    if (lists > 0) {
+        VisitBlocks<false>(p, QuickLimit(), [&](const char* block, unsigned first, unsigned last, const BlockMasks& m) {
+            uint32_t value = 0;
+            if (!BlockDWord(block, first, last, m, value))
+                return false;
+            if (!inList) {
+                // The count and its indices must fit in the room.
+                if (value >= room - at)
+                    return false;
+                firsts[done] = base + static_cast<uint32_t>(at);
+                left = value;
+                inList = true;
+            } else {
+                --left;
+            }
+            out[at++] = value;
+            if (left == 0) {
+                inList = false;
+                kept = at;
+                resume = block + last + 1;
+                return ++done < lists;
+            }
+            return true;
+        });
+    }
+    // A list begun but not finished is read again the careful way.
+    pos_ = resume;
+    used = kept;
+    return done;
 }
 
 bool TextLexer::ReadNumber(int64_t& integer, double& real, bool& isReal)

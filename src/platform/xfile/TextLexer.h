@@ -70,6 +70,12 @@ public:
     // value it cannot take quickly and returns how many it read.
     size_t ReadFloatRun(uint32_t* out, size_t n);
     size_t ReadDWordRun(uint32_t* out, size_t n);
+    // Lists of DWORDs, each a count and that many values ("4; 0, 1, 2, 3;"), as the faces of a
+    // mesh: up to `lists` of them, each written to out as its count and its values, within room
+    // values in all; firsts[i] receives base plus where list i begins in out, used the values
+    // written. Stops before the first list it cannot take quickly and whole; returns how many
+    // lists it read.
+    size_t ReadIndexLists(uint32_t* out, size_t room, size_t lists, uint32_t base, uint32_t* firsts, size_t& used);
     // A number whose type the file does not say: real when written with a fraction or exponent.
     bool ReadNumber(int64_t& integer, double& real, bool& isReal);
     // A quoted string; "\\" and "\"" are the only escapes, other backslashes stay as written.

@@ -586,7 +586,7 @@ size_t TextLexer::ReadFloatRun(uint32_t* out, size_t n)
     size_t i = 0;
     while (i < n) {
         const char* p = pos_;
-        i += TakeBlocks<true>(p, limit, out + i, n - i, BlockFloat);
+        i += TakeBlocks<true>(p, limit, out + i, n - i, [](auto&&... a) { return BlockFloat(a...); });
         pos_ = p;
         if (i == n)
             break;
@@ -609,7 +609,7 @@ size_t TextLexer::ReadDWordRun(uint32_t* out, size_t n)
     size_t i = 0;
     while (i < n) {
         const char* p = pos_;
-        i += TakeBlocks<false>(p, limit, out + i, n - i, BlockDWord);
+        i += TakeBlocks<false>(p, limit, out + i, n - i, [](auto&&... a) { return BlockDWord(a...); });
         pos_ = p;
         if (i == n)
             break;

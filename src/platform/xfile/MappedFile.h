@@ -9,13 +9,16 @@
 
 namespace xfile {
 
-// The bytes of a file, for reading. On Linux the file is mapped, not copied: its pages are already
-// in the page cache, so a large file costs no new memory (making fresh pages is most of the system
-// time of a read). Elsewhere, and where mapping fails, the file is read into a buffer.
+// The bytes of a file, for reading. On Linux a file of up to kReadLimit bytes is read, when Read()
+// is called, into a buffer in huge pages: copying the pages costs less than touching each page of
+// a mapping the first time (on virtual machines several times less). A larger file is mapped, not
+// copied: its pages are already in the page cache, so it costs no new memory. Elsewhere, and
+// where that fails, the file is read into a buffer when it is opened.
 //
 // A mapped file that another program shortens while it is read would stop this program with a bus
 // error. Read() therefore reads under a guard: a page cut off the file reads as zeros instead, and
-// Shrank() says so afterwards, so that the caller can report the file as changed.
+// Shrank() says so afterwards, so that the caller can report the file as changed. A file read into
+// the buffer that comes up short of the size it had when opened counts as shortened too.
 class MappedFile {
 public:
     MappedFile() = default;
@@ -26,11 +29,16 @@ public:
     // The message names the file when it cannot be opened or read.
     Status Open(const std::string& path);
 
-    // Calls read(bytes) with the file's bytes under the guard; returns what read returns.
+    static constexpr size_t kReadLimit = size_t{512} << 20;
+
+    // Calls read(bytes) with the file's bytes under the guard; returns what read returns, or why
+    // the file could not be read.
     template <class ReadBytes>
-    auto Read(ReadBytes read)
+    Status Read(ReadBytes read)
     {
         Guard guard(*this);
+        if (Status s = Load(); !s)
+            return s;
         return read(Bytes());
     }
     bool Shrank() const { return shrank_; }
@@ -48,11 +56,15 @@ private:
     };
 
     std::string_view Bytes() const { return {data_, size_}; }
+    // Reads a file opened for reading into the buffer (nothing for one mapped or read already).
+    Status Load();
 
     const char* data_ = nullptr;
     size_t size_ = 0;
     bool mapped_ = false;
     bool shrank_ = false;
+    int fd_ = -1;          // a file left to Load(), of size_ bytes when it was opened
+    std::string path_;
     std::vector<char, UnsetArrayAllocator<char>> buffer_;
 };
 

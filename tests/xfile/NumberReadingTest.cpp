@@ -363,6 +363,39 @@ TEST(Numbers, AFileOnDiskReadsAsItsBytesDo)
     std::filesystem::remove(path);
 }
 
+TEST(Numbers, ALargeFileOnDiskReadsAndFailsAsItsBytesDo)
+{
+    // Long enough that the reader gives back the text it has passed while it reads: the values
+    // and the place an error names are those of the same bytes read from memory.
+    std::vector<std::string> values(1600000, "1.250000");
+    for (size_t i = 0; i < values.size(); i += 9973)
+        values[i] = "-7.5";
+    const std::filesystem::path path = std::filesystem::temp_directory_path()
+        / ("velmora-large-" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) + ".x");
+    for (const bool broken : {false, true}) {
+        SCOPED_TRACE(broken ? "broken near the end" : "whole");
+        if (broken)
+            values[values.size() - 1000] = "1.25x";
+        const std::string text = NumbersText(values, {"1"}, {"1"});
+        std::ofstream(path, std::ios::binary | std::ios::trunc) << text;
+        Document fromDisk;
+        Document fromMemory;
+        const Status disk = ReadXFileFromPath(path.string(), fromDisk);
+        const Status memory = ReadXFile(text, fromMemory);
+        ASSERT_EQ(disk.Message(), memory.Message());
+        ASSERT_EQ(static_cast<bool>(disk), !broken);
+        if (broken) {
+            EXPECT_NE(disk.Message().find("line 1599013, column 5: expected a number"), std::string::npos) << disk.Message();
+            continue;
+        }
+        const MemberRef f = fromDisk.TopLevel(0).Member("f");
+        ASSERT_EQ(f.Count(), values.size());
+        for (size_t i = 0; i < values.size(); i += 4999)
+            EXPECT_EQ(*f.Real(i), i % 9973 == 0 ? -7.5 : 1.25) << i;
+    }
+    std::filesystem::remove(path);
+}
+
 TEST(Numbers, AFileShortenedWhileItIsReadIsAnErrorNotACrash)
 {
     // Large enough to span many pages; it is cut to two pages after it was opened, so that the

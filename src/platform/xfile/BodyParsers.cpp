@@ -256,9 +256,10 @@ private:
 
 } // namespace
 
-Status ParseTextBody(std::string_view buffer, size_t start, DocumentData& doc)
+Status ParseTextBody(std::string_view buffer, size_t start, DocumentData& doc, std::function<void(const char* to)> release)
 {
     TextLexer lexer(buffer, start);
+    lexer.SetRelease(std::move(release));
     return BodyParser<TextLexer>(lexer, buffer.size(), doc).Parse();
 }
 

@@ -99,6 +99,25 @@ MappedFile::~MappedFile()
 #endif
 }
 
+void MappedFile::Release(const char* to)
+{
+#if defined(__linux__)
+    // Whole huge pages of a buffer the allocator mapped itself (see LargeArrayAllocator).
+    constexpr uintptr_t kHugePage = uintptr_t{2} << 20;
+    if (mapped_ || buffer_.size() < kHugePage || to <= buffer_.data() || to > buffer_.data() + buffer_.size())
+        return;
+    const auto from = reinterpret_cast<uintptr_t>(releasedTo_ ? releasedTo_ : buffer_.data());
+    const uintptr_t start = (from + kHugePage - 1) & ~(kHugePage - 1);
+    const uintptr_t end = reinterpret_cast<uintptr_t>(to) & ~(kHugePage - 1);
+    if (end <= start)
+        return;
+    madvise(reinterpret_cast<void*>(start), end - start, MADV_DONTNEED);
+    releasedTo_ = reinterpret_cast<const char*>(end);
+#else
+    (void)to;
+#endif
+}
+
 Status MappedFile::Load()
 {
 #if defined(__linux__)

@@ -42,6 +42,10 @@ public:
         return read(Bytes());
     }
     bool Shrank() const { return shrank_; }
+    // Gives the memory of the bytes before to back, in the buffer a file was read into (a large
+    // file's pages, freed as the reader passes them, make the pages of what it builds): the bytes
+    // there must not be read again.
+    void Release(const char* to);
 
 private:
     class Guard {
@@ -63,6 +67,7 @@ private:
     size_t size_ = 0;
     bool mapped_ = false;
     bool shrank_ = false;
+    const char* releasedTo_ = nullptr;
     int fd_ = -1;          // a file left to Load(), of size_ bytes when it was opened
     std::string path_;
     std::vector<char, UnsetArrayAllocator<char>> buffer_;

@@ -411,8 +411,45 @@ bool TextLexer::IsName(std::string_view text)
 
 TextLexer::TextLexer(std::string_view text, size_t start)
     : begin_(text.data()), pos_(text.data() + (start < text.size() ? start : text.size())),
-      end_(text.data() + text.size())
+      end_(text.data() + text.size()), released_(begin_), releasedLineStart_(begin_)
 {
+}
+
+void TextLexer::ReleaseBehind()
+{
+    // Given back in large steps, a good way behind: the lexer may still look at the bytes of the
+    // value it is reading.
+    constexpr size_t kStep = size_t{8} << 20;
+    constexpr size_t kMargin = size_t{1} << 20;
+    if (!release_ || static_cast<size_t>(pos_ - released_) < kStep + kMargin)
+        return;
+    const char* const to = pos_ - kMargin;
+    const char* p = released_;
+    size_t lines = 0;
+#if defined(__SSE2__)
+    // Counted in 16 byte lanes (each comparison adds 1 where it finds one), summed before a lane
+    // can overflow.
+    while (to - p >= 16) {
+        __m128i counts = _mm_setzero_si128();
+        for (int k = 0; k < 255 && to - p >= 16; ++k, p += 16) {
+            const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+            counts = _mm_sub_epi8(counts, _mm_cmpeq_epi8(v, _mm_set1_epi8('\n')));
+        }
+        const __m128i sums = _mm_sad_epu8(counts, _mm_setzero_si128());
+        lines += static_cast<size_t>(_mm_cvtsi128_si32(sums)) + static_cast<size_t>(_mm_extract_epi16(sums, 4));
+    }
+#endif
+    for (; p < to; ++p)
+        lines += *p == '\n' ? 1 : 0;
+    if (lines > 0) {
+        releasedLines_ += lines;
+        const char* lineStart = to;
+        while (lineStart[-1] != '\n')
+            --lineStart;
+        releasedLineStart_ = lineStart;
+    }
+    released_ = to;
+    release_(to);
 }
 
 void TextLexer::SkipComment()
@@ -582,6 +619,7 @@ const char* TextLexer::QuickLimit() const
 
 size_t TextLexer::ReadFloatRun(uint32_t* out, size_t n)
 {
+    ReleaseBehind();
     const char* const limit = QuickLimit();
     size_t i = 0;
     while (i < n) {
@@ -605,6 +643,7 @@ size_t TextLexer::ReadFloatRun(uint32_t* out, size_t n)
 
 size_t TextLexer::ReadDWordRun(uint32_t* out, size_t n)
 {
+    ReleaseBehind();
     const char* const limit = QuickLimit();
     size_t i = 0;
     while (i < n) {
@@ -623,6 +662,7 @@ size_t TextLexer::ReadDWordRun(uint32_t* out, size_t n)
 
 size_t TextLexer::ReadIndexLists(uint32_t* out, size_t room, size_t lists, uint32_t base, uint32_t* firsts, size_t& used)
 {
+    ReleaseBehind();
     const char* p = pos_;
     const char* resume = p;    // after the last whole list
     size_t done = 0;
@@ -817,9 +857,11 @@ std::string TextLexer::DescribeNext() const
 std::string TextLexer::Where(size_t offset) const
 {
     const char* target = begin_ + std::min(offset, static_cast<size_t>(end_ - begin_));
-    size_t line = 1;
-    const char* lineStart = begin_;
-    for (const char* p = begin_; p < target; ++p) {
+    if (target < released_)
+        return "byte " + std::to_string(offset + 1);
+    size_t line = 1 + releasedLines_;
+    const char* lineStart = releasedLineStart_;
+    for (const char* p = released_; p < target; ++p) {
         if (*p == '\n') {
             ++line;
             lineStart = p + 1;

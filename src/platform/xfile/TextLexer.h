@@ -4,6 +4,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <string_view>
 
@@ -101,6 +102,11 @@ public:
     uint32_t PendingValues() const { return 0; }
     std::string DescribeNext() const;
 
+    // Lets the lexer give back the bytes it has left behind, in a long buffer: release(to) is
+    // called now and then with a point well behind the reading position; the lexer reads nothing
+    // before it again (it counts their lines first, for Where()).
+    void SetRelease(std::function<void(const char* to)> release) { release_ = std::move(release); }
+
     // "line L, column C" of an offset in the buffer.
     std::string Where(size_t offset) const;
     std::string Where() const { return Where(Offset()); }
@@ -109,12 +115,18 @@ private:
     void SkipComment();
     // Where the value runs stop taking their quick steps (see TextLexer.cpp).
     const char* QuickLimit() const;
+    // Gives back the bytes well behind the reading position, when there are many (see SetRelease).
+    void ReleaseBehind();
     bool TakeKeyword(std::string_view keyword);
     bool ReadSpecialReal(double& out);
 
     const char* begin_;
     const char* pos_;
     const char* end_;
+    std::function<void(const char*)> release_;
+    const char* released_;           // bytes before this are given back
+    size_t releasedLines_ = 0;       // line breaks before released_
+    const char* releasedLineStart_;  // where the line holding released_ starts
 };
 
 } // namespace xfile

@@ -5,6 +5,7 @@
 #include "platform/xfile/BinaryLexer.h"
 #include "platform/xfile/MappedFile.h"
 #include "platform/xfile/XFileReader.h"
+#include "platform/xfile/XFileWriter.h"
 
 #include <gtest/gtest.h>
 
@@ -388,10 +389,20 @@ TEST(Numbers, ALargeFileOnDiskReadsAndFailsAsItsBytesDo)
             EXPECT_NE(disk.Message().find("line 1599013, column 5: expected a number"), std::string::npos) << disk.Message();
             continue;
         }
-        const MemberRef f = fromDisk.TopLevel(0).Member("f");
-        ASSERT_EQ(f.Count(), values.size());
-        for (size_t i = 0; i < values.size(); i += 4999)
-            EXPECT_EQ(*f.Real(i), i % 9973 == 0 ? -7.5 : 1.25) << i;
+        // The same document in the binary encoding, from disk.
+        WriteOptions options;
+        options.encoding = Encoding::Binary;
+        std::string binary;
+        ASSERT_TRUE(WriteXFile(fromMemory, options, binary));
+        std::ofstream(path, std::ios::binary | std::ios::trunc) << binary;
+        Document binaryFromDisk;
+        ASSERT_TRUE(ReadXFileFromPath(path.string(), binaryFromDisk));
+        for (const Document* doc : {&fromDisk, &binaryFromDisk}) {
+            const MemberRef f = doc->TopLevel(0).Member("f");
+            ASSERT_EQ(f.Count(), values.size());
+            for (size_t i = 0; i < values.size(); i += 4999)
+                EXPECT_EQ(*f.Real(i), i % 9973 == 0 ? -7.5 : 1.25) << i;
+        }
     }
     std::filesystem::remove(path);
 }

@@ -263,9 +263,10 @@ Status ParseTextBody(std::string_view buffer, size_t start, DocumentData& doc, s
     return BodyParser<TextLexer>(lexer, buffer.size(), doc).Parse();
 }
 
-Status ParseBinaryBody(std::string_view buffer, size_t start, DocumentData& doc)
+Status ParseBinaryBody(std::string_view buffer, size_t start, DocumentData& doc, std::function<void(const char* to)> release)
 {
     BinaryLexer lexer(buffer, start, doc.floatBits);
+    lexer.SetRelease(std::move(release));
     return BodyParser<BinaryLexer>(lexer, buffer.size(), doc).Parse();
 }
 

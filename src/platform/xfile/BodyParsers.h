@@ -13,9 +13,10 @@ namespace xfile {
 
 // buffer is the whole file (or the inflated data of a compressed one); reading starts at start.
 // The file's templates are registered in doc.templates as they come. release, when given, is told
-// of the text bytes the reader is done with (see TextLexer::SetRelease).
+// of the bytes the reader is done with (see TextLexer::SetRelease).
 [[nodiscard]] Status ParseTextBody(std::string_view buffer, size_t start, DocumentData& doc,
     std::function<void(const char* to)> release = {});
-[[nodiscard]] Status ParseBinaryBody(std::string_view buffer, size_t start, DocumentData& doc);
+[[nodiscard]] Status ParseBinaryBody(std::string_view buffer, size_t start, DocumentData& doc,
+    std::function<void(const char* to)> release = {});
 
 } // namespace xfile

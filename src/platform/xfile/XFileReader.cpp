@@ -41,7 +41,8 @@ Status Read(std::string_view bytes, Document& out, std::shared_ptr<const Templat
         if (!status)
             status = Status::Error("decompressed data, " + status.Message());
     } else {
-        status = text ? ParseTextBody(bytes, kHeaderSize, doc, std::move(release)) : ParseBinaryBody(bytes, kHeaderSize, doc);
+        status = text ? ParseTextBody(bytes, kHeaderSize, doc, std::move(release))
+                      : ParseBinaryBody(bytes, kHeaderSize, doc, std::move(release));
     }
     if (!status) {
         out = Document();
@@ -76,7 +77,7 @@ Status ReadXFileFromPath(const std::string& path, Document& out, std::shared_ptr
     MappedFile file;
     if (Status s = file.Open(path); !s)
         return s;
-    // The text read is given back as the reader passes it: the pages of the document come from it.
+    // The bytes read are given back as the reader passes them: the pages of the document come from it.
     const Status status = file.Read([&](std::string_view bytes) {
         return ReadCatchingMemory(bytes, out, std::move(templates), [&file](const char* to) { file.Release(to); });
     });

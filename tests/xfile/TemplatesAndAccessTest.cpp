@@ -8,6 +8,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <filesystem>
+#include <fstream>
 
 using namespace xfile;
 
@@ -301,4 +303,36 @@ TEST(Access, FaceListsReadAlikeHoweverTheyAreWrittenAndWhereverTheyFall)
         ASSERT_FALSE(s);
         EXPECT_NE(s.Message().find(b.message), std::string::npos) << s.Message();
     }
+}
+
+TEST(Access, AMeshOfManyFacesReadsWhole)
+{
+    // More faces than the reader takes in one go, one of them of a form it leaves to the careful
+    // way; read from disk, where the reader gives back the text it has passed.
+    const uint32_t faces = 150000;
+    std::string text = "xof 0303txt 0032\nMesh big {\n 4;\n 0;0;0;, 1;0;0;, 0;1;0;, 1;1;0;;\n " + std::to_string(faces) + ";\n";
+    for (uint32_t f = 0; f < faces; ++f)
+        text += (f == 100000 ? " 3;1,2,3.0" : " 3;" + std::to_string(f % 2) + "," + std::to_string(2 + f % 2) + ",3") + (f + 1 < faces ? ";,\n" : ";;\n");
+    text += " MeshTextureCoords {\n  4;\n  0;0;, 1;0;, 0;1;, 1;1;;\n }\n}\n" + std::string(64, ' ') + "\n";
+    const std::filesystem::path path = std::filesystem::temp_directory_path()
+        / ("velmora-faces-" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) + ".x");
+    std::ofstream(path, std::ios::binary) << text;
+    Document doc;
+    const Status read = ReadXFileFromPath(path.string(), doc);
+    std::filesystem::remove(path);
+    ASSERT_TRUE(read) << read.Message();
+    MeshData mesh;
+    const Status s = ExtractMesh(doc.TopLevel(0), mesh);
+    ASSERT_TRUE(s) << s.Message();
+    ASSERT_EQ(mesh.FaceCount(), faces);
+    ASSERT_EQ(mesh.faceIndices.size(), 3u * faces);
+    for (uint32_t f = 0; f < faces; f += 997) {
+        const uint32_t expected[] = {f == 100000 ? 1 : f % 2, f == 100000 ? 2 : 2 + f % 2, 3};
+        EXPECT_EQ(mesh.faceSizes[f], 3u);
+        EXPECT_EQ(mesh.faceIndices[3 * f], expected[0]) << f;
+        EXPECT_EQ(mesh.faceIndices[3 * f + 1], expected[1]) << f;
+        EXPECT_EQ(mesh.faceIndices[3 * f + 2], expected[2]) << f;
+    }
+    EXPECT_EQ(mesh.faceIndices[300000], 1u);
+    EXPECT_EQ(mesh.TextureCoordCount(), 4u);
 }

@@ -237,6 +237,9 @@ inline bool QuickDWord(const char*& p, const char* end, uint32_t& out)
 // the window lies in the buffer: the last values of a buffer go the careful way.
 constexpr size_t kBlock = 64;
 constexpr size_t kQuickWindow = kBlock + 16;
+// Values (or index lists) taken between two looks at whether bytes can be given back (see
+// TextLexer::SetRelease).
+constexpr size_t kReleaseChunk = size_t{1} << 16;
 
 struct BlockMasks {
     uint64_t separators = 0; // blanks, "," and ";"
@@ -293,10 +296,10 @@ inline uint32_t DigitsAt(const char* p, unsigned n)
 }
 
 // The value in bytes first to last of the block at p, when it is a FLOAT of the plain kind
-// "[-]digits[.digits]" with at most 8 digits on either side of the point. The digits make an
-// exact double, divided by an exact power of ten once, which rounds correctly; the float of that
-// double is the float nearest the text unless the double lies halfway between two floats (then
-// false, for the careful way).
+// "[-]digits[.digits]" with at most 8 digits on either side of the point and 15 in all. The
+// digits make an exact double, and the quotient by an exact power of ten, correctly rounded, has
+// as its float the float nearest the text unless it lies halfway between two floats (then false,
+// for the careful way).
 inline bool BlockFloat(const char* p, unsigned first, unsigned last, const BlockMasks& m, uint32_t& out)
 {
     static constexpr uint32_t kPowers[] = {1, 10, 100, 1000, 10000, 100000, 1000000, 10000000, 100000000};
@@ -619,15 +622,17 @@ const char* TextLexer::QuickLimit() const
 
 size_t TextLexer::ReadFloatRun(uint32_t* out, size_t n)
 {
-    ReleaseBehind();
     const char* const limit = QuickLimit();
     size_t i = 0;
     while (i < n) {
+        ReleaseBehind();
         const char* p = pos_;
-        i += TakeBlocks<true>(p, limit, out + i, n - i, [](auto&&... a) { return BlockFloat(a...); });
+        const size_t chunk = std::min(n - i, kReleaseChunk);
+        const size_t taken = TakeBlocks<true>(p, limit, out + i, chunk, [](auto&&... a) { return BlockFloat(a...); });
         pos_ = p;
-        if (i == n)
-            break;
+        i += taken;
+        if (taken == chunk)
+            continue;
         // Comments, the buffer's last bytes, and numbers of other forms.
         SkipSpaceAndSeparators();
         p = pos_;
@@ -643,15 +648,17 @@ size_t TextLexer::ReadFloatRun(uint32_t* out, size_t n)
 
 size_t TextLexer::ReadDWordRun(uint32_t* out, size_t n)
 {
-    ReleaseBehind();
     const char* const limit = QuickLimit();
     size_t i = 0;
     while (i < n) {
+        ReleaseBehind();
         const char* p = pos_;
-        i += TakeBlocks<false>(p, limit, out + i, n - i, [](auto&&... a) { return BlockDWord(a...); });
+        const size_t chunk = std::min(n - i, kReleaseChunk);
+        const size_t taken = TakeBlocks<false>(p, limit, out + i, chunk, [](auto&&... a) { return BlockDWord(a...); });
         pos_ = p;
-        if (i == n)
-            break;
+        i += taken;
+        if (taken == chunk)
+            continue;
         SkipSpaceAndSeparators();
         if (!QuickDWord(pos_, end_, out[i]))
             return i;
@@ -662,16 +669,19 @@ size_t TextLexer::ReadDWordRun(uint32_t* out, size_t n)
 
 size_t TextLexer::ReadIndexLists(uint32_t* out, size_t room, size_t lists, uint32_t base, uint32_t* firsts, size_t& used)
 {
-    ReleaseBehind();
-    const char* p = pos_;
-    const char* resume = p;    // after the last whole list
+    const char* const limit = QuickLimit();
     size_t done = 0;
-    size_t kept = 0;           // values of the whole lists
-    size_t at = 0;             // values written, the current list's included
-    uint32_t left = 0;         // indices of the current list still to come
+    size_t kept = 0;   // values of the whole lists
+    size_t at = 0;     // values written, the current list's included
+    uint32_t left = 0; // indices of the current list still to come
     bool inList = false;
-    if (lists > 0) {
-        VisitBlocks<false>(p, QuickLimit(), [&](const char* block, unsigned first, unsigned last, const BlockMasks& m) {
+    bool stopped = false;
+    while (!stopped && done < lists) {
+        ReleaseBehind();
+        const size_t chunkEnd = done + std::min(lists - done, kReleaseChunk);
+        const char* p = pos_;
+        const char* resume = p; // after the last whole list
+        stopped = !VisitBlocks<false>(p, limit, [&](const char* block, unsigned first, unsigned last, const BlockMasks& m) {
             uint32_t value = 0;
             if (!BlockDWord(block, first, last, m, value))
                 return false;
@@ -690,13 +700,15 @@ size_t TextLexer::ReadIndexLists(uint32_t* out, size_t room, size_t lists, uint3
                 inList = false;
                 kept = at;
                 resume = block + last + 1;
-                return ++done < lists;
+                return ++done < chunkEnd;
             }
             return true;
-        });
+        }) || done < chunkEnd;
+        // A list begun but not finished is read again the careful way.
+        pos_ = resume;
+        at = kept;
+        inList = false;
     }
-    // A list begun but not finished is read again the careful way.
-    pos_ = resume;
     used = kept;
     return done;
 }

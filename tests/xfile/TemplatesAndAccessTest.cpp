@@ -308,11 +308,11 @@ TEST(Access, FaceListsReadAlikeHoweverTheyAreWrittenAndWhereverTheyFall)
 TEST(Access, AMeshOfManyFacesReadsWhole)
 {
     // More faces than the reader takes in one go, one of them of a form it leaves to the careful
-    // way; read from disk, where the reader gives back the text it has passed.
+    // way and a long stretch of them each followed by a comment; read from disk.
     const uint32_t faces = 150000;
     std::string text = "xof 0303txt 0032\nMesh big {\n 4;\n 0;0;0;, 1;0;0;, 0;1;0;, 1;1;0;;\n " + std::to_string(faces) + ";\n";
     for (uint32_t f = 0; f < faces; ++f)
-        text += (f == 100000 ? " 3;1,2,3.0" : " 3;" + std::to_string(f % 2) + "," + std::to_string(2 + f % 2) + ",3") + (f + 1 < faces ? ";,\n" : ";;\n");
+        text += (f == 100000 ? " 3;1,2,3.0" : " 3;" + std::to_string(f % 2) + "," + std::to_string(2 + f % 2) + ",3") + (f + 1 < faces ? ";," : ";;") + (f >= 50000 && f < 70000 ? " # a comment\n" : "\n");
     text += " MeshTextureCoords {\n  4;\n  0;0;, 1;0;, 0;1;, 1;1;;\n }\n}\n" + std::string(64, ' ') + "\n";
     const std::filesystem::path path = std::filesystem::temp_directory_path()
         / ("velmora-faces-" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) + ".x");

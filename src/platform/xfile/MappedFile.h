@@ -11,9 +11,10 @@ namespace xfile {
 
 // The bytes of a file, for reading. On Linux a file of up to kReadLimit bytes is read, when Read()
 // is called, into a buffer in huge pages: copying the pages costs less than touching each page of
-// a mapping the first time (on virtual machines several times less). A larger file is mapped, not
-// copied: its pages are already in the page cache, so it costs no new memory. Elsewhere, and
-// where that fails, the file is read into a buffer when it is opened.
+// a mapping the first time (on a virtual machine, half as much), and the reader gives the buffer's
+// pages back as it passes them, to make the pages of the document (see Release). A larger file
+// is mapped, not copied: its pages are already in the page cache, so it costs no new memory.
+// Elsewhere, and where that fails, the file is read into a buffer when it is opened.
 //
 // A mapped file that another program shortens while it is read would stop this program with a bus
 // error. Read() therefore reads under a guard: a page cut off the file reads as zeros instead, and

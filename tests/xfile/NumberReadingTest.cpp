@@ -5,6 +5,7 @@
 #include "platform/xfile/BinaryLexer.h"
 #include "platform/xfile/MappedFile.h"
 #include "platform/xfile/XFileReader.h"
+#include "platform/xfile/XFileWriter.h"
 
 #include <gtest/gtest.h>
 
@@ -149,6 +150,50 @@ TEST(Numbers, ManyRandomNumbersReadAsStrtofAndStrtodReadThem)
     ASSERT_TRUE(ReadNumbers(NumbersText(texts, texts, {"1"}), read));
     ExpectLikeStrto(texts, read.floats, true);
     ExpectLikeStrto(texts, read.doubles, false);
+}
+
+TEST(Numbers, ListsReadTheSameWhateverStandsBetweenTheValuesAndWhereverTheyFall)
+{
+    // Long lists are read in blocks of bytes: values of the quick forms and of others, parted by
+    // every kind of separator, blank and comment, shifted a byte at a time so that each value
+    // and each gap falls on every place of a block and across the edge of one.
+    const std::vector<std::string> floats = {"-40.000000", "0.250000", "12345678.1234567", "1234567.12345678",
+        "123456789.5", "0.000000001", "-.5", "5.", "7", "-0", "1e3", "2.5E-3", "16777217", "0.1", "3.4028235e38",
+        "99999999.9999999", "-16777217.00001", "0.000000", "1234567890123456789012"};
+    const std::vector<std::string> dwords = {"0", "4", "700", "12345678", "123456789", "4294967295", "007", "1"};
+    const std::vector<std::string> gaps = {",", ";", ", ", ";,\n   ", "\t", "\r\n", " // 1.5, 2\n ", " # 9;\n",
+        std::string(70, ' ') + ",", ";;\n" + std::string(64, ' ')};
+    const auto list = [&](const std::vector<std::string>& values, size_t turn) {
+        std::string out;
+        for (size_t i = 0; i < values.size(); ++i) {
+            out += values[i];
+            // No separator before a minus sign, which starts a new value by itself.
+            const bool minusNext = i + 1 < values.size() && values[i + 1][0] == '-' && (i + turn) % 4 == 0;
+            out += minusNext ? "" : gaps[(i + turn) % gaps.size()];
+        }
+        return out;
+    };
+    for (size_t shift = 0; shift < 80; ++shift) {
+        SCOPED_TRACE("shifted by " + std::to_string(shift));
+        const size_t turn = shift % gaps.size();
+        const std::string text = std::string("xof 0303txt 0032\n") + kNumbersTemplate + "Numbers {" + std::string(shift, ' ')
+            + std::to_string(floats.size()) + ";" + list(floats, turn) + ";\n 1; 2.5;;\n " + std::to_string(dwords.size()) + ";"
+            + list(dwords, turn + 1) + ";\n}\n" + (shift % 2 ? "// " + std::string(100, '-') + "\n" : "");
+        NumbersRead read;
+        ASSERT_TRUE(ReadNumbers(text, read));
+        ExpectLikeStrto(floats, read.floats, true);
+        ASSERT_EQ(read.dwords.size(), dwords.size());
+        for (size_t i = 0; i < dwords.size(); ++i)
+            EXPECT_EQ(read.dwords[i], std::stoll(dwords[i])) << dwords[i];
+    }
+
+    // A value the reader cannot take in the middle of a long list is an error at its place.
+    std::vector<std::string> values(200, "1.500000");
+    values[150] = "1.5x";
+    Document doc;
+    const Status s = ReadXFile(NumbersText(values, {"1"}, {"1"}), doc);
+    ASSERT_FALSE(s);
+    EXPECT_NE(s.Message().find("line 163, column 4: expected a number (member f of Numbers)"), std::string::npos) << s.Message();
 }
 
 TEST(Numbers, SpecialFormsAndIntegersAreReadWhereverTheyStand)
@@ -316,6 +361,49 @@ TEST(Numbers, AFileOnDiskReadsAsItsBytesDo)
     const Status s = ReadXFileFromPath(path.string(), empty);
     EXPECT_FALSE(s);
     EXPECT_NE(s.Message().find("shorter than the 16-byte header"), std::string::npos) << s.Message();
+    std::filesystem::remove(path);
+}
+
+TEST(Numbers, ALargeFileOnDiskReadsAndFailsAsItsBytesDo)
+{
+    // Long enough that the reader gives back the text it has passed while it reads: the values
+    // and the place an error names are those of the same bytes read from memory.
+    std::vector<std::string> values(1600000, "1.250000");
+    for (size_t i = 0; i < values.size(); i += 9973)
+        values[i] = "-7.5";
+    const std::filesystem::path path = std::filesystem::temp_directory_path()
+        / ("velmora-large-" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) + ".x");
+    for (const bool broken : {false, true}) {
+        SCOPED_TRACE(broken ? "broken near the end" : "whole");
+        if (broken)
+            values[values.size() - 1000] = "1.25x";
+        const std::string text = NumbersText(values, {"1"}, {"1"});
+        std::ofstream(path, std::ios::binary | std::ios::trunc) << text;
+        Document fromDisk;
+        Document fromMemory;
+        const Status disk = ReadXFileFromPath(path.string(), fromDisk);
+        const Status memory = ReadXFile(text, fromMemory);
+        ASSERT_EQ(disk.Message(), memory.Message());
+        ASSERT_EQ(static_cast<bool>(disk), !broken);
+        if (broken) {
+            EXPECT_NE(disk.Message().find("line 1599013, column 5: expected a number"), std::string::npos) << disk.Message();
+            continue;
+        }
+        // The same document in the binary encoding, from disk.
+        WriteOptions options;
+        options.encoding = Encoding::Binary;
+        std::string binary;
+        ASSERT_TRUE(WriteXFile(fromMemory, options, binary));
+        std::ofstream(path, std::ios::binary | std::ios::trunc) << binary;
+        Document binaryFromDisk;
+        ASSERT_TRUE(ReadXFileFromPath(path.string(), binaryFromDisk));
+        for (const Document* doc : {&fromDisk, &binaryFromDisk}) {
+            const MemberRef f = doc->TopLevel(0).Member("f");
+            ASSERT_EQ(f.Count(), values.size());
+            for (size_t i = 0; i < values.size(); i += 4999)
+                EXPECT_EQ(*f.Real(i), i % 9973 == 0 ? -7.5 : 1.25) << i;
+        }
+    }
     std::filesystem::remove(path);
 }
 

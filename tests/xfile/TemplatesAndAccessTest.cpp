@@ -8,6 +8,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <filesystem>
+#include <fstream>
 
 using namespace xfile;
 
@@ -237,4 +239,100 @@ TEST(Access, MeshExtractionRefusesIndicesOutsideTheMesh)
     const Status s = ExtractMesh(doc.TopLevel(0), mesh);
     ASSERT_FALSE(s);
     EXPECT_NE(s.Message().find("Mesh bad: face 0 uses index 3 of 3"), std::string::npos) << s.Message();
+}
+
+TEST(Access, FaceListsReadAlikeHoweverTheyAreWrittenAndWhereverTheyFall)
+{
+    // Faces of every size (none too), parted by every kind of gap, with values of the forms the
+    // quick way leaves to the careful one, shifted a byte at a time across the reader's blocks.
+    const uint32_t vertexCount = 300;
+    const std::vector<uint32_t> sizeCycle = {3, 4, 0, 5, 1, 6, 4};
+    const std::vector<std::string> gaps = {",", ";", ", ", ";,\n  ", "\t", " // 7, 8;\n", std::string(70, ' ')};
+    MeshArray<uint32_t> sizes;
+    MeshArray<uint32_t> indices;
+    for (uint32_t f = 0; f < 120; ++f) {
+        sizes.push_back(sizeCycle[f % sizeCycle.size()]);
+        for (uint32_t k = 0; k < sizes.back(); ++k)
+            indices.push_back((f * 7 + k * 13) % vertexCount);
+    }
+    for (size_t shift = 0; shift < 70; shift += 3) {
+        SCOPED_TRACE("shifted by " + std::to_string(shift));
+        std::string text = "Mesh grid {" + std::string(shift, ' ') + std::to_string(vertexCount) + ";\n";
+        for (uint32_t v = 0; v < vertexCount; ++v)
+            text += "0;0;0;" + std::string(v + 1 < vertexCount ? "," : ";");
+        text += std::to_string(sizes.size()) + ";\n";
+        size_t at = 0;
+        for (size_t f = 0; f < sizes.size(); ++f) {
+            const std::string gap = gaps[(f + shift) % gaps.size()];
+            text += std::to_string(sizes[f]) + ";";
+            for (uint32_t k = 0; k < sizes[f]; ++k, ++at) {
+                std::string index = std::to_string(indices[at]);
+                if (f == 17 && k == 1)
+                    index = "0000000000" + index; // more digits than the quick way takes
+                if (f == 33 && k == 2)
+                    index += ".0"; // a whole number written as a real
+                text += index + (k + 1 < sizes[f] ? gap : ";");
+            }
+            text += f + 1 < sizes.size() ? "," + gap : ";";
+        }
+        text += "\n}\n" + std::string(shift % 2 ? 100 : 0, ' ');
+        const Document doc = Read(text);
+        MeshData mesh;
+        const Status s = ExtractMesh(doc.TopLevel(0), mesh);
+        ASSERT_TRUE(s) << s.Message();
+        EXPECT_EQ(mesh.faceSizes, sizes);
+        EXPECT_EQ(mesh.faceIndices, indices);
+    }
+
+    // Lists that cannot be read end in an error that says where, however long the file.
+    const std::string padding = "\n" + std::string(200, ' ') + "\n";
+    struct Broken {
+        const char* what;
+        std::string faces;
+        const char* message;
+    };
+    const std::vector<Broken> broken = {
+        {"an index that is no integer", "3; 0, 1, 2;, 3; 0, 1.5, 2;;", "line 5, column 20: expected an integer (member faceVertexIndices of MeshFace)"},
+        {"a count larger than the file", "3; 0, 1, 2;, 4000000000; 0, 1, 2;;", "values cannot fit in the rest of the file"},
+        {"a list left open", "3; 0, 1, 2;, 3; 0, 1", "expected an integer"},
+    };
+    for (const Broken& b : broken) {
+        SCOPED_TRACE(b.what);
+        Document doc;
+        const Status s = ReadXFile("xof 0303txt 0032\nMesh m { 3; 0;0;0;, 1;0;0;, 0;1;0;;\n2;" + padding + b.faces + padding, doc);
+        ASSERT_FALSE(s);
+        EXPECT_NE(s.Message().find(b.message), std::string::npos) << s.Message();
+    }
+}
+
+TEST(Access, AMeshOfManyFacesReadsWhole)
+{
+    // More faces than the reader takes in one go, one of them of a form it leaves to the careful
+    // way and a long stretch of them each followed by a comment; read from disk.
+    const uint32_t faces = 150000;
+    std::string text = "xof 0303txt 0032\nMesh big {\n 4;\n 0;0;0;, 1;0;0;, 0;1;0;, 1;1;0;;\n " + std::to_string(faces) + ";\n";
+    for (uint32_t f = 0; f < faces; ++f)
+        text += (f == 100000 ? " 3;1,2,3.0" : " 3;" + std::to_string(f % 2) + "," + std::to_string(2 + f % 2) + ",3") + (f + 1 < faces ? ";," : ";;") + (f >= 50000 && f < 70000 ? " # a comment\n" : "\n");
+    text += " MeshTextureCoords {\n  4;\n  0;0;, 1;0;, 0;1;, 1;1;;\n }\n}\n" + std::string(64, ' ') + "\n";
+    const std::filesystem::path path = std::filesystem::temp_directory_path()
+        / ("velmora-faces-" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) + ".x");
+    std::ofstream(path, std::ios::binary) << text;
+    Document doc;
+    const Status read = ReadXFileFromPath(path.string(), doc);
+    std::filesystem::remove(path);
+    ASSERT_TRUE(read) << read.Message();
+    MeshData mesh;
+    const Status s = ExtractMesh(doc.TopLevel(0), mesh);
+    ASSERT_TRUE(s) << s.Message();
+    ASSERT_EQ(mesh.FaceCount(), faces);
+    ASSERT_EQ(mesh.faceIndices.size(), 3u * faces);
+    for (uint32_t f = 0; f < faces; f += 997) {
+        const uint32_t expected[] = {f == 100000 ? 1 : f % 2, f == 100000 ? 2 : 2 + f % 2, 3};
+        EXPECT_EQ(mesh.faceSizes[f], 3u);
+        EXPECT_EQ(mesh.faceIndices[3 * f], expected[0]) << f;
+        EXPECT_EQ(mesh.faceIndices[3 * f + 1], expected[1]) << f;
+        EXPECT_EQ(mesh.faceIndices[3 * f + 2], expected[2]) << f;
+    }
+    EXPECT_EQ(mesh.faceIndices[300000], 1u);
+    EXPECT_EQ(mesh.TextureCoordCount(), 4u);
 }

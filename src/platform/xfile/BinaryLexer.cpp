@@ -183,6 +183,13 @@ bool BinaryLexer::OpenList()
 
 size_t BinaryLexer::ReadRun(ListKind kind, uint32_t* out, size_t n)
 {
+    // Bytes given back in large steps, a good way behind the values being read.
+    constexpr size_t kStep = size_t{8} << 20;
+    constexpr size_t kMargin = size_t{1} << 20;
+    if (release_ && pos_ - released_ >= kStep + kMargin) {
+        released_ = pos_ - kMargin;
+        release_(data_.data() + released_);
+    }
     size_t done = 0;
     while (done < n) {
         if (listLeft_ == 0 && !OpenList())

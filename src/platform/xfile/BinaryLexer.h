@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <cstring>
+#include <functional>
 #include <string>
 #include <string_view>
 
@@ -99,6 +100,10 @@ public:
     bool TakeCount(uint32_t& out) { return TakeRecord(kTokenInteger, [&] { return ReadDWord(out); }); }
     std::string DescribeNext() const;
 
+    // As TextLexer::SetRelease: release(to) is told now and then of a point well behind the
+    // reading position; nothing before it is read again.
+    void SetRelease(std::function<void(const char* to)> release) { release_ = std::move(release); }
+
 private:
     static uint16_t PunctToken(Punct p)
     {
@@ -138,6 +143,8 @@ private:
 
     std::string_view data_;
     size_t pos_;
+    std::function<void(const char*)> release_;
+    size_t released_ = 0;
     int floatBits_;
     ListKind list_ = ListKind::None;
     uint32_t listLeft_ = 0;

@@ -38,6 +38,10 @@ public:
     }
     size_t ReadFloatRun(uint32_t* out, size_t n) { return single_ ? lex_.ReadFloatRun(out, n) : 0; }
     size_t ReadDWordRun(uint32_t* out, size_t n) { return lex_.ReadDWordRun(out, n); }
+    size_t ReadIndexLists(uint32_t* out, size_t room, size_t lists, uint32_t base, uint32_t* firsts, size_t& used)
+    {
+        return lex_.ReadIndexLists(out, room, lists, base, firsts, used);
+    }
     size_t Remaining() const { return lex_.Remaining(); }
     // A value and what parts it from the next: "1," or, at the least, "1-2".
     size_t MinBytesPerValue() const { return 2; }
@@ -252,15 +256,17 @@ private:
 
 } // namespace
 
-Status ParseTextBody(std::string_view buffer, size_t start, DocumentData& doc)
+Status ParseTextBody(std::string_view buffer, size_t start, DocumentData& doc, std::function<void(const char* to)> release)
 {
     TextLexer lexer(buffer, start);
+    lexer.SetRelease(std::move(release));
     return BodyParser<TextLexer>(lexer, buffer.size(), doc).Parse();
 }
 
-Status ParseBinaryBody(std::string_view buffer, size_t start, DocumentData& doc)
+Status ParseBinaryBody(std::string_view buffer, size_t start, DocumentData& doc, std::function<void(const char* to)> release)
 {
     BinaryLexer lexer(buffer, start, doc.floatBits);
+    lexer.SetRelease(std::move(release));
     return BodyParser<BinaryLexer>(lexer, buffer.size(), doc).Parse();
 }
 

@@ -6,13 +6,17 @@
 #include "platform/xfile/DocumentData.h"
 #include "platform/xfile/Status.h"
 
+#include <functional>
 #include <string_view>
 
 namespace xfile {
 
 // buffer is the whole file (or the inflated data of a compressed one); reading starts at start.
-// The file's templates are registered in doc.templates as they come.
-[[nodiscard]] Status ParseTextBody(std::string_view buffer, size_t start, DocumentData& doc);
-[[nodiscard]] Status ParseBinaryBody(std::string_view buffer, size_t start, DocumentData& doc);
+// The file's templates are registered in doc.templates as they come. release, when given, is told
+// of the bytes the reader is done with (see TextLexer::SetRelease).
+[[nodiscard]] Status ParseTextBody(std::string_view buffer, size_t start, DocumentData& doc,
+    std::function<void(const char* to)> release = {});
+[[nodiscard]] Status ParseBinaryBody(std::string_view buffer, size_t start, DocumentData& doc,
+    std::function<void(const char* to)> release = {});
 
 } // namespace xfile

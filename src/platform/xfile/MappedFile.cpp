@@ -6,6 +6,7 @@
 #include <new>
 
 #if defined(__linux__)
+#include <cerrno>
 #include <csignal>
 #include <cstdint>
 #include <fcntl.h>
@@ -93,6 +94,66 @@ MappedFile::~MappedFile()
 #if defined(__linux__)
     if (mapped_)
         munmap(const_cast<char*>(data_), size_);
+    if (fd_ >= 0)
+        ::close(fd_);
+#endif
+}
+
+void MappedFile::Release(const char* to)
+{
+#if defined(__linux__)
+    // Whole huge pages of a buffer the allocator mapped itself (see LargeArrayAllocator).
+    constexpr uintptr_t kHugePage = uintptr_t{2} << 20;
+    if (mapped_ || buffer_.size() < kHugePage || to <= buffer_.data() || to > buffer_.data() + buffer_.size())
+        return;
+    const auto from = reinterpret_cast<uintptr_t>(releasedTo_ ? releasedTo_ : buffer_.data());
+    const uintptr_t start = (from + kHugePage - 1) & ~(kHugePage - 1);
+    const uintptr_t end = reinterpret_cast<uintptr_t>(to) & ~(kHugePage - 1);
+    if (end <= start)
+        return;
+    madvise(reinterpret_cast<void*>(start), end - start, MADV_DONTNEED);
+    releasedTo_ = reinterpret_cast<const char*>(end);
+#else
+    (void)to;
+#endif
+}
+
+Status MappedFile::Load()
+{
+#if defined(__linux__)
+    if (fd_ < 0)
+        return Status::Ok();
+    const int fd = fd_;
+    fd_ = -1;
+    const size_t expected = size_;
+    Status status;
+    try {
+        buffer_.resize(expected);
+        size_t got = 0;
+        while (got < expected) {
+            const ssize_t n = ::read(fd, buffer_.data() + got, expected - got);
+            if (n < 0 && errno == EINTR)
+                continue;
+            if (n < 0) {
+                status = Status::Error("cannot read " + path_);
+                break;
+            }
+            if (n == 0)
+                break;
+            got += static_cast<size_t>(n);
+        }
+        // A file that shrank since it was opened is read as far as it goes, and said to have shrunk.
+        buffer_.resize(got);
+        shrank_ = got < expected;
+    } catch (const std::bad_alloc&) {
+        status = Status::Error("not enough memory to read " + path_);
+    }
+    ::close(fd);
+    data_ = buffer_.data();
+    size_ = buffer_.size();
+    return status;
+#else
+    return Status::Ok();
 #endif
 }
 
@@ -108,6 +169,12 @@ Status MappedFile::Open(const std::string& path)
     struct stat info {};
     if (fstat(fd, &info) == 0 && S_ISREG(info.st_mode) && info.st_size > 0) {
         const size_t size = static_cast<size_t>(info.st_size);
+        if (size <= kReadLimit) {
+            fd_ = fd;
+            size_ = size;
+            path_ = path;
+            return Status::Ok();
+        }
         void* p = mmap(nullptr, size, PROT_READ, MAP_PRIVATE | MAP_POPULATE, fd, 0);
         if (p != MAP_FAILED) {
             ::close(fd);

@@ -250,12 +250,39 @@ private:
 
     bool ParseIndexLists(const Template& t, uint64_t count, size_t first)
     {
-        for (uint64_t i = 0; i < count; ++i) {
+        // Lists the source is asked to take quickly at once: more while they come quickly, few
+        // again after one it could not take, so that making room for them never costs more than
+        // reading them.
+        constexpr size_t kFewLists = 64;
+        size_t ask = kFewLists;
+        for (uint64_t i = 0; i < count;) {
+            if constexpr (requires(size_t used) { src_.ReadIndexLists(nullptr, 0, 0, 0, nullptr, used); }) {
+                // Straight into the room the values already have (no list may make them move),
+                // as much of it as so many lists of a few indices take.
+                const size_t base = doc_.values.size();
+                const size_t lists = static_cast<size_t>(std::min<uint64_t>(count - i, ask));
+                const size_t room = std::min<size_t>({doc_.values.capacity() - base, 16 * lists + 64,
+                    std::numeric_limits<uint32_t>::max() - 1 - base});
+                if (room > 1) {
+                    doc_.values.resize(base + room);
+                    size_t used = 0;
+                    const size_t read = src_.ReadIndexLists(doc_.values.data() + base, room, lists, static_cast<uint32_t>(base),
+                        doc_.layout.data() + first + i, used);
+                    doc_.values.resize(base + used);
+                    i += read;
+                    if (read == lists) {
+                        ask = std::min<size_t>(2 * ask, size_t{1} << 20);
+                        continue;
+                    }
+                    ask = kFewLists;
+                }
+            }
             doc_.layout[first + i] = static_cast<uint32_t>(doc_.values.size());
             if (!ParseValues(ValueType::DWord, 1, t, t.members[0]))
                 return false;
             if (!ParseValues(ValueType::DWord, doc_.values.back(), t, t.members[1]))
                 return false;
+            ++i;
         }
         return true;
     }

@@ -10,6 +10,10 @@
 #include <cstring>
 #include <limits>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace xfile {
 
 namespace {
@@ -91,6 +95,15 @@ struct DecimalParts {
     bool negative = false;
 };
 
+// The number written by eight digits, given as the bytes minus '0' in text order (the first
+// digit in the lowest byte), combined two, four, then eight at a time.
+inline uint32_t EightDigits(uint64_t v)
+{
+    v = v * 10 + (v >> 8);
+    v = (((v & 0x000000FF000000FFull) * 0x000F424000000064ull) + (((v >> 16) & 0x000000FF000000FFull) * 0x0000271000000001ull)) >> 32;
+    return static_cast<uint32_t>(v);
+}
+
 // Appends the decimal digits at q to value (which wraps when they are many: callers count them)
 // and returns how many there were. Eight at a time where eight bytes are left, without a branch
 // per digit.
@@ -108,11 +121,7 @@ inline size_t TakeDigits(const char*& q, const char* end, uint64_t& value)
             const int n = other ? std::countr_zero(other) / 8 : 8;
             if (n == 0)
                 return total;
-            // The n digits with zeros before them, combined two, four, then eight at a time.
-            uint64_t v = t << (8 * (8 - n));
-            v = v * 10 + (v >> 8);
-            v = (((v & 0x000000FF000000FFull) * 0x000F424000000064ull) + (((v >> 16) & 0x000000FF000000FFull) * 0x0000271000000001ull)) >> 32;
-            value = value * kPowers[n] + static_cast<uint32_t>(v);
+            value = value * kPowers[n] + EightDigits(t << (8 * (8 - n)));
             q += n;
             total += static_cast<size_t>(n);
             if (n < 8)
@@ -219,6 +228,176 @@ inline bool QuickDWord(const char*& p, const char* end, uint32_t& out)
     return true;
 }
 
+// The value runs below take values a block of 64 bytes at a time: one pass over the block marks
+// its separators, digits, points and minus signs as bits, and every value between separators is
+// then read from those bits and the bytes, without a byte-by-byte walk whose every step waits
+// for the one before. A value of any other form (a comment, an exponent, "1.#INF", more digits,
+// a value that runs past the block) is left to the careful way, one value at a time. The quick
+// way reads a window of bytes ahead without checking each against the end, so it runs only while
+// the window lies in the buffer: the last values of a buffer go the careful way.
+constexpr size_t kBlock = 64;
+constexpr size_t kQuickWindow = kBlock + 16;
+// Values (or index lists) taken between two looks at whether bytes can be given back (see
+// TextLexer::SetRelease).
+constexpr size_t kReleaseChunk = size_t{1} << 16;
+
+struct BlockMasks {
+    uint64_t separators = 0; // blanks, "," and ";"
+    uint64_t digits = 0;
+    uint64_t points = 0;
+    uint64_t minus = 0;
+};
+
+// The masks of the 64 bytes at p (bit k for byte k); points and minus signs only when asked.
+template <bool kReals>
+inline BlockMasks MasksAt(const char* p)
+{
+    BlockMasks m;
+#if defined(__SSE2__)
+    for (unsigned k = 0; k < kBlock; k += 16) {
+        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + k));
+        __m128i s = _mm_or_si128(_mm_cmpeq_epi8(v, _mm_set1_epi8(' ')), _mm_cmpeq_epi8(v, _mm_set1_epi8('\n')));
+        s = _mm_or_si128(s, _mm_or_si128(_mm_cmpeq_epi8(v, _mm_set1_epi8(',')), _mm_cmpeq_epi8(v, _mm_set1_epi8(';'))));
+        s = _mm_or_si128(s, _mm_or_si128(_mm_cmpeq_epi8(v, _mm_set1_epi8('\r')), _mm_cmpeq_epi8(v, _mm_set1_epi8('\t'))));
+        const __m128i t = _mm_sub_epi8(v, _mm_set1_epi8('0'));
+        const __m128i d = _mm_cmpeq_epi8(_mm_min_epu8(t, _mm_set1_epi8(9)), t);
+        m.separators |= uint64_t{static_cast<uint16_t>(_mm_movemask_epi8(s))} << k;
+        m.digits |= uint64_t{static_cast<uint16_t>(_mm_movemask_epi8(d))} << k;
+        if constexpr (kReals) {
+            m.points |= uint64_t{static_cast<uint16_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(v, _mm_set1_epi8('.'))))} << k;
+            m.minus |= uint64_t{static_cast<uint16_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(v, _mm_set1_epi8('-'))))} << k;
+        }
+    }
+#else
+    for (unsigned k = 0; k < kBlock; ++k) {
+        const char c = p[k];
+        const uint64_t bit = uint64_t{1} << k;
+        if (c == ' ' || c == '\n' || c == ',' || c == ';' || c == '\r' || c == '\t')
+            m.separators |= bit;
+        if (static_cast<unsigned>(c - '0') <= 9)
+            m.digits |= bit;
+        if (kReals && c == '.')
+            m.points |= bit;
+        if (kReals && c == '-')
+            m.minus |= bit;
+    }
+#endif
+    return m;
+}
+
+// The value of the n digits (0 to 8) at p; the 8 bytes at p must be readable.
+inline uint32_t DigitsAt(const char* p, unsigned n)
+{
+    uint64_t word = 0;
+    std::memcpy(&word, p, 8);
+    if constexpr (std::endian::native == std::endian::big)
+        word = __builtin_bswap64(word);
+    return n == 0 ? 0 : EightDigits((word ^ 0x3030303030303030ull) << (8 * (8 - n)));
+}
+
+// The value in bytes first to last of the block at p, when it is a FLOAT of the plain kind
+// "[-]digits[.digits]" with at most 8 digits on either side of the point and 15 in all. The
+// digits make an exact double, and the quotient by an exact power of ten, correctly rounded, has
+// as its float the float nearest the text unless it lies halfway between two floats (then false,
+// for the careful way).
+inline bool BlockFloat(const char* p, unsigned first, unsigned last, const BlockMasks& m, uint32_t& out)
+{
+    static constexpr uint32_t kPowers[] = {1, 10, 100, 1000, 10000, 100000, 1000000, 10000000, 100000000};
+    static constexpr double kRealPowers[] = {1e0, 1e1, 1e2, 1e3, 1e4, 1e5, 1e6, 1e7, 1e8};
+    static constexpr double kInversePowers[] = {1e0, 1e-1, 1e-2, 1e-3, 1e-4, 1e-5, 1e-6, 1e-7, 1e-8};
+    const uint64_t bytes = (~uint64_t{0} >> (63 - last)) & (~uint64_t{0} << first);
+    const uint64_t sign = m.minus & (uint64_t{1} << first);
+    const uint64_t point = m.points & bytes;
+    if ((bytes & ~(m.digits | point | sign)) != 0 || (point & (point - 1)) != 0)
+        return false;
+    const unsigned start = first + (sign ? 1 : 0);
+    const unsigned at = point ? static_cast<unsigned>(std::countr_zero(point)) : last + 1;
+    const unsigned whole = at - start;
+    const unsigned fraction = point ? last - at : 0;
+    // Up to 15 digits in all: below 2^53, an exact double.
+    if (whole > 8 || fraction > 8 || whole + fraction - 1 >= 15)
+        return false;
+    const int64_t digits = int64_t{DigitsAt(p + start, whole)} * kPowers[fraction] + DigitsAt(p + at + 1, fraction);
+    // Multiplying by the nearest double of 10^-fraction is quicker than dividing and lands within
+    // two units of the last place of the exact quotient (one rounding each for the factor and the
+    // product), so its float is the float nearest the text unless a point halfway between two
+    // floats lies that close (four units, to spare): then the division decides, and an exact
+    // halfway point is left to the careful way.
+    double d = static_cast<double>(digits) * kInversePowers[fraction];
+    if (((std::bit_cast<uint64_t>(d) + 4 - (uint64_t{1} << 28)) & ((uint64_t{1} << 29) - 1)) <= 8) {
+        d = static_cast<double>(digits) / kRealPowers[fraction];
+        if ((std::bit_cast<uint64_t>(d) & ((uint64_t{1} << 29) - 1)) == (uint64_t{1} << 28))
+            return false;
+    }
+    const float f = static_cast<float>(d);
+    out = std::bit_cast<uint32_t>(sign ? -f : f);
+    return true;
+}
+
+// The value in bytes first to last of the block at p, when it is a DWORD of at most 8 digits.
+inline bool BlockDWord(const char* p, unsigned first, unsigned last, const BlockMasks& m, uint32_t& out)
+{
+    const uint64_t bytes = (~uint64_t{0} >> (63 - last)) & (~uint64_t{0} << first);
+    if ((bytes & ~m.digits) != 0 || last - first >= 8)
+        return false;
+    out = DigitsAt(p + first, last - first + 1);
+    return true;
+}
+
+// Calls visit(block, first, last, masks) for each value from p on, bytes first to last of the
+// block at block, in order, while the window lies before limit and until visit returns false
+// (then true). Otherwise p is left at the first value it did not visit, or past the blanks at
+// the end.
+template <bool kReals, class Visit>
+inline bool VisitBlocks(const char*& p, const char* limit, Visit visit)
+{
+    while (p < limit) {
+        const BlockMasks m = MasksAt<kReals>(p);
+        const uint64_t values = ~m.separators;
+        // Where values begin (the byte before the block counts as a separator: blocks start at a
+        // value or a separator) and where they end with a separator after them in the block.
+        uint64_t starts = values & ~(values << 1);
+        uint64_t ends = values & ~(values >> 1) & ~(uint64_t{1} << 63);
+        const char* next = p + kBlock;
+        while (starts != 0) {
+            const unsigned first = static_cast<unsigned>(std::countr_zero(starts));
+            if (ends == 0) {
+                // The value runs on past the block: the next block starts with it, unless it
+                // fills this one.
+                next = p + first;
+                break;
+            }
+            if (!visit(p, first, static_cast<unsigned>(std::countr_zero(ends)), m))
+                return true;
+            starts &= starts - 1;
+            ends &= ends - 1;
+        }
+        if (next == p)
+            return false;
+        p = next;
+    }
+    return false;
+}
+
+// Takes up to n values from p while the window lies before limit, and returns how many it took;
+// p is left after the last value taken, or at the first value it cannot take.
+template <bool kReals, class Take>
+inline size_t TakeBlocks(const char*& p, const char* limit, uint32_t* out, size_t n, Take take)
+{
+    size_t i = 0;
+    const char* stop = p;
+    if (n > 0 && VisitBlocks<kReals>(p, limit, [&](const char* block, unsigned first, unsigned last, const BlockMasks& m) {
+            if (!take(block, first, last, m, out[i])) {
+                stop = block + first;
+                return false;
+            }
+            stop = block + last + 1;
+            return ++i < n;
+        }))
+        p = stop;
+    return i;
+}
+
 } // namespace
 
 bool TextLexer::IsIdentifier(std::string_view text)
@@ -235,8 +414,45 @@ bool TextLexer::IsName(std::string_view text)
 
 TextLexer::TextLexer(std::string_view text, size_t start)
     : begin_(text.data()), pos_(text.data() + (start < text.size() ? start : text.size())),
-      end_(text.data() + text.size())
+      end_(text.data() + text.size()), released_(begin_), releasedLineStart_(begin_)
 {
+}
+
+void TextLexer::ReleaseBehind()
+{
+    // Given back in large steps, a good way behind: the lexer may still look at the bytes of the
+    // value it is reading.
+    constexpr size_t kStep = size_t{8} << 20;
+    constexpr size_t kMargin = size_t{1} << 20;
+    if (!release_ || static_cast<size_t>(pos_ - released_) < kStep + kMargin)
+        return;
+    const char* const to = pos_ - kMargin;
+    const char* p = released_;
+    size_t lines = 0;
+#if defined(__SSE2__)
+    // Counted in 16 byte lanes (each comparison adds 1 where it finds one), summed before a lane
+    // can overflow.
+    while (to - p >= 16) {
+        __m128i counts = _mm_setzero_si128();
+        for (int k = 0; k < 255 && to - p >= 16; ++k, p += 16) {
+            const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+            counts = _mm_sub_epi8(counts, _mm_cmpeq_epi8(v, _mm_set1_epi8('\n')));
+        }
+        const __m128i sums = _mm_sad_epu8(counts, _mm_setzero_si128());
+        lines += static_cast<size_t>(_mm_cvtsi128_si32(sums)) + static_cast<size_t>(_mm_extract_epi16(sums, 4));
+    }
+#endif
+    for (; p < to; ++p)
+        lines += *p == '\n' ? 1 : 0;
+    if (lines > 0) {
+        releasedLines_ += lines;
+        const char* lineStart = to;
+        while (lineStart[-1] != '\n')
+            --lineStart;
+        releasedLineStart_ = lineStart;
+    }
+    released_ = to;
+    release_(to);
 }
 
 void TextLexer::SkipComment()
@@ -399,16 +615,32 @@ bool TextLexer::ReadReal(double& out, bool single)
     return true;
 }
 
+const char* TextLexer::QuickLimit() const
+{
+    return static_cast<size_t>(end_ - begin_) > kQuickWindow ? end_ - kQuickWindow : begin_;
+}
+
 size_t TextLexer::ReadFloatRun(uint32_t* out, size_t n)
 {
-    for (size_t i = 0; i < n; ++i) {
-        SkipSpaceAndSeparators();
+    const char* const limit = QuickLimit();
+    size_t i = 0;
+    while (i < n) {
+        ReleaseBehind();
         const char* p = pos_;
+        const size_t chunk = std::min(n - i, kReleaseChunk);
+        const size_t taken = TakeBlocks<true>(p, limit, out + i, chunk, [](auto&&... a) { return BlockFloat(a...); });
+        pos_ = p;
+        i += taken;
+        if (taken == chunk)
+            continue;
+        // Comments, the buffer's last bytes, and numbers of other forms.
+        SkipSpaceAndSeparators();
+        p = pos_;
         DecimalParts parts;
         float f = 0;
         if (!QuickDecimal(p, end_, parts) || !QuickFloatOf(parts, f))
             return i;
-        out[i] = std::bit_cast<uint32_t>(f);
+        out[i++] = std::bit_cast<uint32_t>(f);
         pos_ = p;
     }
     return n;
@@ -416,12 +648,69 @@ size_t TextLexer::ReadFloatRun(uint32_t* out, size_t n)
 
 size_t TextLexer::ReadDWordRun(uint32_t* out, size_t n)
 {
-    for (size_t i = 0; i < n; ++i) {
+    const char* const limit = QuickLimit();
+    size_t i = 0;
+    while (i < n) {
+        ReleaseBehind();
+        const char* p = pos_;
+        const size_t chunk = std::min(n - i, kReleaseChunk);
+        const size_t taken = TakeBlocks<false>(p, limit, out + i, chunk, [](auto&&... a) { return BlockDWord(a...); });
+        pos_ = p;
+        i += taken;
+        if (taken == chunk)
+            continue;
         SkipSpaceAndSeparators();
         if (!QuickDWord(pos_, end_, out[i]))
             return i;
+        ++i;
     }
     return n;
+}
+
+size_t TextLexer::ReadIndexLists(uint32_t* out, size_t room, size_t lists, uint32_t base, uint32_t* firsts, size_t& used)
+{
+    const char* const limit = QuickLimit();
+    size_t done = 0;
+    size_t kept = 0;   // values of the whole lists
+    size_t at = 0;     // values written, the current list's included
+    uint32_t left = 0; // indices of the current list still to come
+    bool inList = false;
+    bool stopped = false;
+    while (!stopped && done < lists) {
+        ReleaseBehind();
+        const size_t chunkEnd = done + std::min(lists - done, kReleaseChunk);
+        const char* p = pos_;
+        const char* resume = p; // after the last whole list
+        stopped = !VisitBlocks<false>(p, limit, [&](const char* block, unsigned first, unsigned last, const BlockMasks& m) {
+            uint32_t value = 0;
+            if (!BlockDWord(block, first, last, m, value))
+                return false;
+            if (!inList) {
+                // The count and its indices must fit in the room.
+                if (value >= room - at)
+                    return false;
+                firsts[done] = base + static_cast<uint32_t>(at);
+                left = value;
+                inList = true;
+            } else {
+                --left;
+            }
+            out[at++] = value;
+            if (left == 0) {
+                inList = false;
+                kept = at;
+                resume = block + last + 1;
+                return ++done < chunkEnd;
+            }
+            return true;
+        }) || done < chunkEnd;
+        // A list begun but not finished is read again the careful way.
+        pos_ = resume;
+        at = kept;
+        inList = false;
+    }
+    used = kept;
+    return done;
 }
 
 bool TextLexer::ReadNumber(int64_t& integer, double& real, bool& isReal)
@@ -580,9 +869,11 @@ std::string TextLexer::DescribeNext() const
 std::string TextLexer::Where(size_t offset) const
 {
     const char* target = begin_ + std::min(offset, static_cast<size_t>(end_ - begin_));
-    size_t line = 1;
-    const char* lineStart = begin_;
-    for (const char* p = begin_; p < target; ++p) {
+    if (target < released_)
+        return "byte " + std::to_string(offset + 1);
+    size_t line = 1 + releasedLines_;
+    const char* lineStart = releasedLineStart_;
+    for (const char* p = released_; p < target; ++p) {
         if (*p == '\n') {
             ++line;
             lineStart = p + 1;

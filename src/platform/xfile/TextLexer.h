@@ -4,6 +4,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <string_view>
 
@@ -70,6 +71,12 @@ public:
     // value it cannot take quickly and returns how many it read.
     size_t ReadFloatRun(uint32_t* out, size_t n);
     size_t ReadDWordRun(uint32_t* out, size_t n);
+    // Lists of DWORDs, each a count and that many values ("4; 0, 1, 2, 3;"), as the faces of a
+    // mesh: up to `lists` of them, each written to out as its count and its values, within room
+    // values in all; firsts[i] receives base plus where list i begins in out, used the values
+    // written. Stops before the first list it cannot take quickly and whole; returns how many
+    // lists it read.
+    size_t ReadIndexLists(uint32_t* out, size_t room, size_t lists, uint32_t base, uint32_t* firsts, size_t& used);
     // A number whose type the file does not say: real when written with a fraction or exponent.
     bool ReadNumber(int64_t& integer, double& real, bool& isReal);
     // A quoted string; "\\" and "\"" are the only escapes, other backslashes stay as written.
@@ -95,18 +102,31 @@ public:
     uint32_t PendingValues() const { return 0; }
     std::string DescribeNext() const;
 
+    // Lets the lexer give back the bytes it has left behind, in a long buffer: release(to) is
+    // called now and then with a point well behind the reading position; the lexer reads nothing
+    // before it again (it counts their lines first, for Where()).
+    void SetRelease(std::function<void(const char* to)> release) { release_ = std::move(release); }
+
     // "line L, column C" of an offset in the buffer.
     std::string Where(size_t offset) const;
     std::string Where() const { return Where(Offset()); }
 
 private:
     void SkipComment();
+    // Where the value runs stop taking their quick steps (see TextLexer.cpp).
+    const char* QuickLimit() const;
+    // Gives back the bytes well behind the reading position, when there are many (see SetRelease).
+    void ReleaseBehind();
     bool TakeKeyword(std::string_view keyword);
     bool ReadSpecialReal(double& out);
 
     const char* begin_;
     const char* pos_;
     const char* end_;
+    std::function<void(const char*)> release_;
+    const char* released_;           // bytes before this are given back
+    size_t releasedLines_ = 0;       // line breaks before released_
+    const char* releasedLineStart_;  // where the line holding released_ starts
 };
 
 } // namespace xfile

@@ -7,6 +7,7 @@
 #include "platform/xfile/MappedFile.h"
 #include "platform/xfile/MsZip.h"
 
+#include <functional>
 #include <new>
 #include <vector>
 
@@ -14,7 +15,8 @@ namespace xfile {
 
 namespace {
 
-Status Read(std::string_view bytes, Document& out, std::shared_ptr<const TemplateRegistry> templates)
+Status Read(std::string_view bytes, Document& out, std::shared_ptr<const TemplateRegistry> templates,
+    std::function<void(const char*)> release = {})
 {
     out = Document();
     DocumentData& doc = out.Data();
@@ -39,7 +41,8 @@ Status Read(std::string_view bytes, Document& out, std::shared_ptr<const Templat
         if (!status)
             status = Status::Error("decompressed data, " + status.Message());
     } else {
-        status = text ? ParseTextBody(bytes, kHeaderSize, doc) : ParseBinaryBody(bytes, kHeaderSize, doc);
+        status = text ? ParseTextBody(bytes, kHeaderSize, doc, std::move(release))
+                      : ParseBinaryBody(bytes, kHeaderSize, doc, std::move(release));
     }
     if (!status) {
         out = Document();
@@ -49,18 +52,24 @@ Status Read(std::string_view bytes, Document& out, std::shared_ptr<const Templat
     return Status::Ok();
 }
 
-} // namespace
-
-Status ReadXFile(std::string_view bytes, Document& out, std::shared_ptr<const TemplateRegistry> templates)
+// Sizes are checked against the file before anything is allocated, so running out of memory only
+// happens when a large file meets a small machine.
+Status ReadCatchingMemory(std::string_view bytes, Document& out, std::shared_ptr<const TemplateRegistry> templates,
+    std::function<void(const char*)> release = {})
 {
-    // Sizes are checked against the file before anything is allocated, so this only happens when a
-    // large file meets a small machine.
     try {
-        return Read(bytes, out, std::move(templates));
+        return Read(bytes, out, std::move(templates), std::move(release));
     } catch (const std::bad_alloc&) {
         out = Document();
         return Status::Error("not enough memory to read the file");
     }
+}
+
+} // namespace
+
+Status ReadXFile(std::string_view bytes, Document& out, std::shared_ptr<const TemplateRegistry> templates)
+{
+    return ReadCatchingMemory(bytes, out, std::move(templates));
 }
 
 Status ReadXFileFromPath(const std::string& path, Document& out, std::shared_ptr<const TemplateRegistry> templates)
@@ -68,7 +77,10 @@ Status ReadXFileFromPath(const std::string& path, Document& out, std::shared_ptr
     MappedFile file;
     if (Status s = file.Open(path); !s)
         return s;
-    const Status status = file.Read([&](std::string_view bytes) { return ReadXFile(bytes, out, std::move(templates)); });
+    // The bytes read are given back as the reader passes them: the pages of the document come from it.
+    const Status status = file.Read([&](std::string_view bytes) {
+        return ReadCatchingMemory(bytes, out, std::move(templates), [&file](const char* to) { file.Release(to); });
+    });
     if (file.Shrank()) {
         out = Document();
         return Status::Error("cannot read " + path + ": it was shortened while it was read");

@@ -17,6 +17,7 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <QScopeGuard>
 #include <QTimer>
 #include <utility>
 
@@ -213,10 +214,14 @@ bool CVelmoraDlg::SaveFile(const QString& path, int filter)
 
 void CVelmoraDlg::OpenStartupFile(int triesLeft)
 {
+    bool tryingAgain = false;
+    // However it ends (opened, refused, nothing to open), the start is over unless it is tried again.
+    const auto over = qScopeGuard([&] { m_startupOver = m_startupOver || !tryingAgain; });
     if (m_startupFile.isEmpty() && !m_offerRecovery)
         return;
     if (!m_view || !m_view->SceneBuilt()) {
-        if (triesLeft > 0)
+        tryingAgain = triesLeft > 0;
+        if (tryingAgain)
             QTimer::singleShot(kStartupRetryMs, this, [this, triesLeft] { OpenStartupFile(triesLeft - 1); });
         return;
     }

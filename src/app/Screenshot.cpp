@@ -25,9 +25,10 @@ ScreenshotTaker::ScreenshotTaker(CVelmoraDlg& window, QString path)
 void ScreenshotTaker::Poll()
 {
     const CSceneView* view = m_window.m_view.get();
-    // The first frame drawn: the device hands each frame to its widget as it is drawn, and the
-    // grab paints the widget.
-    if (view && view->SceneBuilt() && view->FramesRendered() >= 1) {
+    // The first frame drawn once the file named at start is open (an open shows its progress
+    // window, whose events run this poll too): the device hands each frame to its widget as it is
+    // drawn, and the grab paints the widget.
+    if (view && view->SceneBuilt() && m_window.StartupOver() && view->FramesRendered() >= 1) {
         // Layouts still waiting (a list's scroll bars) are done first, as a paint would.
         QCoreApplication::sendPostedEvents();
         const QPixmap shot = m_window.grab();

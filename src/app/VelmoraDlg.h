@@ -67,6 +67,8 @@ public:
     // A file named on the command line, opened once the scene is up.
     void SetStartupFile(const QString& path) { m_startupFile = path; }
     const QString& StartupFile() const { return m_startupFile; }
+    // The file named at start (or the recovery offer) has been dealt with, opened or not.
+    bool StartupOver() const { return m_startupOver; }
 
     // The file commands (FileCommands.cpp). OpenFile opens `path` as the open dialog's filter
     // `filter` would (1 object file, 2 DirectX file); a failure is told in a message box and
@@ -196,4 +198,5 @@ private:
     ui::SystemMenu* m_systemMenu = nullptr;
     int m_destroyStepRuns = 0;
     QString m_startupFile;
+    bool m_startupOver = false;
 };

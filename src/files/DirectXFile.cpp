@@ -9,6 +9,7 @@
 #include "platform/xfile/AtomicFile.h"
 #include "platform/xfile/DocumentBuilder.h"
 #include "platform/xfile/MeshData.h"
+#include "platform/xfile/XFileReader.h"
 #include "platform/xfile/XFileWriter.h"
 
 #include <algorithm>
@@ -167,16 +168,21 @@ void DebugLine(const char* line)
 FileResult ReadXImport(const std::string& path, XImportImage& image, const OpenProgressReport& progress)
 {
     image = {};
-    FileResult r = ReadFileBytes(path, [&](std::string_view bytes) {
-        if (!OpenStage(&progress, 0.0, kOpenRead).Done())
-            return FileResult::Cancelled();
-        FileResult parsed = ParseXImport(bytes, image);
-        if (!parsed)
-            parsed.message = path + ": " + parsed.message;
-        return parsed;
-    });
+    // Read from the path: the reader gives the file's pages back as it passes them, and the
+    // document is made of them.
+    xfile::Document doc;
+    FileResult r = FileResult::Success();
+    if (const xfile::Status s = xfile::ReadXFileFromPath(path, doc); !s)
+        r = FileResult::Failure(s.Message());
+    else if (!OpenStage(&progress, 0.0, kOpenRead).Done())
+        return FileResult::Cancelled();
+    else
+        r = ImportOfDocument(doc, image);
     if (!r) {
         image = {};
+        // What the file says is wrong names the file; what kept it from being read names it already.
+        if (r.message.find(path) == std::string::npos)
+            r.message = path + ": " + r.message;
         return r;
     }
     image.sourceFolder = std::filesystem::path(path).parent_path().string();

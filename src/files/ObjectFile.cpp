@@ -62,9 +62,15 @@ FileResult ReadFileBytes(const std::string& path, const std::function<FileResult
         xfile::MappedFile file;
         if (const xfile::Status opened = file.Open(path); !opened)
             return FileResult::Failure(opened.Message());
-        FileResult result = file.Read(read);
+        FileResult result = FileResult::Success();
+        const xfile::Status loaded = file.Read([&](std::string_view bytes) {
+            result = read(bytes);
+            return xfile::Status::Ok();
+        });
         if (file.Shrank())
             return FileResult::Failure("cannot read " + path + ": it was shortened while it was read");
+        if (!loaded)
+            return FileResult::Failure(loaded.Message());
         return result;
     }
     // Empty, or a file that cannot tell its size: read to its end.

@@ -215,6 +215,12 @@ FileResult ParseXImport(std::string_view bytes, XImportImage& image)
     xfile::Document doc;
     if (const xfile::Status s = xfile::ReadXFile(bytes, doc); !s)
         return FileResult::Failure(s.Message());
+    return ImportOfDocument(doc, image);
+}
+
+FileResult ImportOfDocument(const xfile::Document& doc, XImportImage& image)
+{
+    image = {};
     XImportImage read;
     ImportReader reader(read);
     for (std::size_t i = 0; i < doc.TopLevelCount(); ++i) {

@@ -11,6 +11,10 @@
 #include <string_view>
 #include <vector>
 
+namespace xfile {
+class Document;
+}
+
 inline constexpr std::size_t kNoFrame = static_cast<std::size_t>(-1);
 using Matrix16 = std::array<float, 16>; // row by row, row vectors (v * M)
 inline constexpr Matrix16 kIdentity16 = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
@@ -40,6 +44,8 @@ struct XImportImage {
 
 // Reads a whole .x file (text, binary or compressed). All or nothing.
 FileResult ParseXImport(std::string_view bytes, XImportImage& image);
+// The same, from a document already read.
+FileResult ImportOfDocument(const xfile::Document& doc, XImportImage& image);
 
 // a * b: first a, then b (row vectors).
 Matrix16 MatrixProduct(const Matrix16& a, const Matrix16& b);

@@ -226,11 +226,18 @@ std::int16_t Snorm16(float x)
 // Writes the vertices one visual's faces contribute in a buffer's layout.
 class FaceWriter {
 public:
-    FaceWriter(const Visual& visual, std::uint32_t stride, bool normals, bool uvs)
+    // `everyFace`: the writer is to write all of the visual's faces (a build, not a patch), so
+    // each normal is packed once beforehand instead of once per corner that names it.
+    FaceWriter(const Visual& visual, std::uint32_t stride, bool normals, bool uvs, bool everyFace = false)
         : m_vertices(visual.Vertices()), m_normals(visual.Normals()), m_uvs(visual.TexCoords()),
           m_mode(ModeOf(visual.GetQuality())), m_flat((visual.GetQuality() & SHADE_MASK) == SHADE_FLAT),
           m_stride(stride), m_withNormals(normals), m_withUVs(uvs)
     {
+        if (everyFace && m_withNormals && !m_flat) {
+            m_packed.resize(m_normals.size());
+            for (std::size_t i = 0; i < m_normals.size(); ++i)
+                m_packed[i] = Packed(m_normals[i]);
+        }
     }
 
     // Writes `face` at `out`; returns the end of what was written.
@@ -245,9 +252,10 @@ public:
             std::memcpy(out + kColorOffset, rgba, 4);
             std::uint32_t at = kNormalOffset;
             if (m_withNormals) {
-                const Vector n = VectorNormalize(m_flat ? faceNormal : m_normals[corner.normal]);
-                const std::int16_t packed[4] = {Snorm16(n.x), Snorm16(n.y), Snorm16(n.z), 0};
-                std::memcpy(out + at, packed, 8);
+                const PackedNormal packed = m_flat            ? Packed(faceNormal)
+                                            : m_packed.empty() ? Packed(m_normals[corner.normal])
+                                                               : m_packed[corner.normal];
+                std::memcpy(out + at, packed.data(), 8);
                 at += 8;
             }
             if (m_withUVs)
@@ -273,7 +281,14 @@ public:
     }
 
 private:
-    static_assert(sizeof(Vector) == 12 && sizeof(TexCoord) == 8);
+    using PackedNormal = std::array<std::int16_t, 4>;
+    static PackedNormal Packed(const Vector& normal)
+    {
+        const Vector n = VectorNormalize(normal);
+        return {Snorm16(n.x), Snorm16(n.y), Snorm16(n.z), 0};
+    }
+    static_assert(sizeof(Vector) == 12 && sizeof(TexCoord) == 8 && sizeof(PackedNormal) == 8);
+    std::vector<PackedNormal> m_packed; // per normal, when packed beforehand
     const std::vector<Vector>& m_vertices;
     const std::vector<Vector>& m_normals;
     const std::vector<TexCoord>& m_uvs;
@@ -617,7 +632,7 @@ void Renderer::Build(GpuBuffer& buffer, std::span<const Visual* const> visuals, 
     if (members)
         members->clear();
     for (const Visual* visual : visuals) {
-        const FaceWriter writer(*visual, stride, layout.normals, layout.uvs);
+        const FaceWriter writer(*visual, stride, layout.normals, layout.uvs, true);
         GroupMember member{visual, visual->ChangeCount(), 0, 0, 0};
         bool first = true;
         const auto faceCount = static_cast<std::size_t>(visual->GetFaceCount());

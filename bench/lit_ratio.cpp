@@ -13,6 +13,7 @@
 //                                       the lit part alone
 #include "platform/rm/GlContext.h"
 #include "platform/rm/GlObject.h"
+#include "platform/rm/MarkerSet.h"
 #include "platform/rm/RM.h"
 #include "support/TestGraphics.h"
 
@@ -60,37 +61,21 @@ Sheet MakeSheet(int triangles)
     return s;
 }
 
-// A point marker as the editor makes one (see edit/Picking.cpp): eight triangles around p,
-// unlit, with an emissive material of its own.
-std::shared_ptr<rm::MeshBuilder> Marker(rm::Vector p, int index)
+// The markers of an opened model as the editor makes them (see edit/Picking.cpp): one row per
+// point of a marker set whose shape is eight triangles around the row's place, drawn unlit.
+std::shared_ptr<rm::MarkerSet> MarkerRows(std::vector<rm::Vector> places)
 {
-    static constexpr float kOffsets[4][3] = {{0.5f, 0.5f, -0.5f}, {-0.5f, 0.5f, -0.5f}, {0, 0, 0.5f}, {0, -0.5f, -0.5f}};
-    static constexpr std::uint32_t kTriangles[8][3] = {{0, 1, 2}, {0, 2, 3}, {0, 3, 1}, {1, 3, 2},
-                                                       {2, 1, 0}, {3, 2, 0}, {1, 3, 0}, {2, 3, 1}};
-    const rm::Vector normals[4] = {{-1, 0, 0}, {0, 1, 0}, {-0.5345225f, 0.8017837f, 0.2672612f}, {-0.5f, 0.8320503f, 0}};
-    rm::Vector vertices[4];
-    for (int i = 0; i < 4; ++i)
-        vertices[i] = {p.x + kOffsets[i][0], p.y + kOffsets[i][1], p.z + kOffsets[i][2]};
-    std::uint32_t faces[8 * 7 + 1];
-    std::size_t at = 0;
-    for (const auto& t : kTriangles) {
-        faces[at++] = 3;
-        for (const std::uint32_t c : t) {
-            faces[at++] = c;
-            faces[at++] = c;
-        }
-    }
-    faces[at] = 0;
-    auto marker = rm::MeshBuilder::Create();
-    (void)marker->AddFaces(vertices, normals, faces);
+    const rm::Vector corners[4] = {{0.5f, 0.5f, -0.5f}, {-0.5f, 0.5f, -0.5f}, {0, 0, 0.5f}, {0, -0.5f, -0.5f}};
+    const rm::MarkerSet::Triangle triangles[8] = {{0, 1, 2}, {0, 2, 3}, {0, 3, 1}, {1, 3, 2},
+                                                  {2, 1, 0}, {3, 2, 0}, {1, 3, 0}, {2, 3, 1}};
+    auto rows = rm::MarkerSet::Create(corners, triangles);
     auto material = rm::Material::Create(1.0f);
     material->SetAmbient(1, 1, 1);
     material->SetEmissive(1, 1, 1);
-    (void)marker->SetMaterial(material);
-    (void)marker->SetColor(0xFF0000FF);
-    (void)marker->SetQuality(rm::RENDER_UNLITFLAT);
-    marker->SetName(std::to_string(index));
-    return marker;
+    (void)rows->SetMaterial(material);
+    (void)rows->SetQuality(rm::RENDER_UNLITFLAT);
+    (void)rows->SetRows(std::move(places), 0xFF0000FF);
+    return rows;
 }
 
 struct Ours {
@@ -286,8 +271,11 @@ int main(int argc, char** argv)
         clock.start();
         auto holder = rm::Frame::Create(marked.root);
         const int side = int(std::ceil(std::sqrt(double(markers))));
+        std::vector<rm::Vector> places;
+        places.reserve(std::size_t(markers));
         for (int i = 0; i < markers; ++i)
-            holder->AddVisual(Marker({-40.0f + 80.0f * float(i % side) / float(side), 40.0f - 80.0f * float(i / side) / float(side), -3.0f}, i));
+            places.push_back({-40.0f + 80.0f * float(i % side) / float(side), 40.0f - 80.0f * float(i / side) / float(side), -3.0f});
+        holder->AddVisual(MarkerRows(std::move(places)));
         const double made = double(clock.nsecsElapsed()) / 1e6;
         clock.start();
         QRgb b = marked.Frame();

@@ -7,6 +7,8 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
+#include <cstdio>
+
 namespace {
 
 TEST(CommandLine, ReadsModesFilesAndMistakes)
@@ -79,6 +81,47 @@ TEST(Screenshot, WritesTheClientAreaWithTheViewAtTheTopLeft)
     EXPECT_GT(black, samples / 50);
     // The status area below is the dialog's own background, not the view's white.
     EXPECT_NE(shot.pixel(5, 356), qRgb(255, 255, 255));
+}
+
+// A grid of side x side points a quarter apart, in the lower left of the start view, one quad
+// between each four neighbours.
+void WriteGrid(const QString& path, int side)
+{
+    std::FILE* out = std::fopen(path.toLocal8Bit().constData(), "w");
+    ASSERT_NE(out, nullptr);
+    std::fprintf(out, "xof 0303txt 0032\nMesh grid {\n %d;\n", side * side);
+    for (int k = 0; k < side * side; ++k)
+        std::fprintf(out, " %f;%f;0.0;%s\n", -40.0 + 0.25 * (k % side), -40.0 + 0.25 * (k / side), k + 1 < side * side ? "," : ";");
+    const int quads = (side - 1) * (side - 1);
+    std::fprintf(out, " %d;\n", quads);
+    for (int q = 0; q < quads; ++q) {
+        const int a = q / (side - 1) * side + q % (side - 1);
+        std::fprintf(out, " 4;%d,%d,%d,%d;%s\n", a, a + side, a + side + 1, a + 1, q + 1 < quads ? "," : ";");
+    }
+    std::fprintf(out, "}\n");
+    std::fclose(out);
+}
+
+// The picture is taken once the file named with it is open (the open may come a retry later than
+// the first frame, and a long open's progress window runs the events that ask for the picture).
+TEST(Screenshot, ShowsTheModelOfTheFileNamed)
+{
+    if (!QFileInfo::exists(Program()))
+        GTEST_SKIP() << "velmora is not built";
+    QTemporaryDir dir;
+    const QString model = dir.filePath(QStringLiteral("grid.x"));
+    WriteGrid(model, 160);
+    ASSERT_FALSE(::testing::Test::HasFatalFailure());
+    const QString out = dir.filePath(QStringLiteral("shot.png"));
+    QProcess run;
+    run.start(Program(), { QStringLiteral("--screenshot"), out, model });
+    ASSERT_TRUE(run.waitForFinished(240000));
+    EXPECT_EQ(run.exitCode(), 0) << run.readAllStandardError().toStdString();
+    const QImage shot(out);
+    ASSERT_FALSE(shot.isNull());
+    // The grid's markers (blue) cover the lower left of the view.
+    EXPECT_EQ(shot.pixel(40, 300), qRgb(0, 0, 255));
+    EXPECT_EQ(shot.pixel(120, 220), qRgb(0, 0, 255));
 }
 
 TEST(Screenshot, FailsWithAMessageWhenTheFileCannotBeWritten)

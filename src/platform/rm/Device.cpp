@@ -150,7 +150,19 @@ Result Device::Update()
 {
     if (Failed(BindTarget()))
         return ERR_BADDEVICE;
+#if Q_BYTE_ORDER == Q_LITTLE_ENDIAN
+    // Read straight into the picture (BGRA bytes are ARGB32 in memory here, and the frame is
+    // opaque), then turned upright: GL's rows run bottom up. Two passes fewer than a read through
+    // the framebuffer object's own image and a conversion.
+    QImage image(m_fbo->width(), m_fbo->height(), QImage::Format_ARGB32);
+    QOpenGLFunctions_3_3_Core& gl = Context()->Gl();
+    gl.glPixelStorei(GL_PACK_ALIGNMENT, 4);
+    gl.glReadPixels(0, 0, image.width(), image.height(), GL_BGRA, GL_UNSIGNED_BYTE, image.bits());
+    image.mirror(false, true);
+    m_image = std::move(image);
+#else
     m_image = m_fbo->toImage(true).convertToFormat(QImage::Format_ARGB32);
+#endif
     if (auto* widget = qobject_cast<DeviceWidget*>(m_widget.data()))
         widget->SetImage(m_image);
     return OK;

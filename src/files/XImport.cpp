@@ -211,10 +211,11 @@ Vector ApplyMatrix(const Matrix16& m, Vector v, float w)
 
 FileResult ParseXImport(std::string_view bytes, XImportImage& image)
 {
-    image = {};
     xfile::Document doc;
-    if (const xfile::Status s = xfile::ReadXFile(bytes, doc); !s)
+    if (const xfile::Status s = xfile::ReadXFile(bytes, doc); !s) {
+        image = {};
         return FileResult::Failure(s.Message());
+    }
     return ImportOfDocument(doc, image);
 }
 

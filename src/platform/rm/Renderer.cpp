@@ -1109,6 +1109,30 @@ void ReplaceMembers(std::vector<Member>& members, const std::vector<std::uint32_
     members.insert(members.end(), added.begin(), added.end());
 }
 
+// The look of a batch, as KeyOf gives it for a face.
+template <class Batch>
+BatchKey KeyOfBatch(const Batch& b)
+{
+    return KeyOf(b.material.get(), b.texture.get(), b.translucent, b.mode, b.lit, b.smooth);
+}
+
+// `count` more vertices or indices from `first`, in the look `key` of face `look`: added to the last
+// batch when it ends at `first` in that look, else in a new batch. False when no batch may be added.
+template <class Batch>
+bool JoinBatch(std::vector<Batch>& batches, std::uint32_t first, std::uint32_t count, const BatchKey& key,
+               const FaceRecord& look)
+{
+    Batch* last = batches.empty() ? nullptr : &batches.back();
+    if (!last || last->first + last->count != first || KeyOfBatch(*last) != key) {
+        if (batches.size() >= kMaxBatches)
+            return false;
+        batches.push_back(Batch::For(look, first, std::get<0>(key), std::get<1>(key), std::get<2>(key)));
+        last = &batches.back();
+    }
+    last->count += count;
+    return true;
+}
+
 } // namespace
 
 bool Renderer::PatchIndexed(FrameGroup& group, std::span<const Visual* const> visuals)
@@ -1120,17 +1144,13 @@ bool Renderer::PatchIndexed(FrameGroup& group, std::span<const Visual* const> vi
         return false;
     if (rewrite.empty() && removed.empty() && appended.empty())
         return true;
-    const auto batchKey = [](const Batch& b) {
-        return KeyOf(b.material.get(), b.texture.get(), b.translucent, b.mode, b.lit, b.smooth);
-    };
-
     // Plan everything before anything is written: a changed member keeps its room and look.
     std::vector<IndexedShape> rewritten(rewrite.size());
     for (std::size_t r = 0; r < rewrite.size(); ++r) {
         const GroupMember& member = members[rewrite[r]];
         IndexedShape& shape = rewritten[r];
         if (!shape.Of(*member.visual) || shape.vertices != member.count || shape.indices != member.indexCount
-            || (shape.indices && batchKey(group.batches[member.batch]) != shape.key))
+            || (shape.indices && KeyOfBatch(group.batches[member.batch]) != shape.key))
             return false;
     }
     std::uint32_t dead = group.dead;
@@ -1147,15 +1167,8 @@ bool Renderer::PatchIndexed(FrameGroup& group, std::span<const Visual* const> vi
             return false;
         GroupMember member{visual, visual->ChangeCount(), used, shape.vertices, 0};
         if (shape.indices) {
-            Batch* last = batches.empty() ? nullptr : &batches.back();
-            if (!last || last->first + last->count != indexUsed || batchKey(*last) != shape.key) {
-                if (batches.size() >= kMaxBatches)
-                    return false;
-                const auto& k = shape.key;
-                batches.push_back(Batch::For(shape.look, indexUsed, std::get<0>(k), std::get<1>(k), std::get<2>(k)));
-                last = &batches.back();
-            }
-            last->count += shape.indices;
+            if (!JoinBatch(batches, indexUsed, shape.indices, shape.key, shape.look))
+                return false;
             member.batch = static_cast<std::uint32_t>(batches.size() - 1);
             member.indexFirst = indexUsed;
             member.indexCount = shape.indices;
@@ -1250,17 +1263,13 @@ bool Renderer::PatchGroup(FrameGroup& group, std::span<const Visual* const> visu
         }
         return true;
     };
-    const auto batchKey = [](const Batch& b) {
-        return KeyOf(b.material.get(), b.texture.get(), b.translucent, b.mode, b.lit, b.smooth);
-    };
-
     // Plan everything before anything is written.
     for (const std::uint32_t m : rewrite) {
         Need need;
         const GroupMember& member = members[m];
         if (member.count == kNone || !needOf(*member.visual, need) || need.count != member.count)
             return false;
-        if (need.count && batchKey(group.batches[member.batch]) != need.key)
+        if (need.count && KeyOfBatch(group.batches[member.batch]) != need.key)
             return false;
     }
     std::uint32_t dead = group.dead;
@@ -1281,15 +1290,8 @@ bool Renderer::PatchGroup(FrameGroup& group, std::span<const Visual* const> visu
         if (need.count) {
             if (need.count > group.capacity - used)
                 return false;
-            Batch* last = batches.empty() ? nullptr : &batches.back();
-            if (!last || last->first + last->count != used || batchKey(*last) != need.key) {
-                if (batches.size() >= kMaxBatches)
-                    return false;
-                const auto& k = need.key;
-                batches.push_back(Batch::For(need.look, used, std::get<0>(k), std::get<1>(k), std::get<2>(k)));
-                last = &batches.back();
-            }
-            last->count += need.count;
+            if (!JoinBatch(batches, used, need.count, need.key, need.look))
+                return false;
             member.batch = static_cast<std::uint32_t>(batches.size() - 1);
             used += need.count;
         }

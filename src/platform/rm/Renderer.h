@@ -75,12 +75,12 @@ private:
         Layout layout;
         std::uint32_t used = 0, capacity = 0; // in vertices
         Vector centre; // of the bounding box, in the frame's coordinates
-        // Drawn this many times (a marker set's rows), each copy reading its own row of `rows`.
+        // Drawn this many times (a marker set's rows), each copy reading its own row.
         std::uint32_t instances = 0;
-        GlObject rows;
     };
     // A marker set: its shape in `vbo` and `ebo`, a row per copy in `rows`.
     struct GpuMarkers : GpuBuffer {
+        GlObject rows;
         std::weak_ptr<const Visual> owner;
         std::uint64_t changes = 0;
         std::uint32_t rowCapacity = 0;

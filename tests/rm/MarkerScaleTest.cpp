@@ -465,6 +465,79 @@ TEST_F(MarkerRowsTest, PickedAndDrawnAsTheirMeshesAfterEveryKindOfEdit)
     EXPECT_TRUE(hits.empty());
 }
 
+// From outside, a marker's inward side lies behind its outward side, and the rows are drawn
+// without it; up close (the front plane cutting a marker, the eye inside one) the whole shape is
+// drawn. Either way the rows look as their meshes, pixel for pixel.
+TEST_F(MarkerRowsTest, SeenUpCloseAndFromAfarAsTheirMeshes)
+{
+    auto holder = Holder();
+    const auto rows = RowsOf(SheetRows(30, 30));
+    holder->AddVisual(rows);
+    const Vector centre = rows->Places()[400]; // the shape's corners average (0, 0.125, -0.25)
+    struct Case {
+        const char* name;
+        Vector eye; // from the row's place, in the holder's coordinates
+        float front;
+    };
+    const Case cases[] = {
+        {"afar", {0, 0.125f, -80}, 1.0f},
+        {"the front plane cuts a marker", {0, 0.125f, -1.25f}, 1.0f},
+        {"the eye inside a marker", {0, 0.125f, -0.25f}, 0.05f},
+        {"just clear of a marker", {0, 0.125f, -1.6f}, 1.0f},
+    };
+    for (const Case& c : cases) {
+        const Vector eye = holder->Transform({centre.x + c.eye.x, centre.y + c.eye.y, centre.z + c.eye.z});
+        ASSERT_EQ(camera->SetPosition(scene, eye.x, eye.y, eye.z), OK);
+        ASSERT_EQ(viewport->SetFront(c.front), OK);
+        const QImage drawn = RenderOnce();
+        scene->DeleteChild(holder);
+        const auto meshes = MeshesLike(*rows);
+        const QImage want = RenderOnce();
+        scene->DeleteChild(meshes);
+        scene->AddChild(holder);
+        int differ = 0, marked = 0;
+        for (int y = 0; y < want.height(); ++y)
+            for (int x = 0; x < want.width(); ++x) {
+                differ += drawn.pixel(x, y) != want.pixel(x, y);
+                marked += want.pixel(x, y) != 0xFFFFFFFFu;
+            }
+        EXPECT_EQ(differ, 0) << c.name;
+        EXPECT_GT(marked, 100) << c.name;
+    }
+}
+
+// The part of a shape seen from outside: the outward triangles of a closed convex shape whose
+// other triangles are those turned inwards; nothing for any other shape.
+TEST(MarkerRows, SeenFromOutsideOnlyForAClosedConvexShapeAndItsInside)
+{
+    const Vector tetra[4] = {{0.5f, 0.5f, -0.5f}, {-0.5f, 0.5f, -0.5f}, {0, 0, 0.5f}, {0, -0.5f, -0.5f}};
+    using T = MarkerSet::Triangle;
+    struct Case {
+        const char* name;
+        std::vector<T> triangles;
+        std::vector<std::uint32_t> seen;
+    };
+    const Case cases[] = {
+        {"both sides", {{0, 1, 2}, {0, 2, 3}, {0, 3, 1}, {1, 3, 2}, {2, 1, 0}, {3, 2, 0}, {1, 3, 0}, {2, 3, 1}}, {0, 1, 2, 3}},
+        {"inside first, turned", {{1, 0, 2}, {3, 1, 2}, {0, 3, 2}, {1, 3, 0}, {2, 0, 1}, {2, 1, 3}, {2, 3, 0}, {3, 1, 0}},
+         {4, 5, 6, 7}},
+        {"outside alone", {{0, 1, 2}, {0, 2, 3}, {0, 3, 1}, {1, 3, 2}}, {0, 1, 2, 3}},
+        {"open: a side missing", {{0, 1, 2}, {0, 2, 3}, {0, 3, 1}, {2, 1, 0}, {3, 2, 0}, {1, 3, 0}}, {}},
+        {"a triangle drawn twice", {{0, 1, 2}, {0, 2, 3}, {0, 3, 1}, {1, 3, 2}, {1, 3, 2}}, {}},
+        {"inside alone", {{2, 1, 0}, {3, 2, 0}, {1, 3, 0}, {2, 3, 1}}, {}},
+        {"a flat triangle", {{0, 1, 2}, {0, 2, 3}, {0, 3, 1}, {1, 3, 2}, {0, 0, 1}}, {}},
+    };
+    for (const Case& c : cases) {
+        const auto set = MarkerSet::Create(tetra, c.triangles);
+        ASSERT_TRUE(set) << c.name;
+        EXPECT_EQ(set->SeenFromOutside(), c.seen) << c.name;
+    }
+    // Closed but not convex: the base pushed in around a corner in its middle.
+    const Vector dented[5] = {tetra[0], tetra[1], tetra[2], tetra[3], {0, 0.17f, -0.2f}};
+    const std::vector<T> dent = {{0, 1, 2}, {0, 2, 3}, {1, 3, 2}, {0, 3, 4}, {3, 1, 4}, {1, 0, 4}};
+    EXPECT_EQ(MarkerSet::Create(dented, dent)->SeenFromOutside(), std::vector<std::uint32_t>{});
+}
+
 TEST(MarkerRows, RefusesWhatIsNotThereAndChangesNothing)
 {
     const Vector corners[2] = {{0, 0, 0}, {1, 0, 0}};

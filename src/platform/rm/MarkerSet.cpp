@@ -3,6 +3,8 @@
 #include "platform/rm/RayCast.h"
 
 #include <algorithm>
+#include <cmath>
+#include <map>
 
 namespace rm {
 namespace {
@@ -20,6 +22,70 @@ Box RowsAround(const Box& a, const Box& b)
             {std::max(a.max.x, b.max.x), std::max(a.max.y, b.max.y), std::max(a.max.z, b.max.z)}};
 }
 
+// The lowest and highest of dot(normal, p) over the box's corners.
+std::pair<float, float> SpanAlong(const Box& box, const Vector& normal)
+{
+    const auto along = [](float n, float lo, float hi) { return n >= 0 ? std::pair{n * lo, n * hi} : std::pair{n * hi, n * lo}; };
+    const auto [x0, x1] = along(normal.x, box.min.x, box.max.x);
+    const auto [y0, y1] = along(normal.y, box.min.y, box.max.y);
+    const auto [z0, z1] = along(normal.z, box.min.z, box.max.z);
+    return {x0 + y0 + z0, x1 + y1 + z1};
+}
+
+// See MarkerSet::SeenFromOutside. Front faces are clockwise seen from their front, so a
+// triangle (a, b, c) faces along (b - a) x (c - a).
+std::vector<std::uint32_t> TrianglesSeenFromOutside(std::span<const Vector> corners,
+                                                    std::span<const MarkerSet::Triangle> triangles)
+{
+    std::vector<std::uint32_t> outward;
+    std::vector<bool> isOutward(triangles.size(), false);
+    for (std::size_t t = 0; t < triangles.size(); ++t) {
+        const auto& [a, b, c] = triangles[t];
+        const Vector& pa = corners[a];
+        const Vector normal = VectorCrossProduct(VectorSubtract(corners[b], pa), VectorSubtract(corners[c], pa));
+        const float length = std::sqrt(VectorDotProduct(normal, normal));
+        if (!(length > 0.0f))
+            return {}; // a triangle without a side
+        // Outward: every corner of the shape lies behind the triangle's plane, and one clearly so.
+        float deepest = 0.0f;
+        bool behind = true;
+        for (const Vector& p : corners) {
+            const float d = VectorDotProduct(normal, VectorSubtract(p, pa)) / length;
+            behind = behind && d <= 1e-6f;
+            deepest = std::min(deepest, d);
+        }
+        if (behind && deepest < -1e-6f) {
+            isOutward[t] = true;
+            outward.push_back(static_cast<std::uint32_t>(t));
+        }
+    }
+    // The outward triangles close: each of their edges is met once the other way round.
+    std::map<std::pair<std::uint32_t, std::uint32_t>, int> edges;
+    for (const std::uint32_t t : outward)
+        for (int k = 0; k < 3; ++k)
+            ++edges[{triangles[t][k], triangles[t][(k + 1) % 3]}];
+    for (const auto& [edge, count] : edges) {
+        const auto back = edges.find({edge.second, edge.first});
+        if (count != 1 || back == edges.end() || back->second != 1)
+            return {};
+    }
+    // Every other triangle is an outward one turned round.
+    const auto sameCycle = [](const MarkerSet::Triangle& x, const MarkerSet::Triangle& y) {
+        for (int k = 0; k < 3; ++k)
+            if (x[0] == y[k] && x[1] == y[(k + 1) % 3] && x[2] == y[(k + 2) % 3])
+                return true;
+        return false;
+    };
+    for (std::size_t t = 0; t < triangles.size(); ++t) {
+        if (isOutward[t])
+            continue;
+        const MarkerSet::Triangle turned{triangles[t][0], triangles[t][2], triangles[t][1]};
+        if (std::none_of(outward.begin(), outward.end(), [&](std::uint32_t o) { return sameCycle(triangles[o], turned); }))
+            return {};
+    }
+    return outward;
+}
+
 } // namespace
 
 std::shared_ptr<MarkerSet> MarkerSet::Create(std::span<const Vector> corners, std::span<const Triangle> triangles)
@@ -33,6 +99,7 @@ std::shared_ptr<MarkerSet> MarkerSet::Create(std::span<const Vector> corners, st
     auto set = std::make_shared<MarkerSet>();
     set->m_corners.assign(corners.begin(), corners.end());
     set->m_triangles.assign(triangles.begin(), triangles.end());
+    set->m_seenFromOutside = TrianglesSeenFromOutside(corners, triangles);
     set->m_shapeBox = {corners.front(), corners.front()};
     for (const Vector& c : corners)
         set->m_shapeBox = RowsAround(set->m_shapeBox, {c, c});
@@ -201,6 +268,40 @@ void MarkerSet::EnsureTree() const
         BuildTree(0, static_cast<std::uint32_t>(m_treeRows.size()));
     }
     m_treeStale = false;
+}
+
+bool MarkerSet::AnyRowNearPlane(const Vector& normal, float offset, float margin) const
+{
+    const auto near = [&](const Box& box) {
+        const auto [low, high] = SpanAlong(box, normal);
+        return low <= offset + margin && high >= offset - margin;
+    };
+    // Most often the plane passes clear of all the rows; that needs no tree (which would take
+    // a while to build for a million rows on the first frame after they were set).
+    Box all;
+    if (Failed(GetBox(all)) || !near(all))
+        return false;
+    EnsureTree();
+    std::vector<std::uint32_t> stack;
+    if (!m_nodes.empty())
+        stack.push_back(0);
+    while (!stack.empty()) {
+        const Node& node = m_nodes[stack.back()];
+        stack.pop_back();
+        if (!near(node.box))
+            continue;
+        if (!node.count) {
+            stack.push_back(node.right);
+            stack.push_back(node.left);
+            continue;
+        }
+        for (std::uint32_t k = node.first; k < node.first + node.count; ++k)
+            if (m_rows.shown[m_treeRows[k]] && near(RowBox(m_treeRows[k])))
+                return true;
+    }
+    // Rows edited since the tree was built are looked at where they are now.
+    return std::any_of(m_loose.begin(), m_loose.end(),
+                       [&](std::uint32_t r) { return r < RowCount() && m_rows.shown[r] && near(RowBox(r)); });
 }
 
 void MarkerSet::RowsNearRay(const Vector& origin, const Vector& direction, float tMin, float tMax,

@@ -31,6 +31,11 @@ public:
 
     const std::vector<Vector>& Corners() const { return m_corners; }
     const std::vector<Triangle>& Triangles() const { return m_triangles; }
+    // The triangles an eye outside a copy of the shape can see, when the shape is a closed
+    // convex surface facing out whose other triangles are only that surface turned inwards
+    // (seen from inside alone); empty otherwise. From outside, the inward side lies behind the
+    // outward one everywhere, so a copy drawn with depth test looks the same without it.
+    const std::vector<std::uint32_t>& SeenFromOutside() const { return m_seenFromOutside; }
 
     // The rows: place, colour (0xAARRGGBB) and whether it is drawn, one entry each per row.
     struct Rows {
@@ -67,6 +72,9 @@ public:
                      std::vector<std::uint32_t>& rows) const;
     // The box of row r's corners.
     Box RowBox(std::uint32_t row) const;
+    // Whether some shown row's box reaches within `margin` of the plane dot(normal, p) = offset
+    // (coordinates of the set).
+    bool AnyRowNearPlane(const Vector& normal, float offset, float margin) const;
 
     MarkerSet() = default; // for make_shared; use Create
 
@@ -83,6 +91,7 @@ private:
 
     std::vector<Vector> m_corners;
     std::vector<Triangle> m_triangles;
+    std::vector<std::uint32_t> m_seenFromOutside;
     Box m_shapeBox;
     Rows m_rows;
 

@@ -936,8 +936,12 @@ void Renderer::BuildMarkers(GpuMarkers& markers, const MarkerSet& set)
     gl.glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, sizeof(Vector), nullptr);
     gl.glDisableVertexAttribArray(2);
     gl.glDisableVertexAttribArray(3);
+    // The shape's triangles as given, then those seen from outside again on their own.
+    std::vector<MarkerSet::Triangle> indices(triangles);
+    for (const std::uint32_t t : set.SeenFromOutside())
+        indices.push_back(triangles[t]);
     gl.glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, markers.ebo.Id());
-    gl.glBufferData(GL_ELEMENT_ARRAY_BUFFER, GLsizeiptr(triangles.size() * sizeof(triangles[0])), triangles.data(),
+    gl.glBufferData(GL_ELEMENT_ARRAY_BUFFER, GLsizeiptr(indices.size() * sizeof(indices[0])), indices.data(),
                     GL_STATIC_DRAW);
     gl.glBindVertexArray(0);
     gl.glBindBuffer(GL_ARRAY_BUFFER, 0);
@@ -948,6 +952,9 @@ void Renderer::BuildMarkers(GpuMarkers& markers, const MarkerSet& set)
     batch.count = rowCount ? static_cast<std::uint32_t>(triangles.size() * 3) : 0; // no rows: nothing to draw
     batch.material = set.GetMaterial();
     markers.batches.assign(1, batch);
+    markers.outside = batch;
+    markers.outside.first = static_cast<std::uint32_t>(triangles.size() * 3);
+    markers.outside.count = rowCount ? static_cast<std::uint32_t>(set.SeenFromOutside().size() * 3) : 0;
     markers.indexed = true;
     markers.instances = rowCount;
     markers.used = static_cast<std::uint32_t>(corners.size());
@@ -1417,6 +1424,46 @@ void Renderer::AddItems(const GpuBuffer& buffer, const Matrix& world, const Matr
             (batch.translucent ? translucent : opaque).push_back({&buffer, &batch, world, depth});
 }
 
+void Renderer::AddVisualItems(const std::shared_ptr<Visual>& visual, const Matrix& world, const Matrix& view,
+                              std::vector<DrawItem>& opaque, std::vector<DrawItem>& translucent)
+{
+    const MarkerSet* set = visual->AsMarkerSet();
+    if (!set) {
+        AddItems(MeshFor(visual), world, view, opaque, translucent);
+        return;
+    }
+    const GpuMarkers& markers = static_cast<const GpuMarkers&>(MarkersFor(visual, *set));
+    if (!markers.outside.count) {
+        AddItems(markers, world, view, opaque, translucent);
+        return;
+    }
+    // The front plane in the set's coordinates (world = local * world matrix, rows are vectors).
+    const float n[3] = {m_frontNormal.x, m_frontNormal.y, m_frontNormal.z};
+    float local[3];
+    float offset = m_frontOffset;
+    for (int i = 0; i < 3; ++i) {
+        local[i] = world.m[i][0] * n[0] + world.m[i][1] * n[1] + world.m[i][2] * n[2];
+        offset -= world.m[3][i] * n[i];
+    }
+    Vector normal{local[0], local[1], local[2]};
+    const float length = std::sqrt(VectorDotProduct(normal, normal));
+    // A copy that the front plane cuts, or that holds the eye, shows its inward side: then the
+    // whole shape is drawn. The margin covers the rounding of the clip.
+    bool whole = !(length > 0.0f);
+    if (!whole) {
+        normal = VectorScale(normal, 1.0f / length);
+        offset /= length;
+        const float margin = 0.01f * m_frontDistance / length + 1e-5f * std::fabs(offset);
+        whole = set->AnyRowNearPlane(normal, offset, margin);
+    }
+    if (whole) {
+        AddItems(markers, world, view, opaque, translucent);
+        return;
+    }
+    const float depth = TransformPoint(TransformPoint(markers.centre, world), view).z;
+    opaque.push_back({&markers, &markers.outside, world, depth});
+}
+
 void Renderer::Collect(const Frame& frame, const Matrix& parentWorld, const Matrix& view,
                        std::vector<DrawItem>& opaque, std::vector<DrawItem>& translucent)
 {
@@ -1429,7 +1476,7 @@ void Renderer::Collect(const Frame& frame, const Matrix& parentWorld, const Matr
         // a look at each of its visuals (a frame may hold a million markers).
         const FrameGroup& group = known->second;
         for (const std::uint32_t i : group.others)
-            AddItems(MeshFor(visuals[i]), world, view, opaque, translucent);
+            AddVisualItems(visuals[i], world, view, opaque, translucent);
         AddItems(group, world, view, opaque, translucent);
     } else {
         std::vector<const std::shared_ptr<Visual>*> small;
@@ -1459,7 +1506,7 @@ void Renderer::Collect(const Frame& frame, const Matrix& parentWorld, const Matr
                 small.push_back(&visual);
             } else {
                 others.push_back(static_cast<std::uint32_t>(i));
-                AddItems(MeshFor(visual), world, view, opaque, translucent);
+                AddVisualItems(visual, world, view, opaque, translucent);
             }
         }
         if (small.size() == 1) {
@@ -1590,6 +1637,12 @@ Result Renderer::Render(const Viewport& viewport, const Frame& root)
     Lights lights;
     CollectLights(*camera->GetScene(), Matrix{}, lights);
 
+    const Matrix cameraWorld = camera->GetWorldTransform();
+    m_eye = {cameraWorld.m[3][0], cameraWorld.m[3][1], cameraWorld.m[3][2]};
+    m_frontNormal = VectorNormalize({cameraWorld.m[2][0], cameraWorld.m[2][1], cameraWorld.m[2][2]});
+    m_frontDistance = viewport.GetFront();
+    m_frontOffset = VectorDotProduct(m_frontNormal, m_eye) + m_frontDistance;
+
     std::vector<DrawItem> opaque, translucent;
     const auto parent = root.GetParent();
     Collect(root, parent ? parent->GetWorldTransform() : Matrix{}, view, opaque, translucent);
@@ -1601,8 +1654,6 @@ Result Renderer::Render(const Viewport& viewport, const Frame& root)
     float projection[16];
     viewport.ProjectionMatrixGL(projection);
     m_viewProj = Multiply(projection, Gl(view));
-    const Matrix cameraWorld = camera->GetWorldTransform();
-    m_eye = {cameraWorld.m[3][0], cameraWorld.m[3][1], cameraWorld.m[3][2]};
     ++m_frame;
     const Program* current = nullptr;
 

@@ -81,6 +81,9 @@ private:
     // A marker set: its shape in `vbo` and `ebo`, a row per copy in `rows`.
     struct GpuMarkers : GpuBuffer {
         GlObject rows;
+        // The triangles seen from outside the shape alone (MarkerSet::SeenFromOutside), drawn
+        // when no copy reaches the front plane; count 0 when the shape has no such part.
+        Batch outside;
         std::weak_ptr<const Visual> owner;
         std::uint64_t changes = 0;
         std::uint32_t rowCapacity = 0;
@@ -168,6 +171,9 @@ private:
     bool PatchIndexed(FrameGroup& group, std::span<const Visual* const> visuals);
     void AddItems(const GpuBuffer& buffer, const Matrix& world, const Matrix& view, std::vector<DrawItem>& opaque,
                   std::vector<DrawItem>& translucent);
+    // A visual's buffer and its items (a marker set's batch chosen for where the eye is).
+    void AddVisualItems(const std::shared_ptr<Visual>& visual, const Matrix& world, const Matrix& view,
+                        std::vector<DrawItem>& opaque, std::vector<DrawItem>& translucent);
     unsigned TextureFor(const std::shared_ptr<Texture>& texture);
     void Collect(const Frame& frame, const Matrix& parentWorld, const Matrix& view,
                  std::vector<DrawItem>& opaque, std::vector<DrawItem>& translucent);
@@ -183,6 +189,9 @@ private:
     std::uint64_t m_frame = 0;
     std::array<float, 16> m_viewProj{};
     Vector m_eye;
+    // The front plane of this frame's camera in world coordinates: dot(m_frontNormal, p) = m_frontOffset.
+    Vector m_frontNormal;
+    float m_frontOffset = 0, m_frontDistance = 0;
     std::unordered_map<const Visual*, GpuMesh> m_meshes;
     std::unordered_map<const Frame*, FrameGroup> m_groups;
     std::unordered_map<const Visual*, GpuMarkers> m_markerSets;

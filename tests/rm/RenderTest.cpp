@@ -45,6 +45,25 @@ TEST_F(Render, EmptySceneIsTheBackground)
     EXPECT_TRUE(ColorNear(RenderOnce().pixel(10, 300), 255, 255, 0));
 }
 
+// The device writes its frames into pictures it reuses: a picture someone still holds keeps
+// what it showed, however many frames come after it.
+TEST_F(Render, AFrameKeptStaysAsItWasDrawn)
+{
+    const Color backgrounds[] = {0xFFFF0000, 0xFF00FF00, 0xFF0000FF, 0xFFFFFF00, 0xFF00FFFF};
+    std::vector<QImage> kept;
+    for (const Color background : backgrounds) {
+        scene->SetSceneBackground(background);
+        kept.push_back(RenderOnce());
+    }
+    kept.erase(kept.begin()); // let go of the first: its picture may be written again
+    scene->SetSceneBackground(0xFF000000);
+    RenderOnce();
+    ASSERT_EQ(kept.size(), 4u);
+    for (std::size_t i = 0; i < kept.size(); ++i)
+        EXPECT_EQ(kept[i].pixel(5, 5), backgrounds[i + 1]) << i;
+    EXPECT_EQ(device->Image().pixel(5, 5), 0xFF000000u);
+}
+
 TEST_F(Render, BlackWireframeGridLinesWhereTheProjectionPutsThem)
 {
     // The 9 x 9 grid of lines 10 apart in the plane 81 units ahead, as quads.

@@ -154,11 +154,16 @@ Result Device::Update()
     // Read straight into the picture (BGRA bytes are ARGB32 in memory here, and the frame is
     // opaque), then turned upright: GL's rows run bottom up. Two passes fewer than a read through
     // the framebuffer object's own image and a conversion.
-    QImage image(m_fbo->width(), m_fbo->height(), QImage::Format_ARGB32);
+    // Two pictures take turns: the last one but one is written again once nothing else holds
+    // it (the window shows the last one), so no frame asks the system for fresh pages.
+    const QSize size(m_fbo->width(), m_fbo->height());
+    QImage image = m_spare.isDetached() && m_spare.size() == size ? std::move(m_spare)
+                                                                  : QImage(size, QImage::Format_ARGB32);
     QOpenGLFunctions_3_3_Core& gl = Context()->Gl();
     gl.glPixelStorei(GL_PACK_ALIGNMENT, 4);
     gl.glReadPixels(0, 0, image.width(), image.height(), GL_BGRA, GL_UNSIGNED_BYTE, image.bits());
     image.mirror(false, true);
+    m_spare = std::move(m_image);
     m_image = std::move(image);
 #else
     m_image = m_fbo->toImage(true).convertToFormat(QImage::Format_ARGB32);

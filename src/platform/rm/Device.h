@@ -100,6 +100,7 @@ private:
     QPointer<QWidget> m_widget;
     std::unique_ptr<QOpenGLFramebufferObject> m_fbo;
     QImage m_image;
+    QImage m_spare; // the picture before m_image, written again when no one holds it
     DeviceDescription m_description;
     std::uint32_t m_renderMode = 0;
     std::uint32_t m_shades = 32;

@@ -361,6 +361,26 @@ struct MarkerRowsTest : MarkerBatch {
             frame->AddVisual(m);
         return frame;
     }
+    // Pixels where `rows`, drawn in `holder`, differ from their meshes drawn in their place;
+    // `marked` receives how many pixels the meshes cover.
+    int DifferFromMeshes(const std::shared_ptr<Frame>& holder, const MarkerSet& rows, int* marked = nullptr)
+    {
+        const QImage drawn = RenderOnce();
+        scene->DeleteChild(holder);
+        const auto meshes = MeshesLike(rows);
+        const QImage want = RenderOnce();
+        scene->DeleteChild(meshes);
+        scene->AddChild(holder);
+        int differ = 0, covered = 0;
+        for (int y = 0; y < want.height(); ++y)
+            for (int x = 0; x < want.width(); ++x) {
+                differ += drawn.pixel(x, y) != want.pixel(x, y);
+                covered += want.pixel(x, y) != 0xFFFFFFFFu;
+            }
+        if (marked)
+            *marked = covered;
+        return differ;
+    }
     std::vector<Found> RowHits(const std::vector<PickHit>& hits, const MarkerSet& rows)
     {
         std::vector<Found> out;
@@ -489,21 +509,34 @@ TEST_F(MarkerRowsTest, SeenUpCloseAndFromAfarAsTheirMeshes)
         const Vector eye = holder->Transform({centre.x + c.eye.x, centre.y + c.eye.y, centre.z + c.eye.z});
         ASSERT_EQ(camera->SetPosition(scene, eye.x, eye.y, eye.z), OK);
         ASSERT_EQ(viewport->SetFront(c.front), OK);
-        const QImage drawn = RenderOnce();
-        scene->DeleteChild(holder);
-        const auto meshes = MeshesLike(*rows);
-        const QImage want = RenderOnce();
-        scene->DeleteChild(meshes);
-        scene->AddChild(holder);
-        int differ = 0, marked = 0;
-        for (int y = 0; y < want.height(); ++y)
-            for (int x = 0; x < want.width(); ++x) {
-                differ += drawn.pixel(x, y) != want.pixel(x, y);
-                marked += want.pixel(x, y) != 0xFFFFFFFFu;
-            }
-        EXPECT_EQ(differ, 0) << c.name;
+        int marked = 0;
+        EXPECT_EQ(DifferFromMeshes(holder, *rows, &marked), 0) << c.name;
         EXPECT_GT(marked, 100) << c.name;
     }
+}
+
+// Rows are drawn a chunk of 1 024 at a time, from buffer textures that hold as many rows as GL
+// allows. Sets of several chunks and a part chunk, spread over several textures, look as their
+// meshes, also after edits written in place.
+TEST_F(MarkerRowsTest, ManyChunksAndTexturesLookAsTheirMeshes)
+{
+    auto holder = Holder();
+    const auto rows = RowsOf(SheetRows(60, 50)); // 2 chunks and 952 rows
+    holder->AddVisual(rows);
+    Renderer& renderer = TestGraphics()->ExistingContext()->GetRenderer();
+    const auto compare = [&](const char* when) { EXPECT_EQ(DifferFromMeshes(holder, *rows), 0) << when; };
+    for (const std::uint32_t window : {0u, 1024u, 2048u}) {
+        renderer.SetRowWindow(window);
+        compare("as made");
+        const auto patches = renderer.BufferPatches();
+        ASSERT_EQ(rows->SetRowColor(10, 0xFFFFFF00), OK);
+        ASSERT_EQ(rows->SetPlace(2100, {0, 0, -5}), OK);
+        ASSERT_EQ(rows->SetShown(2999, false), OK);
+        compare("after row edits");
+        EXPECT_EQ(renderer.BufferPatches(), patches + 1);
+        ASSERT_EQ(rows->SetRows(SheetRows(60, 50)), OK);
+    }
+    renderer.SetRowWindow(0);
 }
 
 // The part of a shape seen from outside: the outward triangles of a closed convex shape whose

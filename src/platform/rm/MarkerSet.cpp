@@ -90,7 +90,7 @@ std::vector<std::uint32_t> TrianglesSeenFromOutside(std::span<const Vector> corn
 
 std::shared_ptr<MarkerSet> MarkerSet::Create(std::span<const Vector> corners, std::span<const Triangle> triangles)
 {
-    if (corners.empty())
+    if (corners.empty() || corners.size() > kMaxCorners)
         return nullptr;
     for (const Triangle& t : triangles)
         for (const std::uint32_t c : t)

@@ -22,8 +22,10 @@ namespace rm {
 class MarkerSet : public Visual {
 public:
     using Triangle = std::array<std::uint32_t, 3>;
-    // The shape: corners around a row's place, and triangles naming corners (front faces
-    // clockwise, as a mesh's). Null when a triangle names a corner that is not there.
+    // The renderer keeps the shape's corners where every vertex can read them.
+    static constexpr int kMaxCorners = 64;
+    // The shape: corners around a row's place (1 to kMaxCorners), and triangles naming corners
+    // (front faces clockwise, as a mesh's). Null when a triangle names a corner that is not there.
     static std::shared_ptr<MarkerSet> Create(std::span<const Vector> corners, std::span<const Triangle> triangles);
 
     const MarkerSet* AsMarkerSet() const override { return this; }

@@ -28,6 +28,11 @@ constexpr std::uint32_t kNone = UINT32_MAX;
 // Beyond these a patch is not worth it: the buffer is built again.
 constexpr std::size_t kMaxBatches = 256;
 constexpr std::size_t kUnindexedFaces = 4096;
+// Marker rows are drawn a chunk of this many rows per copy of the index range: few copies (each
+// costs a software renderer a pass of its own), and an index range that stays small.
+constexpr std::uint32_t kChunkRows = 1024;
+// Texture units of a marker set's row buffers (unit 0 is the faces' texture).
+constexpr int kRowPlacesUnit = 1, kRowColorsUnit = 2;
 
 // Light is worked out per vertex. A flat face's corners all carry the face's normal and the
 // result of one corner is used across the face (`flat`), so it is lit once; gouraud faces
@@ -43,9 +48,14 @@ layout(location = 1) in vec4 aColor;
 layout(location = 2) in vec3 aNormal;
 layout(location = 3) in vec2 aUV;
 #if INSTANCED
-// A marker row: aPos is a corner of the shape, placed at the row's xyz; w is 0 for a hidden row,
-// whose triangles then have no area.
-layout(location = 4) in vec4 aPlace;
+// Marker rows, read by number: each copy of the drawn index range is ROWS rows, vertex v of a
+// copy is corner v % uCornerCount of its row v / uCornerCount. A row's place is xyz, w is 0 for
+// a hidden row (its triangles then have no area); its colour is bytes.
+uniform samplerBuffer uRowPlaces;
+uniform samplerBuffer uRowColors;
+uniform vec3 uCorners[MAX_CORNERS];
+uniform int uCornerCount;
+uniform int uFirstRow;
 #endif
 uniform mat4 uModelViewProj;
 INTERP out vec4 vColor;
@@ -85,9 +95,13 @@ void addLight(vec3 n, vec3 toLight, vec3 toEye, vec3 color, inout vec3 diffuse, 
 void main()
 {
 #if INSTANCED
-    vec3 pos = aPlace.xyz + aPos * aPlace.w;
+    int row = uFirstRow + gl_InstanceID * ROWS + gl_VertexID / uCornerCount;
+    vec4 place = texelFetch(uRowPlaces, row);
+    vec3 pos = place.xyz + uCorners[gl_VertexID % uCornerCount] * place.w;
+    vec4 color = texelFetch(uRowColors, row);
 #else
     vec3 pos = aPos;
+    vec4 color = aColor;
 #endif
     gl_Position = uModelViewProj * vec4(pos, 1.0);
 #if TEXTURED
@@ -113,13 +127,13 @@ void main()
     vec3 add = uAdd;
 #endif
 #if TEXTURED
-    vColor = vec4(aColor.rgb * mul, aColor.a);
+    vColor = vec4(color.rgb * mul, color.a);
     vAdd = add;
 #else
-    vColor = vec4(min(aColor.rgb * mul + add, vec3(1.0)), aColor.a);
+    vColor = vec4(min(color.rgb * mul + add, vec3(1.0)), color.a);
 #endif
 #else
-    vColor = aColor;
+    vColor = color;
 #endif
 }
 )";
@@ -497,7 +511,8 @@ Renderer::Program* Renderer::ProgramFor(const ProgramKey& key, QString& error)
     QOpenGLShaderProgram& p = *program.program;
     const QByteArray header = QStringLiteral("#version 330 core\n#define LIT %1\n#define TEXTURED %2\n"
                                              "#define INTERP %3\n#define DIRS %4\n#define POINTS %5\n"
-                                             "#define SPECULAR %6\n#define INSTANCED %7\n")
+                                             "#define SPECULAR %6\n#define INSTANCED %7\n#define ROWS %8\n"
+                                             "#define MAX_CORNERS %9\n")
                                   .arg(int(key.lit))
                                   .arg(int(key.textured))
                                   .arg(key.smooth ? QStringLiteral("smooth") : QStringLiteral("flat"))
@@ -505,6 +520,8 @@ Renderer::Program* Renderer::ProgramFor(const ProgramKey& key, QString& error)
                                   .arg(key.pointCount)
                                   .arg(int(key.specular))
                                   .arg(int(key.instanced))
+                                  .arg(kChunkRows)
+                                  .arg(MarkerSet::kMaxCorners)
                                   .toLatin1();
     if (!p.addShaderFromSourceCode(QOpenGLShader::Vertex, header + kVertexShader)
         || !p.addShaderFromSourceCode(QOpenGLShader::Fragment, header + kFragmentShader) || !p.link()) {
@@ -523,6 +540,11 @@ Renderer::Program* Renderer::ProgramFor(const ProgramKey& key, QString& error)
     program.add = p.uniformLocation("uAdd");
     program.specular = p.uniformLocation("uSpecular");
     program.power = p.uniformLocation("uPower");
+    program.rowPlaces = p.uniformLocation("uRowPlaces");
+    program.rowColors = p.uniformLocation("uRowColors");
+    program.corners = p.uniformLocation("uCorners");
+    program.cornerCount = p.uniformLocation("uCornerCount");
+    program.firstRow = p.uniformLocation("uFirstRow");
     return &m_programs.emplace(key, std::move(program)).first->second;
 }
 
@@ -855,17 +877,22 @@ const Renderer::GpuBuffer& Renderer::MeshFor(const std::shared_ptr<Visual>& visu
 
 namespace {
 
-// A marker row as the instanced draw reads it: place and shown (w), colour as bytes.
-constexpr std::uint32_t kRowStride = 20;
+// A marker row as the draw reads it: its place and shown (w) as four floats in one buffer, its
+// colour as four bytes (red first) in another.
+constexpr std::size_t kPlaceBytes = 16, kColorBytes = 4;
 
-void PutRow(std::byte* out, const MarkerSet& set, std::uint32_t row)
+void PutPlace(std::byte* out, const MarkerSet& set, std::uint32_t row)
 {
     const Vector& p = set.Places()[row];
     const float place[4] = {p.x, p.y, p.z, set.Shown(row) ? 1.0f : 0.0f};
+    std::memcpy(out, place, kPlaceBytes);
+}
+
+void PutColor(std::byte* out, const MarkerSet& set, std::uint32_t row)
+{
     const Color c = set.RowColors()[row];
     const std::uint8_t rgba[4] = {std::uint8_t(c >> 16), std::uint8_t(c >> 8), std::uint8_t(c), std::uint8_t(c >> 24)};
-    std::memcpy(out, place, sizeof place);
-    std::memcpy(out + 16, rgba, 4);
+    std::memcpy(out, rgba, kColorBytes);
 }
 
 } // namespace
@@ -880,13 +907,19 @@ const Renderer::GpuBuffer& Renderer::MarkersFor(const std::shared_ptr<Visual>& v
     // A few rows edited: those rows written in place.
     if (same && set.RowEditsSince(markers.changes, rows) && rows.size() <= set.RowCount() / 8 + 64) {
         auto& gl = m_context.Gl();
-        gl.glBindBuffer(GL_ARRAY_BUFFER, markers.rows.Id());
-        std::byte row[kRowStride];
+        const std::uint32_t window = RowWindow();
+        std::byte place[kPlaceBytes], color[kColorBytes];
         for (const std::uint32_t r : rows) {
-            PutRow(row, set, r);
-            gl.glBufferSubData(GL_ARRAY_BUFFER, GLintptr(std::size_t(r) * kRowStride), kRowStride, row);
+            PutPlace(place, set, r);
+            PutColor(color, set, r);
+            const auto& in = markers.windows[r / window];
+            const std::size_t at = r % window;
+            gl.glBindBuffer(GL_TEXTURE_BUFFER, in.places.Id());
+            gl.glBufferSubData(GL_TEXTURE_BUFFER, GLintptr(at * kPlaceBytes), kPlaceBytes, place);
+            gl.glBindBuffer(GL_TEXTURE_BUFFER, in.colors.Id());
+            gl.glBufferSubData(GL_TEXTURE_BUFFER, GLintptr(at * kColorBytes), kColorBytes, color);
         }
-        gl.glBindBuffer(GL_ARRAY_BUFFER, 0);
+        gl.glBindBuffer(GL_TEXTURE_BUFFER, 0);
         Box box;
         const bool boxed = Succeeded(set.GetBox(box));
         markers.centre = boxed ? VectorScale(VectorAdd(box.min, box.max), 0.5f) : Vector{};
@@ -902,66 +935,134 @@ const Renderer::GpuBuffer& Renderer::MarkersFor(const std::shared_ptr<Visual>& v
 void Renderer::BuildMarkers(GpuMarkers& markers, const MarkerSet& set)
 {
     auto& gl = m_context.Gl();
-    const bool fresh = !markers.vao;
-    if (fresh) {
+    if (!markers.vao) {
         markers.vao = GlObject::VertexArray(gl);
-        markers.vbo = GlObject::Buffer(gl);
         markers.ebo = GlObject::Buffer(gl);
-        markers.rows = GlObject::Buffer(gl);
     }
-    gl.glBindVertexArray(markers.vao.Id());
-    const std::uint32_t rowCount = set.RowCount();
-    gl.glBindBuffer(GL_ARRAY_BUFFER, markers.rows.Id());
-    if (fresh || rowCount > markers.rowCapacity) {
-        markers.rowCapacity = static_cast<std::uint32_t>(WithRoom(rowCount));
-        gl.glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(std::size_t(markers.rowCapacity) * kRowStride), nullptr, GL_DYNAMIC_DRAW);
+    // The rows, window by window; a window's buffers are made larger only when its rows outgrow them.
+    const std::uint32_t rowCount = set.RowCount(), window = RowWindow();
+    markers.windows.resize((rowCount + window - 1) / window);
+    for (std::size_t k = 0; k < markers.windows.size(); ++k) {
+        auto& in = markers.windows[k];
+        const auto first = static_cast<std::uint32_t>(k * window);
+        const std::uint32_t rows = std::min(window, rowCount - first);
+        const bool grow = !in.places || rows > in.capacity;
+        if (!in.places) {
+            in.places = GlObject::Buffer(gl);
+            in.colors = GlObject::Buffer(gl);
+            in.placeTexture = GlObject::Texture(gl);
+            in.colorTexture = GlObject::Texture(gl);
+        }
+        if (grow)
+            in.capacity = static_cast<std::uint32_t>(std::min<std::size_t>(window, WithRoom(rows)));
+        const auto fill = [&](const GlObject& buffer, const GlObject& texture, GLenum format, std::size_t rowBytes,
+                              void (*put)(std::byte*, const MarkerSet&, std::uint32_t)) {
+            gl.glBindBuffer(GL_TEXTURE_BUFFER, buffer.Id());
+            if (grow)
+                gl.glBufferData(GL_TEXTURE_BUFFER, GLsizeiptr(in.capacity * rowBytes), nullptr, GL_DYNAMIC_DRAW);
+            {
+                BufferFill out(gl, GL_TEXTURE_BUFFER, rows * rowBytes);
+                for (std::uint32_t r = 0; r < rows; ++r)
+                    put(out.Data() + r * rowBytes, set, first + r);
+            }
+            if (grow) {
+                gl.glBindTexture(GL_TEXTURE_BUFFER, texture.Id());
+                gl.glTexBuffer(GL_TEXTURE_BUFFER, format, buffer.Id());
+                gl.glBindTexture(GL_TEXTURE_BUFFER, 0);
+            }
+        };
+        fill(in.places, in.placeTexture, GL_RGBA32F, kPlaceBytes, &PutPlace);
+        fill(in.colors, in.colorTexture, GL_RGBA8, kColorBytes, &PutColor);
     }
-    {
-        BufferFill fill(gl, GL_ARRAY_BUFFER, std::size_t(rowCount) * kRowStride);
-        for (std::uint32_t r = 0; r < rowCount; ++r)
-            PutRow(fill.Data() + std::size_t(r) * kRowStride, set, r);
-    }
-    gl.glEnableVertexAttribArray(4);
-    gl.glVertexAttribPointer(4, 4, GL_FLOAT, GL_FALSE, kRowStride, nullptr);
-    gl.glVertexAttribDivisor(4, 1);
-    gl.glEnableVertexAttribArray(1);
-    gl.glVertexAttribPointer(1, 4, GL_UNSIGNED_BYTE, GL_TRUE, kRowStride, reinterpret_cast<void*>(std::uintptr_t(16)));
-    gl.glVertexAttribDivisor(1, 1);
+    gl.glBindBuffer(GL_TEXTURE_BUFFER, 0);
 
+    // The index range of a chunk of rows: each row's corners numbered on from the last row's,
+    // the shape's triangles as given, then those seen from outside again on their own.
     const auto& corners = set.Corners();
+    const auto cornerCount = static_cast<std::uint32_t>(corners.size());
     const auto& triangles = set.Triangles();
-    gl.glBindBuffer(GL_ARRAY_BUFFER, markers.vbo.Id());
-    gl.glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(corners.size() * sizeof(Vector)), corners.data(), GL_STATIC_DRAW);
-    gl.glEnableVertexAttribArray(0);
-    gl.glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, sizeof(Vector), nullptr);
-    gl.glDisableVertexAttribArray(2);
-    gl.glDisableVertexAttribArray(3);
-    // The shape's triangles as given, then those seen from outside again on their own.
-    std::vector<MarkerSet::Triangle> indices(triangles);
-    for (const std::uint32_t t : set.SeenFromOutside())
-        indices.push_back(triangles[t]);
+    const auto& outside = set.SeenFromOutside();
+    std::vector<std::uint32_t> indices;
+    indices.reserve(kChunkRows * (triangles.size() + outside.size()) * 3);
+    for (std::uint32_t r = 0; r < kChunkRows; ++r)
+        for (const auto& t : triangles)
+            indices.insert(indices.end(), {r * cornerCount + t[0], r * cornerCount + t[1], r * cornerCount + t[2]});
+    for (std::uint32_t r = 0; r < kChunkRows; ++r)
+        for (const std::uint32_t t : outside)
+            for (const std::uint32_t c : triangles[t])
+                indices.push_back(r * cornerCount + c);
+    gl.glBindVertexArray(markers.vao.Id());
     gl.glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, markers.ebo.Id());
-    gl.glBufferData(GL_ELEMENT_ARRAY_BUFFER, GLsizeiptr(indices.size() * sizeof(indices[0])), indices.data(),
+    gl.glBufferData(GL_ELEMENT_ARRAY_BUFFER, GLsizeiptr(indices.size() * sizeof(std::uint32_t)), indices.data(),
                     GL_STATIC_DRAW);
     gl.glBindVertexArray(0);
-    gl.glBindBuffer(GL_ARRAY_BUFFER, 0);
+    markers.corners = corners;
 
-    // Unlit and flat, as point markers are drawn, in the set's material.
+    // Unlit and flat, as point markers are drawn, in the set's material. Counts are a chunk's.
     Batch batch;
     batch.mode = GL_TRIANGLES;
-    batch.count = rowCount ? static_cast<std::uint32_t>(triangles.size() * 3) : 0; // no rows: nothing to draw
+    batch.count = rowCount ? static_cast<std::uint32_t>(kChunkRows * triangles.size() * 3) : 0; // no rows: nothing to draw
     batch.material = set.GetMaterial();
     markers.batches.assign(1, batch);
     markers.outside = batch;
-    markers.outside.first = static_cast<std::uint32_t>(triangles.size() * 3);
-    markers.outside.count = rowCount ? static_cast<std::uint32_t>(set.SeenFromOutside().size() * 3) : 0;
+    markers.outside.first = static_cast<std::uint32_t>(kChunkRows * triangles.size() * 3);
+    markers.outside.count = rowCount ? static_cast<std::uint32_t>(kChunkRows * outside.size() * 3) : 0;
     markers.indexed = true;
     markers.instances = rowCount;
-    markers.used = static_cast<std::uint32_t>(corners.size());
-    markers.capacity = markers.used;
+    markers.used = 0;
+    markers.capacity = 0;
     Box box;
     markers.centre = Succeeded(set.GetBox(box)) ? VectorScale(VectorAdd(box.min, box.max), 0.5f) : Vector{};
     ++m_bufferBuilds;
+}
+
+std::uint32_t Renderer::RowWindow()
+{
+    if (!m_rowWindow) {
+        GLint texels = 0;
+        m_context.Gl().glGetIntegerv(GL_MAX_TEXTURE_BUFFER_SIZE, &texels);
+        const auto most = std::uint32_t(std::max(texels, 0));
+        const std::uint32_t rows = m_rowWindowAsked ? std::min(m_rowWindowAsked, most) : most;
+        m_rowWindow = std::max(kChunkRows, rows / kChunkRows * kChunkRows);
+    }
+    return m_rowWindow;
+}
+
+void Renderer::SetRowWindow(std::uint32_t rows)
+{
+    m_rowWindowAsked = rows;
+    m_rowWindow = 0;
+    m_markerSets.clear(); // laid out for the old window
+}
+
+void Renderer::DrawRows(const GpuMarkers& markers, const Batch& batch, const Program& program)
+{
+    auto& gl = m_context.Gl();
+    gl.glUniform1i(program.rowPlaces, kRowPlacesUnit);
+    gl.glUniform1i(program.rowColors, kRowColorsUnit);
+    gl.glUniform3fv(program.corners, GLsizei(markers.corners.size()), &markers.corners[0].x);
+    gl.glUniform1i(program.cornerCount, GLint(markers.corners.size()));
+    const std::uint32_t perRow = batch.count / kChunkRows, window = RowWindow();
+    const auto* first = reinterpret_cast<void*>(std::uintptr_t(batch.first) * 4);
+    for (std::size_t k = 0; k < markers.windows.size(); ++k) {
+        const auto start = static_cast<std::uint32_t>(k * window);
+        const std::uint32_t rows = std::min(window, markers.instances - start);
+        gl.glActiveTexture(GL_TEXTURE0 + kRowPlacesUnit);
+        gl.glBindTexture(GL_TEXTURE_BUFFER, markers.windows[k].placeTexture.Id());
+        gl.glActiveTexture(GL_TEXTURE0 + kRowColorsUnit);
+        gl.glBindTexture(GL_TEXTURE_BUFFER, markers.windows[k].colorTexture.Id());
+        gl.glActiveTexture(GL_TEXTURE0);
+        // Whole chunks, then what is left over.
+        const std::uint32_t chunks = rows / kChunkRows, rest = rows % kChunkRows;
+        if (chunks) {
+            gl.glUniform1i(program.firstRow, 0);
+            gl.glDrawElementsInstanced(batch.mode, GLsizei(batch.count), GL_UNSIGNED_INT, first, GLsizei(chunks));
+        }
+        if (rest) {
+            gl.glUniform1i(program.firstRow, GLint(chunks * kChunkRows));
+            gl.glDrawElementsInstanced(batch.mode, GLsizei(rest * perRow), GL_UNSIGNED_INT, first, 1);
+        }
+    }
 }
 
 const Renderer::GpuBuffer& Renderer::GroupFor(const Frame& frame, std::span<const Visual* const> visuals)
@@ -1590,8 +1691,7 @@ void Renderer::Draw(const DrawItem& item, const Program*& current, const Lights&
         gl.glDisable(GL_CULL_FACE);
     gl.glBindVertexArray(item.buffer->vao.Id());
     if (item.buffer->instances)
-        gl.glDrawElementsInstanced(batch.mode, GLsizei(batch.count), GL_UNSIGNED_INT,
-                                   reinterpret_cast<void*>(std::uintptr_t(batch.first) * 4), GLsizei(item.buffer->instances));
+        DrawRows(static_cast<const GpuMarkers&>(*item.buffer), batch, *program); // only marker sets have rows
     else if (item.buffer->indexed)
         gl.glDrawElements(batch.mode, GLsizei(batch.count), GL_UNSIGNED_INT,
                           reinterpret_cast<void*>(std::uintptr_t(batch.first) * 4));

@@ -46,6 +46,10 @@ public:
     // Draw calls of the last frame, and the frames rendered so far.
     std::uint64_t LastFrameDraws() const { return m_lastDraws; }
     std::uint64_t FramesRendered() const { return m_frame; }
+    // Marker rows are read from buffer textures, each holding as many rows as GL allows; a lower
+    // count (whole chunks of rows; 0 for the most) makes a set span several. Marker buffers
+    // are built again.
+    void SetRowWindow(std::uint32_t rows);
 
 private:
     struct Batch {
@@ -75,18 +79,24 @@ private:
         Layout layout;
         std::uint32_t used = 0, capacity = 0; // in vertices
         Vector centre; // of the bounding box, in the frame's coordinates
-        // Drawn this many times (a marker set's rows), each copy reading its own row.
+        // A marker set's rows, each a copy of the shape (see DrawRows); 0 for other buffers.
         std::uint32_t instances = 0;
     };
-    // A marker set: its shape in `vbo` and `ebo`, a row per copy in `rows`.
+    // A marker set: a chunk of rows' triangles in `ebo` (no vertex buffer: the vertex shader reads
+    // the rows by number), the rows' places and colours in two buffers read as buffer textures.
     struct GpuMarkers : GpuBuffer {
-        GlObject rows;
+        // Rows [k * rowWindow, (k + 1) * rowWindow) are window k's (most often there is one).
+        struct Window {
+            GlObject places, colors, placeTexture, colorTexture;
+            std::uint32_t capacity = 0; // in rows
+        };
+        std::vector<Window> windows;
+        std::vector<Vector> corners;
         // The triangles seen from outside the shape alone (MarkerSet::SeenFromOutside), drawn
         // when no copy reaches the front plane; count 0 when the shape has no such part.
         Batch outside;
         std::weak_ptr<const Visual> owner;
         std::uint64_t changes = 0;
-        std::uint32_t rowCapacity = 0;
     };
     // One visual's buffer, with what a patch needs: where each face's vertices start, and which
     // faces use each vertex (made on the first moved vertex).
@@ -154,11 +164,13 @@ private:
         int camera = -1, dirDirection = -1, dirColor = -1;
         int pointPosition = -1, pointColor = -1;
         int ambientOnColor = -1, add = -1, specular = -1, power = -1;
+        int rowPlaces = -1, rowColors = -1, corners = -1, cornerCount = -1, firstRow = -1;
     };
 
     const GpuBuffer& MeshFor(const std::shared_ptr<Visual>& visual);
     const GpuBuffer& MarkersFor(const std::shared_ptr<Visual>& visual, const MarkerSet& set);
     void BuildMarkers(GpuMarkers& markers, const MarkerSet& set);
+    void DrawRows(const GpuMarkers& markers, const Batch& batch, const Program& program);
     const GpuBuffer& GroupFor(const Frame& frame, std::span<const Visual* const> visuals);
     // `faceFirst`, when given, receives where each face's vertices start; with `roomToGrow`
     // the buffer has room for faces added later, so that a growing mesh is mostly patched.
@@ -189,6 +201,9 @@ private:
     std::uint64_t m_frame = 0;
     std::array<float, 16> m_viewProj{};
     Vector m_eye;
+    std::uint32_t RowWindow();
+    std::uint32_t m_rowWindow = 0;      // rows one pair of buffer textures holds, once asked
+    std::uint32_t m_rowWindowAsked = 0; // SetRowWindow's count
     // The front plane of this frame's camera in world coordinates: dot(m_frontNormal, p) = m_frontOffset.
     Vector m_frontNormal;
     float m_frontOffset = 0, m_frontDistance = 0;

@@ -411,8 +411,8 @@ int ComparePairs(const std::string& path, int runs)
                 std::fprintf(stderr, "our read failed\n");
                 return 1;
             }
-            std::printf("  run %d: velmora %6.3f s wall, %6.3f s CPU (%5.3f system, %5.0f MB/s of CPU)", r + 1, ours.read.wall,
-                ours.read.Cpu(), ours.read.system, megabytes / ours.read.Cpu());
+            std::printf("  run %d: velmora %6.3f s wall, %6.3f s CPU (%5.3f user, %5.3f system, %5.0f MB/s of CPU)", r + 1,
+                ours.read.wall, ours.read.Cpu(), ours.read.user, ours.read.system, megabytes / ours.read.Cpu());
             ourWall.push_back(ours.read.wall);
             ourCpu.push_back(ours.read.Cpu());
             ourSystem.push_back(ours.read.system);
@@ -420,8 +420,9 @@ int ComparePairs(const std::string& path, int runs)
             if (idle.whole.ok)
                 startCpu.push_back(idle.whole.Cpu());
             if (theirs.read.ok) {
-                std::printf("   libassimp %6.3f s wall, %6.3f s CPU   ratio %5.2f CPU, %5.2f wall", theirs.read.wall,
-                    theirs.read.Cpu(), theirs.read.Cpu() / ours.read.Cpu(), theirs.read.wall / ours.read.wall);
+                std::printf("   libassimp %6.3f s wall, %6.3f s CPU (%5.3f system)   ratio %5.2f CPU, %5.2f wall   load %s",
+                    theirs.read.wall, theirs.read.Cpu(), theirs.read.system, theirs.read.Cpu() / ours.read.Cpu(),
+                    theirs.read.wall / ours.read.wall, LoadAverage().c_str());
                 theirWall.push_back(theirs.read.wall);
                 theirCpu.push_back(theirs.read.Cpu());
                 theirSystem.push_back(theirs.read.system);
@@ -435,6 +436,10 @@ int ComparePairs(const std::string& path, int runs)
         std::printf(" the read alone, timed inside the process:\n");
         PrintSpread("velmora wall", ourWall, 1e3, "ms");
         PrintSpread("velmora CPU", ourCpu, 1e3, "ms");
+        std::vector<double> ourUser;
+        for (size_t i = 0; i < ourCpu.size(); ++i)
+            ourUser.push_back(ourCpu[i] - ourSystem[i]);
+        PrintSpread("velmora user", ourUser, 1e3, "ms");
         PrintSpread("velmora system", ourSystem, 1e3, "ms");
         std::vector<double> speed;
         for (double t : ourCpu)

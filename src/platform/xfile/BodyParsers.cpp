@@ -263,6 +263,19 @@ Status ParseTextBody(std::string_view buffer, size_t start, DocumentData& doc, s
     return BodyParser<TextLexer>(lexer, buffer.size(), doc).Parse();
 }
 
+Status ParseTextBody(std::string_view buffer, size_t start, DocumentData& doc, TextSource source,
+    std::function<void(const char* to)> release)
+{
+    TextLexer lexer(buffer, start);
+    lexer.SetSource(source.loaded, source.ahead, std::move(source.load));
+    lexer.SetRelease(std::move(release));
+    const Status status = BodyParser<TextLexer>(lexer, buffer.size(), doc).Parse();
+    if (lexer.Cut())
+        return Status::Error(lexer.Where() + ": a name, number or string longer than " + std::to_string(lexer.Ahead())
+            + " bytes");
+    return status;
+}
+
 Status ParseBinaryBody(std::string_view buffer, size_t start, DocumentData& doc, std::function<void(const char* to)> release)
 {
     BinaryLexer lexer(buffer, start, doc.floatBits);

@@ -16,6 +16,16 @@ namespace xfile {
 // of the bytes the reader is done with (see TextLexer::SetRelease).
 [[nodiscard]] Status ParseTextBody(std::string_view buffer, size_t start, DocumentData& doc,
     std::function<void(const char* to)> release = {});
+
+// A text buffer filled as it is read (see TextLexer::SetSource): the bytes before loaded are there,
+// load brings in more, and no name, number or string may be longer than ahead bytes.
+struct TextSource {
+    const char* loaded = nullptr;
+    size_t ahead = 0;
+    std::function<const char*(const char* want)> load;
+};
+[[nodiscard]] Status ParseTextBody(std::string_view buffer, size_t start, DocumentData& doc, TextSource source,
+    std::function<void(const char* to)> release);
 [[nodiscard]] Status ParseBinaryBody(std::string_view buffer, size_t start, DocumentData& doc,
     std::function<void(const char* to)> release = {});
 

@@ -1,5 +1,6 @@
 #include "platform/xfile/MappedFile.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <memory>
@@ -89,11 +90,15 @@ void OnBusError(int signal, siginfo_t* info, void* context)
 
 } // namespace
 
+MappedFile::MappedFile(size_t chunk) : chunk_(chunk) {}
+
 MappedFile::~MappedFile()
 {
 #if defined(__linux__)
     if (mapped_)
         munmap(const_cast<char*>(data_), size_);
+    if (reserved_)
+        munmap(reserved_, reservedSize_);
     if (fd_ >= 0)
         ::close(fd_);
 #endif
@@ -102,59 +107,119 @@ MappedFile::~MappedFile()
 void MappedFile::Release(const char* to)
 {
 #if defined(__linux__)
-    // Whole huge pages of a buffer the allocator mapped itself (see LargeArrayAllocator).
-    constexpr uintptr_t kHugePage = uintptr_t{2} << 20;
-    if (mapped_ || buffer_.size() < kHugePage || to <= buffer_.data() || to > buffer_.data() + buffer_.size())
+    // Pages are given back whole, so only chunks of whole pages are.
+    if (!reserved_ || to <= data_ || chunk_ % static_cast<size_t>(sysconf(_SC_PAGESIZE)) != 0)
         return;
-    const auto from = reinterpret_cast<uintptr_t>(releasedTo_ ? releasedTo_ : buffer_.data());
-    const uintptr_t start = (from + kHugePage - 1) & ~(kHugePage - 1);
-    const uintptr_t end = reinterpret_cast<uintptr_t>(to) & ~(kHugePage - 1);
-    if (end <= start)
+    const size_t upto = std::min(static_cast<size_t>(to - data_), loaded_) / chunk_;
+    if (upto <= releasedChunks_)
         return;
-    madvise(reinterpret_cast<void*>(start), end - start, MADV_DONTNEED);
-    releasedTo_ = reinterpret_cast<const char*>(end);
+    if (fd_ >= 0 && !moveFailed_) {
+        // Moved to take the file's next chunks.
+        for (size_t k = releasedChunks_; k < upto; ++k)
+            spare_.push_back(k);
+    } else {
+        madvise(reserved_ + releasedChunks_ * chunk_, (upto - releasedChunks_) * chunk_, MADV_DONTNEED);
+    }
+    releasedChunks_ = upto;
 #else
     (void)to;
 #endif
 }
 
-Status MappedFile::Load()
+Status MappedFile::Start()
 {
 #if defined(__linux__)
-    if (fd_ < 0)
+    if (fd_ < 0 || reserved_)
         return Status::Ok();
-    const int fd = fd_;
-    fd_ = -1;
-    const size_t expected = size_;
-    Status status;
-    try {
-        buffer_.resize(expected);
-        size_t got = 0;
-        while (got < expected) {
-            const ssize_t n = ::read(fd, buffer_.data() + got, expected - got);
-            if (n < 0 && errno == EINTR)
-                continue;
-            if (n < 0) {
-                status = Status::Error("cannot read " + path_);
-                break;
-            }
-            if (n == 0)
-                break;
-            got += static_cast<size_t>(n);
-        }
-        // A file that shrank since it was opened is read as far as it goes, and said to have shrunk.
-        buffer_.resize(got);
-        shrank_ = got < expected;
-    } catch (const std::bad_alloc&) {
-        status = Status::Error("not enough memory to read " + path_);
+    // Whole huge pages, aligned, so that the pages of a chunk move as a whole.
+    constexpr size_t kHugePage = size_t{2} << 20;
+    const size_t align = std::max(chunk_, kHugePage);
+    const size_t span = (size_ + chunk_ - 1) / chunk_ * chunk_;
+    void* p = mmap(nullptr, span + align, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
+    if (p == MAP_FAILED) {
+        ::close(fd_);
+        fd_ = -1;
+        size_ = 0;
+        return Status::Error("not enough memory to read " + path_);
     }
-    ::close(fd);
-    data_ = buffer_.data();
-    size_ = buffer_.size();
-    return status;
-#else
-    return Status::Ok();
+    char* const start = static_cast<char*>(p);
+    char* const aligned = reinterpret_cast<char*>((reinterpret_cast<uintptr_t>(start) + align - 1) & ~(uintptr_t{align} - 1));
+    if (aligned > start)
+        munmap(start, static_cast<size_t>(aligned - start));
+    if (const size_t after = static_cast<size_t>(start + span + align - (aligned + span)); after > 0)
+        munmap(aligned + span, after);
+    madvise(aligned, span, MADV_HUGEPAGE);
+    reserved_ = aligned;
+    reservedSize_ = span;
+    data_ = reserved_;
+    LoadTo(data_ + std::min(size_, chunk_));
 #endif
+    return Status::Ok();
+}
+
+bool MappedFile::LoadChunk(size_t k)
+{
+#if defined(__linux__)
+#ifndef MREMAP_DONTUNMAP
+#define MREMAP_DONTUNMAP 4
+#endif
+    char* const at = reserved_ + k * chunk_;
+    if (!spare_.empty()) {
+        // The pages of a chunk given back move here; its old place keeps no pages (and reads as
+        // zeros, were anything to read it).
+        char* const from = reserved_ + spare_.back() * chunk_;
+        spare_.pop_back();
+        if (mremap(from, chunk_, chunk_, MREMAP_MAYMOVE | MREMAP_FIXED | MREMAP_DONTUNMAP, at) == MAP_FAILED) {
+            moveFailed_ = true;
+            madvise(from, chunk_, MADV_DONTNEED);
+            for (size_t spare : spare_)
+                madvise(reserved_ + spare * chunk_, chunk_, MADV_DONTNEED);
+            spare_.clear();
+        }
+    }
+    const size_t offset = k * chunk_;
+    const size_t want = std::min(chunk_, size_ - offset);
+    size_t got = 0;
+    while (got < want) {
+        const ssize_t n = ::pread(fd_, at + got, want - got, static_cast<off_t>(offset + got));
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0) {
+            // A file that shrank since it was opened is read as far as it goes, and said to have shrunk.
+            (n < 0 ? failed_ : shrank_) = true;
+            break;
+        }
+        got += static_cast<size_t>(n);
+    }
+    loaded_ = offset + got;
+    return got == want;
+#else
+    (void)k;
+    return false;
+#endif
+}
+
+const char* MappedFile::LoadTo(const char* want)
+{
+#if defined(__linux__)
+    if (fd_ < 0 || !reserved_)
+        return data_ + loaded_;
+    const size_t target = want <= data_ ? 0 : std::min(size_, static_cast<size_t>(want - data_));
+    while (loaded_ < target && LoadChunk(loaded_ / chunk_)) {
+    }
+    if (loaded_ == size_ || shrank_ || failed_) {
+        // Read to the end (or as far as it goes): nothing more takes the pages given back.
+        ::close(fd_);
+        fd_ = -1;
+        size_ = loaded_;
+        for (size_t spare : spare_)
+            madvise(reserved_ + spare * chunk_, chunk_, MADV_DONTNEED);
+        spare_.clear();
+    }
+#else
+    (void)want;
+#endif
+    return data_ + loaded_;
 }
 
 Status MappedFile::Open(const std::string& path)
@@ -172,6 +237,7 @@ Status MappedFile::Open(const std::string& path)
         if (size <= kReadLimit) {
             fd_ = fd;
             size_ = size;
+            loaded_ = 0;
             path_ = path;
             return Status::Ok();
         }
@@ -180,6 +246,7 @@ Status MappedFile::Open(const std::string& path)
             ::close(fd);
             data_ = static_cast<const char*>(p);
             size_ = size;
+            loaded_ = size;
             mapped_ = true;
             return Status::Ok();
         }
@@ -190,6 +257,7 @@ Status MappedFile::Open(const std::string& path)
         return s;
     data_ = buffer_.data();
     size_ = buffer_.size();
+    loaded_ = size_;
     return Status::Ok();
 }
 

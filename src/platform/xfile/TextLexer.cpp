@@ -414,19 +414,54 @@ bool TextLexer::IsName(std::string_view text)
 
 TextLexer::TextLexer(std::string_view text, size_t start)
     : begin_(text.data()), pos_(text.data() + (start < text.size() ? start : text.size())),
-      end_(text.data() + text.size()), released_(begin_), releasedLineStart_(begin_)
+      end_(text.data() + text.size()), fileEnd_(end_), released_(begin_), releasedLineStart_(begin_)
 {
+}
+
+void TextLexer::SetSource(const char* loaded, size_t ahead, std::function<const char*(const char* want)> load)
+{
+    // Room for a value run's quick steps beyond any token.
+    ahead_ = std::max<size_t>(ahead, 4 * kQuickWindow);
+    load_ = std::move(load);
+    end_ = std::clamp(loaded, pos_, fileEnd_);
+    more_ = end_ < fileEnd_ && load_;
+}
+
+void TextLexer::CutAtEnd()
+{
+    if (!more_)
+        return;
+    cut_ = true;
+    fileEnd_ = end_;
+    more_ = false;
+}
+
+void TextLexer::Load(bool atToken)
+{
+    if (atToken && pos_ >= end_) {
+        // The token before ran on to the end of what was loaded: it is longer than a token may be.
+        CutAtEnd();
+        return;
+    }
+    const size_t want = std::min(2 * ahead_, static_cast<size_t>(fileEnd_ - pos_));
+    const char* const loaded = load_(pos_ + want);
+    // A source that comes up short ends the text there.
+    end_ = std::clamp(loaded, end_, fileEnd_);
+    if (end_ < pos_ + want)
+        fileEnd_ = end_;
+    more_ = end_ < fileEnd_;
 }
 
 void TextLexer::ReleaseBehind()
 {
     // Given back in large steps, a good way behind: the lexer may still look at the bytes of the
     // value it is reading.
-    constexpr size_t kStep = size_t{8} << 20;
-    constexpr size_t kMargin = size_t{1} << 20;
-    if (!release_ || static_cast<size_t>(pos_ - released_) < kStep + kMargin)
+    // In a buffer loaded as the lexer goes, the loaded bytes' length (see SetSource).
+    const size_t margin = ahead_ > 0 ? ahead_ : size_t{1} << 20;
+    const size_t step = 2 * margin;
+    if (!release_ || static_cast<size_t>(pos_ - released_) < step + margin)
         return;
-    const char* const to = pos_ - kMargin;
+    const char* const to = pos_ - margin;
     const char* p = released_;
     size_t lines = 0;
 #if defined(__SSE2__)
@@ -457,20 +492,16 @@ void TextLexer::ReleaseBehind()
 
 void TextLexer::SkipComment()
 {
-    const void* newline = std::memchr(pos_, '\n', static_cast<size_t>(end_ - pos_));
-    pos_ = newline ? static_cast<const char*>(newline) + 1 : end_;
-}
-
-void TextLexer::SkipSpace()
-{
-    while (pos_ < end_) {
-        const char c = *pos_;
-        if (c == ' ' || c == '\n' || c == '\r' || c == '\t')
-            ++pos_;
-        else if (c == '#' || (c == '/' && pos_ + 1 < end_ && pos_[1] == '/'))
-            SkipComment();
-        else
-            break;
+    for (;;) {
+        const void* newline = std::memchr(pos_, '\n', static_cast<size_t>(end_ - pos_));
+        if (newline) {
+            pos_ = static_cast<const char*>(newline) + 1;
+            return;
+        }
+        pos_ = end_;
+        if (!more_)
+            return;
+        Load(false);
     }
 }
 
@@ -622,10 +653,11 @@ const char* TextLexer::QuickLimit() const
 
 size_t TextLexer::ReadFloatRun(uint32_t* out, size_t n)
 {
-    const char* const limit = QuickLimit();
     size_t i = 0;
     while (i < n) {
         ReleaseBehind();
+        LoadAhead();
+        const char* const limit = QuickLimit();
         const char* p = pos_;
         const size_t chunk = std::min(n - i, kReleaseChunk);
         const size_t taken = TakeBlocks<true>(p, limit, out + i, chunk, [](auto&&... a) { return BlockFloat(a...); });
@@ -648,10 +680,11 @@ size_t TextLexer::ReadFloatRun(uint32_t* out, size_t n)
 
 size_t TextLexer::ReadDWordRun(uint32_t* out, size_t n)
 {
-    const char* const limit = QuickLimit();
     size_t i = 0;
     while (i < n) {
         ReleaseBehind();
+        LoadAhead();
+        const char* const limit = QuickLimit();
         const char* p = pos_;
         const size_t chunk = std::min(n - i, kReleaseChunk);
         const size_t taken = TakeBlocks<false>(p, limit, out + i, chunk, [](auto&&... a) { return BlockDWord(a...); });
@@ -669,7 +702,6 @@ size_t TextLexer::ReadDWordRun(uint32_t* out, size_t n)
 
 size_t TextLexer::ReadIndexLists(uint32_t* out, size_t room, size_t lists, uint32_t base, uint32_t* firsts, size_t& used)
 {
-    const char* const limit = QuickLimit();
     size_t done = 0;
     size_t kept = 0;   // values of the whole lists
     size_t at = 0;     // values written, the current list's included
@@ -678,10 +710,12 @@ size_t TextLexer::ReadIndexLists(uint32_t* out, size_t room, size_t lists, uint3
     bool stopped = false;
     while (!stopped && done < lists) {
         ReleaseBehind();
+        LoadAhead();
+        const char* const limit = QuickLimit();
         const size_t chunkEnd = done + std::min(lists - done, kReleaseChunk);
         const char* p = pos_;
         const char* resume = p; // after the last whole list
-        stopped = !VisitBlocks<false>(p, limit, [&](const char* block, unsigned first, unsigned last, const BlockMasks& m) {
+        const bool visited = VisitBlocks<false>(p, limit, [&](const char* block, unsigned first, unsigned last, const BlockMasks& m) {
             uint32_t value = 0;
             if (!BlockDWord(block, first, last, m, value))
                 return false;
@@ -703,8 +737,10 @@ size_t TextLexer::ReadIndexLists(uint32_t* out, size_t room, size_t lists, uint3
                 return ++done < chunkEnd;
             }
             return true;
-        }) || done < chunkEnd;
-        // A list begun but not finished is read again the careful way.
+        });
+        // At the end of the bytes loaded so far the lists go on after more are loaded.
+        stopped = visited ? done < chunkEnd : !(more_ && p >= limit && static_cast<size_t>(end_ - resume) < ahead_);
+        // A list begun but not finished is read again (the careful way, when the lists stop).
         pos_ = resume;
         at = kept;
         inList = false;
@@ -747,6 +783,7 @@ bool TextLexer::ReadPlainString(std::string_view& out)
             return true;
         }
     }
+    CutAtEnd();
     return false;
 }
 
@@ -769,6 +806,7 @@ bool TextLexer::ReadString(std::string& out)
         out.push_back(c);
         ++p;
     }
+    CutAtEnd();
     return false;
 }
 

@@ -18,25 +18,14 @@ public:
     explicit TextLexer(std::string_view text, size_t start = 0);
 
     size_t Offset() const { return static_cast<size_t>(pos_ - begin_); }
-    size_t Remaining() const { return static_cast<size_t>(end_ - pos_); }
+    size_t Remaining() const { return static_cast<size_t>(fileEnd_ - pos_); }
     bool AtEnd() const { return pos_ >= end_; }
     char Peek() const { return pos_ < end_ ? *pos_ : '\0'; }
 
     // Whitespace and comments ("//" or "#" up to the end of the line).
-    void SkipSpace();
+    void SkipSpace() { SkipBlanks<false>(); }
     // Also the value separators "," and ";": the reader lets the template say where values end.
-    void SkipSpaceAndSeparators()
-    {
-        while (pos_ < end_) {
-            const char c = *pos_;
-            if (c == ' ' || c == '\n' || c == '\r' || c == '\t' || c == ',' || c == ';')
-                ++pos_;
-            else if (c == '#' || (c == '/' && pos_ + 1 < end_ && pos_[1] == '/'))
-                SkipComment();
-            else
-                break;
-        }
-    }
+    void SkipSpaceAndSeparators() { SkipBlanks<true>(); }
 
     bool Consume(char c)
     {
@@ -107,22 +96,67 @@ public:
     // before it again (it counts their lines first, for Where()).
     void SetRelease(std::function<void(const char* to)> release) { release_ = std::move(release); }
 
+    // Reads a buffer that is filled as the lexer goes: only the bytes before loaded are there yet,
+    // and load(want) makes those before want readable (up to the end of the buffer) and returns
+    // the end of the readable bytes, before want only when there are no more. Before each token
+    // the lexer asks for ahead bytes beyond it, so a token (a name, a number, a string) may be up
+    // to ahead bytes long; a longer one is cut there, the text ends, and Cut() tells (comments
+    // and blanks may be of any length).
+    void SetSource(const char* loaded, size_t ahead, std::function<const char*(const char* want)> load);
+    bool Cut() const { return cut_; }
+    size_t Ahead() const { return ahead_; }
+
     // "line L, column C" of an offset in the buffer.
     std::string Where(size_t offset) const;
     std::string Where() const { return Where(Offset()); }
 
 private:
+    template <bool kSeparators>
+    void SkipBlanks()
+    {
+        LoadAhead();
+        for (;;) {
+            while (pos_ < end_) {
+                const char c = *pos_;
+                if (c == ' ' || c == '\n' || c == '\r' || c == '\t' || (kSeparators && (c == ',' || c == ';')))
+                    ++pos_;
+                else if (c == '#' || (c == '/' && pos_ + 1 < end_ && pos_[1] == '/'))
+                    SkipComment();
+                else
+                    return;
+            }
+            if (!more_)
+                return;
+            Load(false);
+        }
+    }
     void SkipComment();
     // Where the value runs stop taking their quick steps (see TextLexer.cpp).
     const char* QuickLimit() const;
     // Gives back the bytes well behind the reading position, when there are many (see SetRelease).
     void ReleaseBehind();
+    // Before a token: at least ahead bytes loaded beyond the reading position, or the buffer's end.
+    void LoadAhead()
+    {
+        if (more_ && static_cast<size_t>(end_ - pos_) < ahead_)
+            Load(true);
+    }
+    // Loads more; atToken: the reading position is where a token may begin, and a token that ran
+    // up to the end of the loaded bytes was cut there.
+    void Load(bool atToken);
+    // A token that is still going at the end of what was loaded is cut there, and the text ends.
+    void CutAtEnd();
     bool TakeKeyword(std::string_view keyword);
     bool ReadSpecialReal(double& out);
 
     const char* begin_;
     const char* pos_;
-    const char* end_;
+    const char* end_;                // the end of the bytes loaded
+    const char* fileEnd_;            // the end of the buffer
+    bool more_ = false;              // bytes are left to load
+    bool cut_ = false;
+    size_t ahead_ = 0;
+    std::function<const char*(const char*)> load_;
     std::function<void(const char*)> release_;
     const char* released_;           // bytes before this are given back
     size_t releasedLines_ = 0;       // line breaks before released_

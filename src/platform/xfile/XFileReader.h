@@ -21,8 +21,19 @@ namespace xfile {
 // On failure the message says what failed and where (line and column, or byte offset).
 Status ReadXFile(std::string_view bytes, Document& out, std::shared_ptr<const TemplateRegistry> templates = nullptr);
 
-// Reads a file from disk; the message names the file when it cannot be read.
+// Reads a file from disk; the message names the file when it cannot be read. A text file is read
+// a chunk at a time as the reader goes (see MappedFile), the other encodings whole.
 Status ReadXFileFromPath(const std::string& path, Document& out,
     std::shared_ptr<const TemplateRegistry> templates = nullptr);
+
+// How a text file is read from disk: chunk bytes at a time (see MappedFile), with
+// at least ahead bytes read beyond every token, so that a name, number or string may be up to
+// ahead bytes long. Tests take small ones, to put the chunks' edges everywhere.
+struct ReadWindow {
+    size_t chunk = size_t{2} << 20;
+    size_t ahead = size_t{1} << 20;
+};
+Status ReadXFileFromPath(const std::string& path, Document& out, std::shared_ptr<const TemplateRegistry> templates,
+    const ReadWindow& window);
 
 } // namespace xfile

@@ -1,12 +1,13 @@
 #!/usr/bin/env python3
 """Open to the first frame beside libassimp's bare read, side by side in one run.
 
-    bench/open_vs_assimp.py VELMORA [--rounds N] [--sizes 317,700,1000] [--dir DIR]
+    bench/open_vs_assimp.py VELMORA [VELMORA2 ...] [--rounds N] [--sizes 317,700,1000] [--dir DIR]
 
 For each grid side S (S x S vertices, (S-1)^2 quads, made by bench/make_xfile.py into DIR once),
 runs in turns, N rounds each: libassimp's bare read of the file (bench/assimp_bare_read.cpp, no
 post-processing) and `VELMORA --screenshot OUT.png FILE` (open, fill the model, render and save the
-first frame). Each run is measured by /usr/bin/time -v: wall seconds, CPU seconds (user + system)
+first frame); with more than one VELMORA (two builds to compare), each takes its turn in every
+round and gets its own rows. Each run is measured by /usr/bin/time -v: wall seconds, CPU seconds (user + system)
 and peak resident memory. Prints the median of each and the ratio of the medians. The open runs
 under xvfb-run with Mesa's software OpenGL, as the tests do; run it on a quiet machine for figures
 that compare across runs, the side-by-side ratio holds under load too.
@@ -39,7 +40,7 @@ def assimp_reader(work):
 
 def main():
     parser = argparse.ArgumentParser()
-    parser.add_argument("velmora")
+    parser.add_argument("velmora", nargs="+")
     parser.add_argument("--rounds", type=int, default=3)
     parser.add_argument("--sizes", default="317,700,1000")
     parser.add_argument("--dir", default=os.path.join(tempfile.gettempdir(), "velmora-open-bench"))
@@ -53,18 +54,22 @@ def main():
         path = os.path.join(args.dir, "grid%d.x" % side)
         if not os.path.exists(path):
             subprocess.check_call([sys.executable, os.path.join(HERE, "make_xfile.py"), str(side), str(side), path])
-        runs = {"assimp": [], "velmora": []}
+        names = ["velmora"] if len(args.velmora) == 1 else ["velmora%d" % (k + 1) for k in range(len(args.velmora))]
+        runs = {name: [] for name in ["assimp"] + names}
         for _ in range(args.rounds):
             runs["assimp"].append(timed([reader, path]))
             shot = os.path.join(args.dir, "shot%d.png" % side)
             # xvfb-run's own start is not the open's: velmora is timed inside it.
-            runs["velmora"].append(timed_inside(xvfb, [args.velmora, "--screenshot", shot, path], env))
+            for name, program in zip(names, args.velmora):
+                runs[name].append(timed_inside(xvfb, [program, "--screenshot", shot, path], env))
         medians = {}
         for name, values in runs.items():
             medians[name] = [statistics.median(v[i] for v in values) for i in range(3)]
             print("%-9d %-8s %9.2f %9.2f %9.0f" % (side * side, name, *medians[name]))
-        a, v = medians["assimp"], medians["velmora"]
-        print("%-9d %-8s %9.2f %9.2f %9.2f   (velmora / assimp)" % (side * side, "ratio", v[0] / a[0], v[1] / a[1], v[2] / a[2]))
+        a = medians["assimp"]
+        for name in names:
+            v = medians[name]
+            print("%-9d %-8s %9.2f %9.2f %9.2f   (%s / assimp)" % (side * side, "ratio", v[0] / a[0], v[1] / a[1], v[2] / a[2], name))
 
 
 def timed_inside(prefix, command, env):

@@ -3,6 +3,7 @@
 #include "platform/rm/MeshBuilder.h"
 
 #include <algorithm>
+#include <cstdint>
 
 namespace {
 
@@ -39,15 +40,17 @@ bool AnyFaceMaterial(const MeshImage& image)
 }
 
 // Faces without looks of their own go in as one packed block: a million faces cost no million
-// objects. Normal indices as BuildMesh gives them.
+// objects. Normal indices as BuildMesh gives them. The arrays are made once, in the builder's own
+// form, and handed over.
 bool AddPackedFaces(rm::MeshBuilder& mesh, const MeshImage& image, OpenStage& stage)
 {
     const bool corners = image.HasCornerNormals();
-    const auto firstCornerNormal = static_cast<std::uint32_t>(image.vertices.size());
-    std::vector<rm::Vector> vertices(image.vertices.size());
-    std::vector<rm::Vector> normals(image.vertices.size() + (corners ? image.cornerNormals.size() : 0));
-    std::vector<rm::TexCoord> coords(image.vertices.size());
-    for (std::size_t i = 0; i < image.vertices.size(); ++i) {
+    const std::size_t n = image.vertices.size();
+    const auto firstCornerNormal = static_cast<std::uint32_t>(n);
+    std::vector<rm::Vector> vertices(n);
+    std::vector<rm::Vector> normals(n + (corners ? image.cornerNormals.size() : 0));
+    std::vector<rm::TexCoord> coords(n);
+    for (std::size_t i = 0; i < n; ++i) {
         const MeshVertex& v = image.vertices[i];
         vertices[i] = {v.position.x, v.position.y, v.position.z};
         normals[i] = {v.normal.x, v.normal.y, v.normal.z};
@@ -55,31 +58,36 @@ bool AddPackedFaces(rm::MeshBuilder& mesh, const MeshImage& image, OpenStage& st
     }
     if (corners) {
         for (std::size_t i = 0; i < image.cornerNormals.size(); ++i) {
-            const Vector& n = image.cornerNormals[i];
-            normals[firstCornerNormal + i] = {n.x, n.y, n.z};
+            const Vector& c = image.cornerNormals[i];
+            normals[firstCornerNormal + i] = {c.x, c.y, c.z};
         }
     }
-    std::size_t size = 1;
-    for (const FaceList::Face face : image.faces)
-        size += 1 + 2 * face.size();
-    std::vector<std::uint32_t> faceData;
-    faceData.reserve(size);
+    if (image.faces.IndexCount() > UINT32_MAX)
+        return false;
+    std::vector<rm::FaceCorner> packed(image.faces.IndexCount());
+    std::vector<std::uint32_t> starts(image.faces.size() + 1);
+    std::size_t at = 0;
     for (std::size_t f = 0; f < image.faces.size(); ++f) {
         if (!stage.At(f))
             return false;
         const FaceList::Face face = image.faces[f];
-        faceData.push_back(static_cast<std::uint32_t>(face.size()));
-        for (std::size_t c = 0; c < face.size(); ++c) {
-            const std::uint32_t v = face[c];
-            const bool own = corners && c < image.faceNormals[f].size() && image.faceNormals[f][c] < image.cornerNormals.size();
-            faceData.push_back(v);
-            faceData.push_back(own ? firstCornerNormal + image.faceNormals[f][c] : v);
+        if (face.size() < 3)
+            return false; // the builder would refuse it: the faces one by one say why
+        starts[f] = static_cast<std::uint32_t>(at);
+        if (corners) {
+            const FaceList::Face own = image.faceNormals[f];
+            for (std::size_t c = 0; c < face.size(); ++c) {
+                const bool given = c < own.size() && own[c] < image.cornerNormals.size();
+                packed[at++] = {face[c], given ? firstCornerNormal + own[c] : face[c]};
+            }
+        } else {
+            for (const std::uint32_t v : face)
+                packed[at++] = {v, v};
         }
     }
-    faceData.push_back(0);
-    if (rm::Failed(mesh.AddFaces(vertices, normals, faceData)))
-        return false;
-    return rm::Succeeded(mesh.SetTextureCoordinates(coords));
+    starts.back() = static_cast<std::uint32_t>(at);
+    return rm::Succeeded(mesh.TakeGeometry(std::move(vertices), std::move(coords), std::move(normals), std::move(packed),
+                                           std::move(starts)));
 }
 
 } // namespace

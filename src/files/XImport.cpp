@@ -45,12 +45,31 @@ void TakeNormals(const xfile::MeshData& data, MeshImage& image)
     bool perCorner = data.hasNormals && data.normalFaceSizes.size() == data.FaceCount() && data.NormalCount() > 0;
     for (std::size_t f = 0; perCorner && f < data.FaceCount(); ++f)
         perCorner = data.normalFaceSizes[f] == data.faceSizes[f];
+    // Exporters mostly name normal v at every corner of vertex v (the normal faces are the faces):
+    // then each corner's normal is its vertex's, and one normal per vertex says it all. A vertex
+    // that no face uses keeps no normal, as below.
+    if (perCorner && std::equal(data.normalFaceIndices.begin(), data.normalFaceIndices.end(), data.faceIndices.begin(),
+                                data.faceIndices.end())) {
+        std::size_t at = 0;
+        for (std::size_t f = 0; f < data.FaceCount(); ++f) {
+            const std::uint32_t size = data.faceSizes[f];
+            if (size >= 3) {
+                for (std::uint32_t c = 0; c < size; ++c) {
+                    const std::uint32_t v = data.faceIndices[at + c];
+                    image.vertices[v].normal = {data.normals[3 * v], data.normals[3 * v + 1], data.normals[3 * v + 2]};
+                }
+            }
+            at += size;
+        }
+        image.hasNormals = true;
+        return;
+    }
     if (perCorner) {
         image.cornerNormals.reserve(data.NormalCount());
         for (std::size_t i = 0; i < data.NormalCount(); ++i)
             image.cornerNormals.push_back({data.normals[3 * i], data.normals[3 * i + 1], data.normals[3 * i + 2]});
         std::vector<bool> given(n, false);
-        image.faceNormals.reserve(data.FaceCount());
+        image.faceNormals.reserve(data.FaceCount(), data.normalFaceIndices.size());
         std::size_t at = 0;
         for (std::size_t f = 0; f < data.FaceCount(); ++f) {
             const std::uint32_t size = data.faceSizes[f];
@@ -78,13 +97,9 @@ void TakeNormals(const xfile::MeshData& data, MeshImage& image)
         return;
     }
     ComputeNormals(image);
-    FaceList faceNormals;
-    std::vector<Vector> cornerNormals;
-    bool turned = false;
-    for (const FaceList::Face face : image.faces) {
-        faceNormals.AddEmpty();
+    // Newell's sum: the face's normal for any polygon, however its corners lie.
+    const auto newell = [&](const FaceList::Face face) {
         Vector normal{};
-        // Newell's sum: the face's normal for any polygon, however its corners lie.
         for (std::size_t c = 0; c < face.size(); ++c) {
             const Vector& p = image.vertices[face[c]].position;
             const Vector& q = image.vertices[face[(c + 1) % face.size()]].position;
@@ -92,10 +107,26 @@ void TakeNormals(const xfile::MeshData& data, MeshImage& image)
             normal.y += (p.z - q.z) * (p.x + q.x);
             normal.z += (p.x - q.x) * (p.y + q.y);
         }
+        return normal;
+    };
+    const auto turnsAway = [&](const Vector& normal, std::uint32_t v) {
+        return VectorLength(normal) > 0.0 && DotProduct(image.vertices[v].normal, normal) <= 0.0;
+    };
+    // Mostly no corner turns away: then nothing more is made.
+    const bool turned = std::any_of(image.faces.begin(), image.faces.end(), [&](const FaceList::Face face) {
+        const Vector normal = newell(face);
+        return std::any_of(face.begin(), face.end(), [&](std::uint32_t v) { return turnsAway(normal, v); });
+    });
+    if (!turned)
+        return;
+    FaceList faceNormals;
+    faceNormals.reserve(image.faces.size(), image.faces.IndexCount());
+    std::vector<Vector> cornerNormals;
+    for (const FaceList::Face face : image.faces) {
+        faceNormals.AddEmpty();
+        const Vector normal = newell(face);
         for (const std::uint32_t v : face) {
-            const Vector& mine = image.vertices[v].normal;
-            if (VectorLength(normal) > 0.0 && DotProduct(mine, normal) <= 0.0) {
-                turned = true;
+            if (turnsAway(normal, v)) {
                 faceNormals.AppendToLast(static_cast<std::uint32_t>(n + cornerNormals.size()));
                 cornerNormals.push_back(Normalize(normal));
             } else {
@@ -103,13 +134,11 @@ void TakeNormals(const xfile::MeshData& data, MeshImage& image)
             }
         }
     }
-    if (turned) {
-        image.cornerNormals.reserve(n + cornerNormals.size());
-        for (const MeshVertex& v : image.vertices)
-            image.cornerNormals.push_back(v.normal);
-        image.cornerNormals.insert(image.cornerNormals.end(), cornerNormals.begin(), cornerNormals.end());
-        image.faceNormals = std::move(faceNormals);
-    }
+    image.cornerNormals.reserve(n + cornerNormals.size());
+    for (const MeshVertex& v : image.vertices)
+        image.cornerNormals.push_back(v.normal);
+    image.cornerNormals.insert(image.cornerNormals.end(), cornerNormals.begin(), cornerNormals.end());
+    image.faceNormals = std::move(faceNormals);
 }
 
 MeshImage ImageOf(const xfile::MeshData& data)
@@ -133,7 +162,7 @@ MeshImage ImageOf(const xfile::MeshData& data)
     }
     // The per-face index counts only when the list has one per face and more than one material.
     const bool perFace = data.hasMaterialList && data.materialCount != 1 && data.faceMaterials.size() == data.FaceCount();
-    image.faces.reserve(data.FaceCount());
+    image.faces.reserve(data.FaceCount(), data.faceIndices.size());
     image.faceMaterials.reserve(data.FaceCount());
     std::size_t at = 0;
     for (std::size_t f = 0; f < data.FaceCount(); ++f) {

@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <sys/resource.h>
 
 namespace {
 
@@ -145,6 +146,36 @@ TEST(CommandLineProgram, RejectsUnknownOptions)
     ASSERT_TRUE(run.waitForFinished(30000));
     EXPECT_EQ(run.exitCode(), 2);
     EXPECT_TRUE(run.readAllStandardError().contains("unknown option --frobnicate"));
+}
+
+// The program asks for a heap in huge pages as it starts: in place when it can reserve the room,
+// else by running itself again with glibc's tunable. Either way it does the same work.
+TEST(Startup, RunsTheSameWhetherTheHeapRoomIsGivenOrNot)
+{
+    if (!QFileInfo::exists(Program()))
+        GTEST_SKIP() << "velmora is not built";
+    QTemporaryDir dir;
+    const QString model = dir.filePath(QStringLiteral("grid.x"));
+    WriteGrid(model, 20);
+    ASSERT_FALSE(::testing::Test::HasFatalFailure());
+    const auto info = [&](bool limited) {
+        QProcess run;
+        if (limited) {
+            // Too little data room for the reserve, plenty for the program.
+            run.setChildProcessModifier([] {
+                const rlimit data{rlim_t{700} << 20, rlim_t{700} << 20};
+                (void)setrlimit(RLIMIT_DATA, &data);
+            });
+        }
+        run.start(Program(), { QStringLiteral("info"), model });
+        EXPECT_TRUE(run.waitForFinished(60000));
+        EXPECT_EQ(run.exitStatus(), QProcess::NormalExit);
+        EXPECT_EQ(run.exitCode(), 0) << run.readAllStandardError().toStdString();
+        return run.readAllStandardOutput();
+    };
+    const QByteArray given = info(false);
+    EXPECT_TRUE(given.contains("400 vertices")) << given.toStdString();
+    EXPECT_EQ(info(true), given);
 }
 
 } // namespace

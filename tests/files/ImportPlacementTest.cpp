@@ -196,6 +196,46 @@ Mesh twoSided { 4; 0.0;0.0;0.0;, 1.0;0.0;0.0;, 1.0;1.0;0.0;, 0.0;1.0;0.0;; 2; 4;
     }
 }
 
+TEST(ImportNormals, NormalsNamedByTheirVerticesLightAsNormalsNamedPerCorner)
+{
+    // Exporters mostly write normal v for every corner of vertex v; the same lighting written
+    // with a normal per corner must give the same image and the same mesh. Vertex 4 is in no face.
+    const std::string mesh = R"(xof 0303txt 0032
+Mesh m { 5; 0.0;0.0;0.0;, 1.0;0.0;0.0;, 1.0;1.0;0.0;, 0.0;1.0;0.0;, 5.0;5.0;5.0;; 2; 4;0,1,2,3;, 3;0,2,1;;
+)";
+    const std::string byVertex =
+        " MeshNormals { 5; 0.0;0.0;1.0;, 0.0;0.6;0.8;, 0.6;0.0;0.8;, 0.0;-0.6;0.8;, 1.0;0.0;0.0;; 2; 4;0,1,2,3;, 3;0,2,1;; }\n}\n";
+    const std::string byCorner = " MeshNormals { 7; 0.0;0.0;1.0;, 0.0;0.6;0.8;, 0.6;0.0;0.8;, 0.0;-0.6;0.8;, "
+                                 "0.0;0.0;1.0;, 0.6;0.0;0.8;, 0.0;0.6;0.8;; 2; 4;0,1,2,3;, 3;4,5,6;; }\n}\n";
+    XImportImage a, b;
+    ASSERT_TRUE(ParseXImport(mesh + byVertex, a).ok);
+    ASSERT_TRUE(ParseXImport(mesh + byCorner, b).ok);
+    const MeshImage& ia = a.meshes.at(0).mesh;
+    const MeshImage& ib = b.meshes.at(0).mesh;
+    ASSERT_EQ(ia.vertices.size(), 5u);
+    for (std::size_t v = 0; v < 5; ++v) {
+        EXPECT_EQ(ia.vertices[v].normal.x, ib.vertices[v].normal.x) << "vertex " << v;
+        EXPECT_EQ(ia.vertices[v].normal.y, ib.vertices[v].normal.y) << "vertex " << v;
+        EXPECT_EQ(ia.vertices[v].normal.z, ib.vertices[v].normal.z) << "vertex " << v;
+    }
+    EXPECT_EQ(ia.vertices[4].normal.x, 0.0f); // no face names it: no normal, as with corner normals
+    const auto ma = AddImportToScene(a, rm::Frame::Create());
+    const auto mb = AddImportToScene(b, rm::Frame::Create());
+    ASSERT_EQ(ma.size(), 1u);
+    ASSERT_EQ(mb.size(), 1u);
+    ASSERT_EQ(ma[0]->GetFaceCount(), 2);
+    ASSERT_EQ(mb[0]->GetFaceCount(), 2);
+    EXPECT_EQ(ma[0]->Vertices(), mb[0]->Vertices());
+    for (std::size_t f = 0; f < 2; ++f) {
+        const auto ca = ma[0]->FaceAt(f).Corners(), cb = mb[0]->FaceAt(f).Corners();
+        ASSERT_EQ(ca.size(), cb.size());
+        for (std::size_t c = 0; c < ca.size(); ++c) {
+            EXPECT_EQ(ca[c].vertex, cb[c].vertex);
+            EXPECT_EQ(ma[0]->Normals().at(ca[c].normal), mb[0]->Normals().at(cb[c].normal)) << "face " << f << " corner " << c;
+        }
+    }
+}
+
 TEST(ImportTextures, NamesAreFoundAsGivenBesideTheFileAndInTheSamplesFolder)
 {
     QTemporaryDir dir;

@@ -110,6 +110,104 @@ TEST(MeshBuilderAddFaces, RejectsBadFaceDataWithoutAddingAnything)
     EXPECT_EQ(builder->GetFaceCount(), 0);
 }
 
+// The cube's face data as packed corners and face starts.
+void PackedOf(const CubeData& cube, std::vector<FaceCorner>& corners, std::vector<std::uint32_t>& starts)
+{
+    starts = {0};
+    for (std::size_t at = 0; cube.faces[at] != 0;) {
+        const std::uint32_t n = cube.faces[at++];
+        for (std::uint32_t k = 0; k < n; ++k, at += 2)
+            corners.push_back({cube.faces[at], cube.faces[at + 1]});
+        starts.push_back(static_cast<std::uint32_t>(corners.size()));
+    }
+}
+
+TEST(MeshBuilderTakeGeometry, GivesWhatAddFacesGives)
+{
+    const CubeData cube(0.1f);
+    auto added = MeshBuilder::Create();
+    ASSERT_EQ(added->AddFaces(cube.vertices, cube.normals, cube.faces), OK);
+    std::vector<TexCoord> coords;
+    for (int k = 0; k < 8; ++k)
+        coords.push_back({0.1f * float(k), 1.0f - 0.1f * float(k)});
+    ASSERT_EQ(added->SetTextureCoordinates(coords), OK);
+
+    std::vector<FaceCorner> corners;
+    std::vector<std::uint32_t> starts;
+    PackedOf(cube, corners, starts);
+    auto taken = MeshBuilder::Create();
+    const std::uint64_t before = taken->ChangeCount();
+    ASSERT_EQ(taken->TakeGeometry(std::vector<Vector>(cube.vertices), std::vector<TexCoord>(coords),
+                                  std::vector<Vector>(cube.normals), std::move(corners), std::move(starts)),
+              OK);
+    EXPECT_NE(taken->ChangeCount(), before);
+    ASSERT_EQ(taken->GetFaceCount(), added->GetFaceCount());
+    EXPECT_EQ(taken->Vertices(), added->Vertices());
+    EXPECT_EQ(taken->Normals(), added->Normals());
+    ASSERT_EQ(taken->TexCoords().size(), 8u);
+    for (std::size_t k = 0; k < 8; ++k)
+        EXPECT_TRUE(taken->TexCoords()[k].u == coords[k].u && taken->TexCoords()[k].v == coords[k].v) << "vertex " << k;
+    for (std::size_t f = 0; f < 6; ++f) {
+        const auto a = taken->FaceAt(f).Corners(), b = added->FaceAt(f).Corners();
+        ASSERT_EQ(a.size(), b.size());
+        for (std::size_t c = 0; c < a.size(); ++c)
+            EXPECT_TRUE(a[c].vertex == b[c].vertex && a[c].normal == b[c].normal) << "face " << f << " corner " << c;
+    }
+    // Without coordinates every vertex has (0, 0); without faces only the arrays are taken.
+    auto bare = MeshBuilder::Create();
+    ASSERT_EQ(bare->TakeGeometry(std::vector<Vector>(cube.vertices), {}, {}, {}, {}), OK);
+    EXPECT_EQ(bare->GetVertexCount(), 8);
+    EXPECT_EQ(bare->GetFaceCount(), 0);
+    ASSERT_EQ(bare->TexCoords().size(), 8u);
+    EXPECT_EQ(bare->TexCoords()[7].u, 0.0f);
+}
+
+TEST(MeshBuilderTakeGeometry, RefusesBadArraysAndKeepsThem)
+{
+    const std::vector<Vector> vertices = {{0, 0, 0}, {1, 0, 0}, {0, 1, 0}};
+    const std::vector<Vector> normals = {{0, 0, 1}};
+    struct Case {
+        const char* what;
+        std::vector<FaceCorner> corners;
+        std::vector<std::uint32_t> starts;
+        std::size_t coords = 3;
+    };
+    const Case cases[] = {
+        {"vertex index past the end", {{0, 0}, {1, 0}, {3, 0}}, {0, 3}},
+        {"normal index past the end", {{0, 0}, {1, 1}, {2, 0}}, {0, 3}},
+        {"face of two corners", {{0, 0}, {1, 0}, {2, 0}, {0, 0}, {1, 0}}, {0, 3, 5}},
+        {"starts not from 0", {{0, 0}, {1, 0}, {2, 0}}, {1, 3}},
+        {"starts short of the corners", {{0, 0}, {1, 0}, {2, 0}, {0, 0}}, {0, 3}},
+        {"starts past the corners", {{0, 0}, {1, 0}, {2, 0}}, {0, 4}},
+        {"starts going back", {{0, 0}, {1, 0}, {2, 0}, {0, 0}, {1, 0}, {2, 0}}, {0, 4, 3, 6}},
+        {"corners without starts", {{0, 0}, {1, 0}, {2, 0}}, {}},
+        {"coordinates not one per vertex", {{0, 0}, {1, 0}, {2, 0}}, {0, 3}, 2},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        auto builder = MeshBuilder::Create();
+        std::vector<Vector> v = vertices, n = normals;
+        std::vector<TexCoord> t(c.coords);
+        std::vector<FaceCorner> corners = c.corners;
+        std::vector<std::uint32_t> starts = c.starts;
+        EXPECT_EQ(builder->TakeGeometry(std::move(v), std::move(t), std::move(n), std::move(corners), std::move(starts)),
+                  ERR_BADVALUE);
+        EXPECT_EQ(builder->GetVertexCount(), 0);
+        EXPECT_EQ(builder->GetNormalCount(), 0);
+        EXPECT_EQ(builder->GetFaceCount(), 0);
+        // Refused arrays are not taken: the caller can still use them.
+        EXPECT_EQ(v.size(), 3u);
+        EXPECT_EQ(corners.size(), c.corners.size());
+    }
+    // Only into a builder without geometry.
+    auto builder = MeshBuilder::Create();
+    (void)builder->AddVertex(0, 0, 0);
+    EXPECT_EQ(builder->TakeGeometry(std::vector<Vector>(vertices), {}, std::vector<Vector>(normals), {{{0, 0}, {1, 0}, {2, 0}}},
+                                    {0, 3}),
+              ERR_BADVALUE);
+    EXPECT_EQ(builder->GetVertexCount(), 1);
+}
+
 TEST(MeshBuilderLooks, ColoursMaterialsAndTexturesPerFaceAndForAll)
 {
     const CubeData cube(1.0f);

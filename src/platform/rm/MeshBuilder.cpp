@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 
 namespace rm {
 
@@ -96,6 +97,36 @@ Result MeshBuilder::AddFaces(std::span<const Vector> vertices, std::span<const V
             created->push_back(face);
     }
     TouchAppended();
+    return OK;
+}
+
+Result MeshBuilder::TakeGeometry(std::vector<Vector>&& vertices, std::vector<TexCoord>&& coords,
+                                 std::vector<Vector>&& normals, std::vector<FaceCorner>&& corners,
+                                 std::vector<std::uint32_t>&& starts)
+{
+    if (!m_vertices.empty() || !m_normals.empty() || GetFaceCount() != 0)
+        return ERR_BADVALUE;
+    if (!coords.empty() && coords.size() != vertices.size())
+        return ERR_BADVALUE;
+    if (corners.size() > UINT32_MAX || (starts.empty() ? !corners.empty() : starts.front() != 0 || starts.back() != corners.size()))
+        return ERR_BADVALUE;
+    for (std::size_t f = 0; f + 1 < starts.size(); ++f)
+        if (starts[f + 1] < starts[f] || starts[f + 1] - starts[f] < 3)
+            return ERR_BADVALUE;
+    const std::size_t vertexCount = vertices.size(), normalCount = normals.size();
+    for (const FaceCorner& c : corners)
+        if (c.vertex >= vertexCount || c.normal >= normalCount)
+            return ERR_BADVALUE;
+
+    m_vertices = std::move(vertices);
+    m_normals = std::move(normals);
+    m_texCoords = std::move(coords);
+    m_texCoords.resize(m_vertices.size());
+    if (starts.size() > 1) {
+        m_packedCorners = std::move(corners);
+        m_packedStart = std::move(starts);
+    }
+    Touch();
     return OK;
 }
 

@@ -27,6 +27,15 @@ public:
                     std::span<const std::uint32_t> faceData,
                     std::vector<std::shared_ptr<Face>>* created = nullptr);
 
+    // The whole geometry of a builder that holds none yet, taken over as it is (no copy): the
+    // vertices, one texture coordinate pair per vertex (or none: all (0, 0)), the normals and the
+    // faces packed, face f's corners being corners[starts[f] .. starts[f + 1]). The faces take the
+    // builder's colour, material and texture. ERR_BADVALUE, and nothing taken or changed, when the
+    // builder holds geometry already, an index is out of range, a face has fewer than 3 corners,
+    // `starts` does not run from 0 to corners.size(), or the coordinates are not one per vertex.
+    Result TakeGeometry(std::vector<Vector>&& vertices, std::vector<TexCoord>&& coords, std::vector<Vector>&& normals,
+                        std::vector<FaceCorner>&& corners, std::vector<std::uint32_t>&& starts);
+
     // Index of the new vertex / normal. A new vertex gets texture coordinates (0, 0).
     int AddVertex(float x, float y, float z);
     int AddNormal(float x, float y, float z);

@@ -97,7 +97,7 @@ std::shared_ptr<Device> Device::Make(const std::shared_ptr<Graphics>& graphics, 
     device->m_height = height;
     device->m_description = *chosen;
     device->m_fbo = std::make_unique<QOpenGLFramebufferObject>(
-        width, height, QOpenGLFramebufferObject::CombinedDepthStencil, GL_TEXTURE_2D, GL_RGBA8);
+        width, height, QOpenGLFramebufferObject::Depth, GL_TEXTURE_2D, GL_RGBA8);
     if (!device->m_fbo->isValid()) {
         SetError(error, QStringLiteral("no %1 x %2 framebuffer can be made").arg(width).arg(height));
         return nullptr;

@@ -148,12 +148,28 @@ TEST(CommandLineProgram, RejectsUnknownOptions)
     EXPECT_TRUE(run.readAllStandardError().contains("unknown option --frobnicate"));
 }
 
+// A sanitizer's allocator maps far more than a data limit leaves (and the program leaves its heap
+// alone there).
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool kSanitizerHeap = true;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+constexpr bool kSanitizerHeap = true;
+#else
+constexpr bool kSanitizerHeap = false;
+#endif
+#else
+constexpr bool kSanitizerHeap = false;
+#endif
+
 // The program asks for a heap in huge pages as it starts: in place when it can reserve the room,
 // else by running itself again with glibc's tunable. Either way it does the same work.
 TEST(Startup, RunsTheSameWhetherTheHeapRoomIsGivenOrNot)
 {
     if (!QFileInfo::exists(Program()))
         GTEST_SKIP() << "velmora is not built";
+    if (kSanitizerHeap)
+        GTEST_SKIP() << "built with a sanitizer's allocator";
     QTemporaryDir dir;
     const QString model = dir.filePath(QStringLiteral("grid.x"));
     WriteGrid(model, 20);

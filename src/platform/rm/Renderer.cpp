@@ -58,7 +58,12 @@ uniform int uCornerCount;
 uniform int uFirstRow;
 #endif
 uniform mat4 uModelViewProj;
+// Opaque untextured faces carry no alpha to the fragment stage: the frame's alpha is not written.
+#if OPAQUE && !TEXTURED
+INTERP out vec3 vColor;
+#else
 INTERP out vec4 vColor;
+#endif
 #if TEXTURED
 out vec2 vUV;
 #endif
@@ -130,16 +135,28 @@ void main()
     vColor = vec4(color.rgb * mul, color.a);
     vAdd = add;
 #else
+#if OPAQUE
+    vColor = min(color.rgb * mul + add, vec3(1.0));
+#else
     vColor = vec4(min(color.rgb * mul + add, vec3(1.0)), color.a);
 #endif
+#endif
+#else
+#if OPAQUE && !TEXTURED
+    vColor = color.rgb;
 #else
     vColor = color;
+#endif
 #endif
 }
 )";
 
 const char* const kFragmentShader = R"(
+#if OPAQUE && !TEXTURED
+INTERP in vec3 vColor;
+#else
 INTERP in vec4 vColor;
+#endif
 #if TEXTURED
 in vec2 vUV;
 uniform sampler2D uTexture;
@@ -151,7 +168,11 @@ out vec4 fragColor;
 
 void main()
 {
+#if OPAQUE && !TEXTURED
+    vec4 c = vec4(vColor, 1.0);
+#else
     vec4 c = vColor;
+#endif
 #if TEXTURED
     c *= texture(uTexture, vUV);
 #if LIT
@@ -512,7 +533,7 @@ Renderer::Program* Renderer::ProgramFor(const ProgramKey& key, QString& error)
     const QByteArray header = QStringLiteral("#version 330 core\n#define LIT %1\n#define TEXTURED %2\n"
                                              "#define INTERP %3\n#define DIRS %4\n#define POINTS %5\n"
                                              "#define SPECULAR %6\n#define INSTANCED %7\n#define ROWS %8\n"
-                                             "#define MAX_CORNERS %9\n")
+                                             "#define MAX_CORNERS %9\n#define OPAQUE %10\n")
                                   .arg(int(key.lit))
                                   .arg(int(key.textured))
                                   .arg(key.smooth ? QStringLiteral("smooth") : QStringLiteral("flat"))
@@ -522,6 +543,7 @@ Renderer::Program* Renderer::ProgramFor(const ProgramKey& key, QString& error)
                                   .arg(int(key.instanced))
                                   .arg(kChunkRows)
                                   .arg(MarkerSet::kMaxCorners)
+                                  .arg(int(key.opaque))
                                   .toLatin1();
     if (!p.addShaderFromSourceCode(QOpenGLShader::Vertex, header + kVertexShader)
         || !p.addShaderFromSourceCode(QOpenGLShader::Fragment, header + kFragmentShader) || !p.link()) {
@@ -1639,6 +1661,7 @@ void Renderer::Draw(const DrawItem& item, const Program*& current, const Lights&
     key.smooth = batch.lit && batch.smooth;
     key.textured = batch.texture != nullptr;
     key.instanced = item.buffer->instances > 0;
+    key.opaque = !batch.translucent;
     if (batch.lit) {
         key.dirCount = lights.dirCount;
         key.pointCount = lights.pointCount;

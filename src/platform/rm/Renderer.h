@@ -152,6 +152,7 @@ private:
         int dirCount = 0, pointCount = 0;
         bool specular = false; // the material has a highlight
         bool instanced = false; // copies placed by rows (marker sets)
+        bool opaque = false;    // drawn without blending: no alpha goes to the fragment stage
         friend auto operator<=>(const ProgramKey&, const ProgramKey&) = default;
     };
     struct Program {

@@ -919,7 +919,7 @@ void PutColor(std::byte* out, const MarkerSet& set, std::uint32_t row)
 
 } // namespace
 
-const Renderer::GpuBuffer& Renderer::MarkersFor(const std::shared_ptr<Visual>& visual, const MarkerSet& set)
+const Renderer::GpuMarkers& Renderer::MarkersFor(const std::shared_ptr<Visual>& visual, const MarkerSet& set)
 {
     GpuMarkers& markers = m_markerSets[visual.get()];
     const bool same = markers.owner.lock() == visual;
@@ -1555,7 +1555,7 @@ void Renderer::AddVisualItems(const std::shared_ptr<Visual>& visual, const Matri
         AddItems(MeshFor(visual), world, view, opaque, translucent);
         return;
     }
-    const GpuMarkers& markers = static_cast<const GpuMarkers&>(MarkersFor(visual, *set));
+    const GpuMarkers& markers = MarkersFor(visual, *set);
     if (!markers.outside.count) {
         AddItems(markers, world, view, opaque, translucent);
         return;

@@ -169,7 +169,7 @@ private:
     };
 
     const GpuBuffer& MeshFor(const std::shared_ptr<Visual>& visual);
-    const GpuBuffer& MarkersFor(const std::shared_ptr<Visual>& visual, const MarkerSet& set);
+    const GpuMarkers& MarkersFor(const std::shared_ptr<Visual>& visual, const MarkerSet& set);
     void BuildMarkers(GpuMarkers& markers, const MarkerSet& set);
     void DrawRows(const GpuMarkers& markers, const Batch& batch, const Program& program);
     const GpuBuffer& GroupFor(const Frame& frame, std::span<const Visual* const> visuals);

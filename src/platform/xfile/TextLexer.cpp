@@ -651,53 +651,49 @@ const char* TextLexer::QuickLimit() const
     return static_cast<size_t>(end_ - begin_) > kQuickWindow ? end_ - kQuickWindow : begin_;
 }
 
-size_t TextLexer::ReadFloatRun(uint32_t* out, size_t n)
+// A run of values: whole blocks taken the quick way, a chunk at a time (the bytes behind given
+// back, those ahead loaded); a value the blocks cannot take (after a comment, near the end of the
+// loaded bytes, of another form) goes to `one`, which reads it at pos_ or says it cannot.
+template <bool kReals, class Block, class One>
+size_t TextLexer::ReadRun(uint32_t* out, size_t n, Block block, One one)
 {
     size_t i = 0;
     while (i < n) {
         ReleaseBehind();
         LoadAhead();
-        const char* const limit = QuickLimit();
         const char* p = pos_;
         const size_t chunk = std::min(n - i, kReleaseChunk);
-        const size_t taken = TakeBlocks<true>(p, limit, out + i, chunk, [](auto&&... a) { return BlockFloat(a...); });
-        pos_ = p;
-        i += taken;
-        if (taken == chunk)
-            continue;
-        // Comments, the buffer's last bytes, and numbers of other forms.
-        SkipSpaceAndSeparators();
-        p = pos_;
-        DecimalParts parts;
-        float f = 0;
-        if (!QuickDecimal(p, end_, parts) || !QuickFloatOf(parts, f))
-            return i;
-        out[i++] = std::bit_cast<uint32_t>(f);
-        pos_ = p;
-    }
-    return n;
-}
-
-size_t TextLexer::ReadDWordRun(uint32_t* out, size_t n)
-{
-    size_t i = 0;
-    while (i < n) {
-        ReleaseBehind();
-        LoadAhead();
-        const char* const limit = QuickLimit();
-        const char* p = pos_;
-        const size_t chunk = std::min(n - i, kReleaseChunk);
-        const size_t taken = TakeBlocks<false>(p, limit, out + i, chunk, [](auto&&... a) { return BlockDWord(a...); });
+        const size_t taken = TakeBlocks<kReals>(p, QuickLimit(), out + i, chunk, block);
         pos_ = p;
         i += taken;
         if (taken == chunk)
             continue;
         SkipSpaceAndSeparators();
-        if (!QuickDWord(pos_, end_, out[i]))
+        if (!one(out[i]))
             return i;
         ++i;
     }
     return n;
+}
+
+size_t TextLexer::ReadFloatRun(uint32_t* out, size_t n)
+{
+    return ReadRun<true>(out, n, [](auto&&... a) { return BlockFloat(a...); }, [this](uint32_t& value) {
+        const char* p = pos_;
+        DecimalParts parts;
+        float f = 0;
+        if (!QuickDecimal(p, end_, parts) || !QuickFloatOf(parts, f))
+            return false;
+        value = std::bit_cast<uint32_t>(f);
+        pos_ = p;
+        return true;
+    });
+}
+
+size_t TextLexer::ReadDWordRun(uint32_t* out, size_t n)
+{
+    return ReadRun<false>(out, n, [](auto&&... a) { return BlockDWord(a...); },
+                          [this](uint32_t& value) { return QuickDWord(pos_, end_, value); });
 }
 
 size_t TextLexer::ReadIndexLists(uint32_t* out, size_t room, size_t lists, uint32_t base, uint32_t* firsts, size_t& used)

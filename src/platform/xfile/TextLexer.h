@@ -135,6 +135,9 @@ private:
     const char* QuickLimit() const;
     // Gives back the bytes well behind the reading position, when there are many (see SetRelease).
     void ReleaseBehind();
+    // The loop of ReadFloatRun and ReadDWordRun (see TextLexer.cpp).
+    template <bool kReals, class Block, class One>
+    size_t ReadRun(uint32_t* out, size_t n, Block block, One one);
     // Before a token: at least ahead bytes loaded beyond the reading position, or the buffer's end.
     void LoadAhead()
     {

@@ -140,13 +140,15 @@ out vec4 fragColor;
 void main() { fragColor = vec4(vColor, 1.0); }
 )";
 
-// The lean program: one interleaved buffer (position, normal; a flat triangle's corners carry
-// its face normal), drawn with one call.
+// The lean program: one interleaved buffer (position, normal), drawn with one call. Flat
+// triangles have a vertex per corner, each carrying the face normal; a smooth sheet has a vertex
+// per point and an index per corner, as a smooth mesh is best drawn (and as ours is).
 struct Lean {
     QOpenGLFunctions_3_3_Core* gl = nullptr;
     std::unique_ptr<QOpenGLFramebufferObject> fbo;
     std::unique_ptr<QOpenGLShaderProgram> program;
-    rm::GlObject vao, vbo;
+    rm::GlObject vao, vbo, ebo;
+    bool indexed = false;
     GLsizei count = 0;
     std::vector<unsigned char> pixels;
 
@@ -170,7 +172,12 @@ struct Lean {
             return false;
         std::vector<float> data;
         data.reserve(sheet.triangles.size() * 6);
-        for (std::size_t t = 0; t < sheet.triangles.size(); t += 3) {
+        indexed = !flat;
+        for (std::size_t v = 0; indexed && v < sheet.vertices.size(); ++v) {
+            const rm::Vector &p = sheet.vertices[v], &n = sheet.normals[v];
+            data.insert(data.end(), {p.x, p.y, p.z, n.x, n.y, n.z});
+        }
+        for (std::size_t t = 0; !indexed && t < sheet.triangles.size(); t += 3) {
             const rm::Vector& a = sheet.vertices[sheet.triangles[t]];
             const rm::Vector& b = sheet.vertices[sheet.triangles[t + 1]];
             const rm::Vector& c = sheet.vertices[sheet.triangles[t + 2]];
@@ -187,6 +194,12 @@ struct Lean {
         gl->glBindVertexArray(vao.Id());
         gl->glBindBuffer(GL_ARRAY_BUFFER, vbo.Id());
         gl->glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(data.size() * sizeof(float)), data.data(), GL_STATIC_DRAW);
+        if (indexed) {
+            ebo = rm::GlObject::Buffer(*gl);
+            gl->glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, ebo.Id());
+            gl->glBufferData(GL_ELEMENT_ARRAY_BUFFER, GLsizeiptr(sheet.triangles.size() * 4), sheet.triangles.data(),
+                             GL_STATIC_DRAW);
+        }
         gl->glEnableVertexAttribArray(0);
         gl->glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, 24, nullptr);
         gl->glEnableVertexAttribArray(1);
@@ -214,7 +227,10 @@ struct Lean {
         program->setUniformValue("uColor", 0x30 / 255.0f, 0x80 / 255.0f, 0xC0 / 255.0f);
         gl->glUniformMatrix4fv(program->uniformLocation("uModelViewProj"), 1, GL_FALSE, mvp);
         gl->glBindVertexArray(vao.Id());
-        gl->glDrawArrays(GL_TRIANGLES, 0, count);
+        if (indexed)
+            gl->glDrawElements(GL_TRIANGLES, count, GL_UNSIGNED_INT, nullptr);
+        else
+            gl->glDrawArrays(GL_TRIANGLES, 0, count);
         gl->glBindVertexArray(0);
         gl->glReadPixels(0, 0, kSize, kSize, GL_BGRA, GL_UNSIGNED_BYTE, pixels.data());
         fbo->release();

@@ -425,6 +425,21 @@ const EditCase kEdits[] = {
     // Corner 2 (10, 10) pulled out to (30, 30): both triangles of the quad reach (18, 17).
     {"VertexMoved", RENDER_UNLITFLAT, [](MeshBuilder& m) { m.SetVertex(2, 30, 30, 0); }, Pixel(18, 17), 0xFFFF0000, true},
     {"VertexMovedLit", RENDER_FLAT, [](MeshBuilder& m) { m.SetVertex(2, 30, 30, 0); }, Pixel(18, 17), 0xFFFF0000, true},
+    {"VertexMovedSmooth", RENDER_GOURAUD, [](MeshBuilder& m) { m.SetVertex(2, 30, 30, 0); }, Pixel(18, 17), 0xFFFF0000,
+     true},
+    // The quad's vertices are shared by index; a new face in another colour at one of them is not
+    // drawn that way: built again.
+    {"FaceInNewColourAtASharedVertex", Quality(FILL_SOLID | LIGHT_OFF | SHADE_GOURAUD),
+     [](MeshBuilder& m) {
+         const auto first = std::uint32_t(m.AddVertex(10, 30, 0));
+         m.AddVertex(30, 30, 0);
+         auto face = Face::Create(); // made whole, then added: one appended face
+         for (const std::uint32_t v : {2u, first, first + 1})
+             face->AddVertexAndNormalIndexed(v, 0);
+         face->SetColor(0xFF0000FF);
+         ASSERT_EQ(m.AddFace(face), OK);
+     },
+     Pixel(15, 22), 0xFF0000FF, false},
     {"FaceAppended", RENDER_UNLITFLAT, [](MeshBuilder& m) { AppendTriangle(m, 25, -25); }, Pixel(23, -24), 0xFFFFFFFF, true},
     {"FaceAppendedLit", RENDER_GOURAUD, [](MeshBuilder& m) { AppendTriangle(m, 25, -25); }, Pixel(23, -24), 0xFFFF0000, true},
     {"FaceInNewColour", RENDER_UNLITFLAT, [](MeshBuilder& m) { AppendTriangle(m, 25, -25, 0xFF0000FF); },
@@ -444,6 +459,105 @@ const EditCase kEdits[] = {
 };
 INSTANTIATE_TEST_SUITE_P(Render, MeshEdits, ::testing::ValuesIn(kEdits),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// A wavy sheet of 8 x 8 quads seen from the camera, each vertex with a normal of its own that
+// leans with the wave (corner k of every face names vertex k's normal).
+std::shared_ptr<MeshBuilder> MakeWavySheet(Quality quality)
+{
+    constexpr int n = 8;
+    std::vector<Vector> vertices, normals;
+    std::vector<TexCoord> coords;
+    for (int y = 0; y <= n; ++y)
+        for (int x = 0; x <= n; ++x) {
+            const float fx = -30.0f + 60.0f * float(x) / n, fy = -30.0f + 60.0f * float(y) / n;
+            vertices.push_back({fx, fy, 4.0f * std::sin(fx * 0.2f) * std::cos(fy * 0.15f)});
+            normals.push_back(VectorNormalize({-0.8f * std::cos(fx * 0.2f), 0.6f * std::sin(fy * 0.15f), -1.0f}));
+            coords.push_back({float(x) / n, float(y) / n});
+        }
+    std::vector<std::uint32_t> faces;
+    for (std::uint32_t y = 0; y < n; ++y)
+        for (std::uint32_t x = 0; x < n; ++x) {
+            const std::uint32_t v = y * (n + 1) + x;
+            faces.push_back(4);
+            for (const std::uint32_t corner : {v, v + n + 1, v + n + 2, v + 1})
+                faces.insert(faces.end(), {corner, corner});
+        }
+    faces.push_back(0);
+    auto sheet = MeshBuilder::Create();
+    EXPECT_EQ(sheet->AddFaces(vertices, normals, faces), OK);
+    EXPECT_EQ(sheet->SetTextureCoordinates(coords), OK);
+    sheet->SetColor(0xFFC0A080);
+    sheet->SetQuality(quality);
+    return sheet;
+}
+
+// A mesh whose corners agree at every vertex is drawn from its vertices by index: the picture is
+// the one a vertex per corner gives, to the bit. Corners that disagree (a vertex with two normals
+// or colours, lit flat faces) keep a vertex per corner.
+TEST_F(Render, SharedVerticesDrawWhatAVertexPerCornerDraws)
+{
+    struct Case {
+        const char* name;
+        Quality quality;
+        std::function<void(MeshBuilder&, RM&)> vary;
+        bool shared;
+    };
+    const auto none = [](MeshBuilder&, RM&) {};
+    constexpr auto kUnlitGouraud = Quality(FILL_SOLID | LIGHT_OFF | SHADE_GOURAUD);
+    const Case cases[] = {
+        {"lit gouraud", RENDER_GOURAUD, none, true},
+        {"lit gouraud in two materials, shining", RENDER_GOURAUD,
+         [](MeshBuilder& m, RM& rm) {
+             auto shiny = rm.CreateMaterial(6.0f);
+             shiny->SetSpecular(0.7f, 0.7f, 0.7f);
+             for (int f = 0; f < m.GetFaceCount(); f += 3)
+                 m.GetFace(f)->SetMaterial(shiny);
+         },
+         true},
+        {"lit gouraud, textured", RENDER_GOURAUD,
+         [](MeshBuilder& m, RM& rm) {
+             QImage picture(4, 4, QImage::Format_ARGB32);
+             for (int y = 0; y < 4; ++y)
+                 for (int x = 0; x < 4; ++x)
+                     picture.setPixel(x, y, (x + y) % 2 ? 0xFF20E040 : 0xFFE02040);
+             m.SetTexture(rm.CreateTextureFromImage(picture));
+         },
+         true},
+        {"unlit gouraud", kUnlitGouraud, none, true},
+        {"a vertex with two normals", RENDER_GOURAUD,
+         [](MeshBuilder& m, RM&) {
+             // Over the first quad's first half, vertex 0 with a normal of its own.
+             const auto other = std::uint32_t(m.AddNormal(0.7f, 0, -0.7f));
+             auto face = m.CreateFace();
+             for (const auto& [vertex, normal] : {std::pair{0u, other}, {9u, 9u}, {10u, 10u}})
+                 ASSERT_EQ(face->AddVertexAndNormalIndexed(vertex, normal), OK);
+         },
+         false},
+        {"a vertex in two colours", kUnlitGouraud, [](MeshBuilder& m, RM&) { m.GetFace(20)->SetColor(0xFF2040E0); },
+         false},
+        {"lit flat", RENDER_FLAT, none, false},
+    };
+    auto light = factory->CreateFrame(camera);
+    light->SetOrientation(camera, 0.3f, -0.2f, 1.0f, 0, 1, 0);
+    light->AddLight(factory->CreateLightRGB(LightType::Directional, 0.9f, 0.9f, 0.8f));
+    scene->AddLight(factory->CreateLightRGB(LightType::Point, 0.4f, 0.3f, 0.2f));
+    Renderer& renderer = TestGraphics()->ExistingContext()->GetRenderer();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto sheet = MakeWavySheet(c.quality);
+        c.vary(*sheet, *factory);
+        scene->AddVisual(sheet);
+        const auto shared = renderer.SharedBuilds();
+        const QImage byIndex = RenderOnce();
+        EXPECT_EQ(renderer.SharedBuilds(), shared + (c.shared ? 1 : 0));
+        renderer.SetShareVertices(false);
+        const QImage perCorner = RenderOnce();
+        renderer.SetShareVertices(true);
+        scene->DeleteVisual(sheet);
+        EXPECT_NE(byIndex.pixel(175, 175), 0xFFFFFFFFu) << "the sheet is in the picture";
+        EXPECT_TRUE(byIndex == perCorner);
+    }
+}
 
 TEST_F(Render, FaceGivenItsCornersAfterAFrameIsDrawn)
 {

@@ -280,21 +280,11 @@ public:
     {
         const auto& corners = face.Corners();
         const Color c = face.GetColor();
-        const std::uint8_t rgba[4] = {std::uint8_t(c >> 16), std::uint8_t(c >> 8), std::uint8_t(c), std::uint8_t(c >> 24)};
-        const Vector faceNormal = m_flat && m_withNormals ? PolygonNormal(face.corners, face.count, m_vertices) : Vector{};
+        const bool perCorner = m_withNormals && !m_flat;
+        const PackedNormal faceNormal =
+            m_flat && m_withNormals ? Packed(PolygonNormal(face.corners, face.count, m_vertices)) : PackedNormal{};
         const auto put = [&](const FaceCorner& corner) {
-            std::memcpy(out, &m_vertices[corner.vertex], 12);
-            std::memcpy(out + kColorOffset, rgba, 4);
-            std::uint32_t at = kNormalOffset;
-            if (m_withNormals) {
-                const PackedNormal packed = m_flat            ? Packed(faceNormal)
-                                            : m_packed.empty() ? Packed(m_normals[corner.normal])
-                                                               : m_packed[corner.normal];
-                std::memcpy(out + at, packed.data(), 8);
-                at += 8;
-            }
-            if (m_withUVs)
-                std::memcpy(out + at, &m_uvs[corner.vertex], 8);
+            Put(out, corner.vertex, perCorner ? SmoothNormal(corner.normal) : faceNormal, c);
             out += m_stride;
         };
         if (m_mode == GL_TRIANGLES) {
@@ -315,12 +305,36 @@ public:
         return out;
     }
 
+    // Writes vertex `vertex` of a smooth mesh at `out` as every corner at it is drawn: with
+    // normal `normal` (kNone: none) and colour `color`.
+    void WriteVertex(std::byte* out, std::uint32_t vertex, std::uint32_t normal, Color color) const
+    {
+        Put(out, vertex, normal == kNone || !m_withNormals ? PackedNormal{} : SmoothNormal(normal), color);
+    }
+
 private:
     using PackedNormal = std::array<std::int16_t, 4>;
     static PackedNormal Packed(const Vector& normal)
     {
         const Vector n = VectorNormalize(normal);
         return {Snorm16(n.x), Snorm16(n.y), Snorm16(n.z), 0};
+    }
+    PackedNormal SmoothNormal(std::uint32_t normal) const
+    {
+        return m_packed.empty() ? Packed(m_normals[normal]) : m_packed[normal];
+    }
+    void Put(std::byte* out, std::uint32_t vertex, const PackedNormal& normal, Color c) const
+    {
+        const std::uint8_t rgba[4] = {std::uint8_t(c >> 16), std::uint8_t(c >> 8), std::uint8_t(c), std::uint8_t(c >> 24)};
+        std::memcpy(out, &m_vertices[vertex], 12);
+        std::memcpy(out + kColorOffset, rgba, 4);
+        std::uint32_t at = kNormalOffset;
+        if (m_withNormals) {
+            std::memcpy(out + at, normal.data(), 8);
+            at += 8;
+        }
+        if (m_withUVs)
+            std::memcpy(out + at, &m_uvs[vertex], 8);
     }
     static_assert(sizeof(Vector) == 12 && sizeof(TexCoord) == 8 && sizeof(PackedNormal) == 8);
     std::vector<PackedNormal> m_packed; // per normal, when packed beforehand
@@ -360,6 +374,68 @@ bool MemberEdits(const std::vector<Member>& members, std::span<const Visual* con
         removed.push_back(static_cast<std::uint32_t>(j));
     appended = visuals.subspan(i);
     return rewrite.size() + removed.size() + appended.size() <= kMaxMemberEdits;
+}
+
+// The look of a batch, as KeyOf gives it for a face.
+template <class Batch>
+BatchKey KeyOfBatch(const Batch& b)
+{
+    return KeyOf(b.material.get(), b.texture.get(), b.translucent, b.mode, b.lit, b.smooth);
+}
+
+// `count` more vertices or indices from `first`, in the look `key` of face `look`: added to the last
+// batch when it ends at `first` in that look, else in a new batch. False when no batch may be added.
+template <class Batch>
+bool JoinBatch(std::vector<Batch>& batches, std::uint32_t first, std::uint32_t count, const BatchKey& key,
+               const FaceRecord& look)
+{
+    Batch* last = batches.empty() ? nullptr : &batches.back();
+    if (!last || last->first + last->count != first || KeyOfBatch(*last) != key) {
+        if (batches.size() >= kMaxBatches)
+            return false;
+        batches.push_back(Batch::For(look, first, std::get<0>(key), std::get<1>(key), std::get<2>(key)));
+        last = &batches.back();
+    }
+    last->count += count;
+    return true;
+}
+
+// Points the bound vertex array's attributes into the bound buffer, laid out as `layout` says.
+template <class Layout>
+void PointAttributes(QOpenGLFunctions_3_3_Core& gl, const Layout& layout)
+{
+    const std::uint32_t stride = layout.Stride();
+    const auto attribute = [&](GLuint index, bool on, GLint size, GLenum type, bool normalised, std::uint32_t offset) {
+        if (!on) {
+            gl.glDisableVertexAttribArray(index);
+            return;
+        }
+        gl.glEnableVertexAttribArray(index);
+        gl.glVertexAttribPointer(index, size, type, normalised ? GL_TRUE : GL_FALSE, GLsizei(stride),
+                                 reinterpret_cast<void*>(std::uintptr_t(offset)));
+    };
+    attribute(0, true, 3, GL_FLOAT, false, 0);
+    attribute(1, true, 4, GL_UNSIGNED_BYTE, true, kColorOffset);
+    attribute(2, layout.normals, 4, GL_SHORT, true, kNormalOffset);
+    attribute(3, layout.uvs, 2, GL_FLOAT, false, kNormalOffset + (layout.normals ? 8 : 0));
+}
+
+// Gives `buffer` a vertex array, a vertex buffer of `vertexBytes` and an index buffer of
+// `indexBytes` (their contents undefined), and leaves the three bound.
+template <class Buffer>
+void ReserveIndexed(QOpenGLFunctions_3_3_Core& gl, Buffer& buffer, std::size_t vertexBytes, std::size_t indexBytes)
+{
+    if (!buffer.vao)
+        buffer.vao = GlObject::VertexArray(gl);
+    if (!buffer.vbo)
+        buffer.vbo = GlObject::Buffer(gl);
+    if (!buffer.ebo)
+        buffer.ebo = GlObject::Buffer(gl);
+    gl.glBindVertexArray(buffer.vao.Id());
+    gl.glBindBuffer(GL_ARRAY_BUFFER, buffer.vbo.Id());
+    gl.glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, buffer.ebo.Id());
+    gl.glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(vertexBytes), nullptr, GL_DYNAMIC_DRAW);
+    gl.glBufferData(GL_ELEMENT_ARRAY_BUFFER, GLsizeiptr(indexBytes), nullptr, GL_DYNAMIC_DRAW);
 }
 
 // Room for what a growing buffer may get later, so that it is mostly patched.
@@ -596,21 +672,15 @@ Result Renderer::Clear(const Viewport& viewport, std::uint32_t flags)
     return OK;
 }
 
-void Renderer::Build(GpuBuffer& buffer, std::span<const Visual* const> visuals, std::vector<std::uint32_t>* faceFirst,
-                     bool roomToGrow, std::vector<GroupMember>* members)
+std::size_t Renderer::PlanBatches(std::span<const Visual* const> visuals, std::vector<std::size_t>& faceBatch,
+                                  std::vector<Batch>& batches, Layout& layout)
 {
-    auto& gl = m_context.Gl();
-
-    // First pass: which batch each face goes to and how many vertices each batch gets.
     std::map<BatchKey, std::size_t> batchOf;
-    std::vector<Batch> batches;
-    std::vector<std::size_t> faceBatch;
     faceBatch.reserve(std::accumulate(visuals.begin(), visuals.end(), std::size_t(0),
                                       [](std::size_t n, const Visual* v) { return n + std::size_t(v->GetFaceCount()); }));
     FaceRecord previous;
     bool havePrevious = false;
     const Visual* previousVisual = nullptr;
-    Layout layout;
     for (const Visual* visual : visuals) {
         const unsigned mode = ModeOf(visual->GetQuality());
         const bool lit = (visual->GetQuality() & LIGHT_ON) != 0;
@@ -647,12 +717,25 @@ void Renderer::Build(GpuBuffer& buffer, std::span<const Visual* const> visuals, 
         }
     }
     std::size_t total = 0;
-    std::vector<std::size_t> next(batches.size());
-    for (std::size_t b = 0; b < batches.size(); ++b) {
-        batches[b].first = static_cast<std::uint32_t>(total);
-        next[b] = total;
-        total += batches[b].count;
+    for (Batch& batch : batches) {
+        batch.first = static_cast<std::uint32_t>(total);
+        total += batch.count;
     }
+    return total;
+}
+
+void Renderer::Build(GpuBuffer& buffer, std::span<const Visual* const> visuals, std::vector<std::uint32_t>* faceFirst,
+                     bool roomToGrow, std::vector<GroupMember>* members)
+{
+    auto& gl = m_context.Gl();
+
+    std::vector<std::size_t> faceBatch;
+    std::vector<Batch> batches;
+    Layout layout;
+    const std::size_t total = PlanBatches(visuals, faceBatch, batches, layout);
+    std::vector<std::size_t> next(batches.size());
+    for (std::size_t b = 0; b < batches.size(); ++b)
+        next[b] = batches[b].first;
 
     if (!buffer.vao)
         buffer.vao = GlObject::VertexArray(gl);
@@ -711,19 +794,7 @@ void Renderer::Build(GpuBuffer& buffer, std::span<const Visual* const> visuals, 
     }
     fill.reset();
 
-    const auto attribute = [&](GLuint index, bool on, GLint size, GLenum type, bool normalised, std::uint32_t offset) {
-        if (!on) {
-            gl.glDisableVertexAttribArray(index);
-            return;
-        }
-        gl.glEnableVertexAttribArray(index);
-        gl.glVertexAttribPointer(index, size, type, normalised ? GL_TRUE : GL_FALSE, GLsizei(stride),
-                                 reinterpret_cast<void*>(std::uintptr_t(offset)));
-    };
-    attribute(0, true, 3, GL_FLOAT, false, 0);
-    attribute(1, true, 4, GL_UNSIGNED_BYTE, true, kColorOffset);
-    attribute(2, layout.normals, 4, GL_SHORT, true, kNormalOffset);
-    attribute(3, layout.uvs, 2, GL_FLOAT, false, kNormalOffset + (layout.normals ? 8 : 0));
+    PointAttributes(gl, layout);
     gl.glBindVertexArray(0);
 
     buffer.centre = haveBox ? VectorScale(VectorAdd(box.min, box.max), 0.5f) : Vector{};
@@ -732,6 +803,111 @@ void Renderer::Build(GpuBuffer& buffer, std::span<const Visual* const> visuals, 
     buffer.used = static_cast<std::uint32_t>(total);
     buffer.capacity = static_cast<std::uint32_t>(capacity);
     ++m_bufferBuilds;
+}
+
+namespace {
+// Gives each vertex of `face` the normal and colour of its corners there; false when a vertex
+// already has others (with `normals` false only colours count: nothing lit is drawn). Vertices
+// given theirs now are added to `named` when given.
+bool AgreeAtVertices(const FaceRecord& face, const std::vector<Vector>& normalValues, bool normals,
+                     std::vector<std::uint32_t>& vertexNormal, std::vector<Color>& vertexColor,
+                     std::vector<std::uint32_t>* named)
+{
+    const Color color = face.GetColor();
+    for (const FaceCorner& c : face.Corners()) {
+        std::uint32_t& normal = vertexNormal[c.vertex];
+        if (normal == kNone) {
+            normal = c.normal;
+            vertexColor[c.vertex] = color;
+            if (named)
+                named->push_back(c.vertex);
+        } else if (vertexColor[c.vertex] != color
+                   || (normals && normal != c.normal
+                       && std::memcmp(&normalValues[normal], &normalValues[c.normal], sizeof(Vector)) != 0)) {
+            return false;
+        }
+    }
+    return true;
+}
+
+// Face `face`'s triangles, as the fan a vertex per corner has them, naming its vertices.
+std::uint32_t* PutFan(const FaceRecord& face, std::uint32_t* out)
+{
+    const auto& corners = face.Corners();
+    for (std::size_t k = 1; k + 1 < corners.size(); ++k) {
+        *out++ = corners[0].vertex;
+        *out++ = corners[k].vertex;
+        *out++ = corners[k + 1].vertex;
+    }
+    return out;
+}
+} // namespace
+
+// A smooth mesh's corners at a vertex mostly carry the same normal and colour (an imported mesh's
+// always do): then its vertices are written once each, and its triangles name them. That is a
+// sixth of the memory of a vertex per corner for a grid of quads, and each vertex is shaded once.
+bool Renderer::BuildShared(GpuMesh& mesh, const Visual& visual)
+{
+    const Quality quality = visual.GetQuality();
+    const bool lit = (quality & LIGHT_ON) != 0, smooth = (quality & SHADE_MASK) != SHADE_FLAT;
+    // A lit flat face's corners carry the face's own normal, which no shared vertex can.
+    if (!m_shareVertices || ModeOf(quality) != GL_TRIANGLES || (lit && !smooth))
+        return false;
+    const Visual* const one[] = {&visual};
+    std::vector<std::size_t> faceBatch;
+    std::vector<Batch> batches;
+    Layout layout;
+    const std::size_t indexTotal = PlanBatches(one, faceBatch, batches, layout);
+    const auto& vertices = visual.Vertices();
+    std::vector<std::uint32_t> vertexNormal(vertices.size(), kNone);
+    std::vector<Color> vertexColor(vertices.size(), 0);
+    for (std::size_t f = 0; f < faceBatch.size(); ++f)
+        if (faceBatch[f] != SIZE_MAX
+            && !AgreeAtVertices(visual.FaceAt(f), visual.Normals(), layout.normals, vertexNormal, vertexColor, nullptr))
+            return false;
+
+    auto& gl = m_context.Gl();
+    const std::uint32_t stride = layout.Stride();
+    const std::size_t vertexCapacity = WithRoom(vertices.size()), indexCapacity = WithRoom(indexTotal);
+    ReserveIndexed(gl, mesh, vertexCapacity * stride, indexCapacity * 4);
+    {
+        const FaceWriter writer(visual, stride, layout.normals, layout.uvs);
+        const BufferFill fill(gl, GL_ARRAY_BUFFER, vertices.size() * stride);
+        for (std::size_t v = 0; v < vertices.size(); ++v)
+            writer.WriteVertex(fill.Data() + v * stride, std::uint32_t(v), vertexNormal[v], vertexColor[v]);
+    }
+    mesh.faceFirst.assign(faceBatch.size(), kNone);
+    {
+        const BufferFill fill(gl, GL_ELEMENT_ARRAY_BUFFER, indexTotal * 4);
+        auto* const indices = reinterpret_cast<std::uint32_t*>(fill.Data());
+        std::vector<std::uint32_t> next(batches.size());
+        for (std::size_t b = 0; b < batches.size(); ++b)
+            next[b] = batches[b].first;
+        for (std::size_t f = 0; f < faceBatch.size(); ++f) {
+            if (faceBatch[f] == SIZE_MAX)
+                continue;
+            std::uint32_t& at = next[faceBatch[f]];
+            mesh.faceFirst[f] = at;
+            at = static_cast<std::uint32_t>(PutFan(visual.FaceAt(f), indices + at) - indices);
+        }
+    }
+    PointAttributes(gl, layout);
+    gl.glBindVertexArray(0);
+
+    mesh.indexed = true;
+    mesh.batches = std::move(batches);
+    mesh.layout = layout;
+    mesh.used = static_cast<std::uint32_t>(vertices.size());
+    mesh.capacity = static_cast<std::uint32_t>(vertexCapacity);
+    mesh.indexUsed = static_cast<std::uint32_t>(indexTotal);
+    mesh.indexCapacity = static_cast<std::uint32_t>(indexCapacity);
+    mesh.vertexNormal = std::move(vertexNormal);
+    mesh.vertexColor = std::move(vertexColor);
+    Box box;
+    mesh.centre = Succeeded(visual.GetBox(box)) ? VectorScale(VectorAdd(box.min, box.max), 0.5f) : Vector{};
+    ++m_bufferBuilds;
+    ++m_sharedBuilds;
+    return true;
 }
 
 bool Renderer::Patch(GpuMesh& mesh, const Visual& visual)
@@ -759,9 +935,13 @@ bool Renderer::Patch(GpuMesh& mesh, const Visual& visual)
     for (std::size_t f = known; f < faceCount; ++f)
         append.push_back(static_cast<std::uint32_t>(f));
 
-    // Faces to write again in place: the drawn ones at a moved vertex.
+    if (mesh.indexed && vertexCount > mesh.capacity)
+        return false;
+
+    // Faces to write again in place: the drawn ones at a moved vertex (an indexed mesh writes the
+    // vertex alone).
     std::vector<std::uint32_t> rewrite;
-    if (!edits.vertices.empty()) {
+    if (!edits.vertices.empty() && !mesh.indexed) {
         if (known - mesh.indexedFaces > kUnindexedFaces || mesh.facesAtStart.empty()) {
             // Which faces use each vertex, as offsets into one list.
             mesh.facesAtStart.assign(mesh.vertexCount + 1, 0);
@@ -793,14 +973,21 @@ bool Renderer::Patch(GpuMesh& mesh, const Visual& visual)
     }
 
     // Plan the new faces' places before anything is changed: each goes to the end, joining
-    // the last batch when it looks the same.
+    // the last batch when it looks the same. An indexed mesh counts indices, and its new faces'
+    // vertices take their normal and colour (or must have the ones they have).
     const Quality quality = visual.GetQuality();
     const unsigned mode = ModeOf(quality);
     const bool lit = (quality & LIGHT_ON) != 0;
     const bool smooth = (quality & SHADE_MASK) != SHADE_FLAT;
     std::vector<Batch> batches = mesh.batches;
-    std::uint32_t used = mesh.used, undrawn = mesh.undrawn;
-    std::vector<std::pair<std::uint32_t, std::uint32_t>> placed; // face, first vertex
+    std::uint32_t used = mesh.indexed ? mesh.indexUsed : mesh.used, undrawn = mesh.undrawn;
+    const std::uint32_t capacity = mesh.indexed ? mesh.indexCapacity : mesh.capacity;
+    std::vector<std::uint32_t> named;
+    if (mesh.indexed) {
+        mesh.vertexNormal.resize(vertexCount, kNone);
+        mesh.vertexColor.resize(vertexCount, 0);
+    }
+    std::vector<std::pair<std::uint32_t, std::uint32_t>> placed; // face, first vertex (or index)
     for (const std::uint32_t f : append) {
         const FaceRecord face = visual.FaceAt(f);
         if (!FaceUsable(face, vertexCount, normalCount)) {
@@ -810,58 +997,93 @@ bool Renderer::Patch(GpuMesh& mesh, const Visual& visual)
         if ((lit && !mesh.layout.normals) || (face.GetTexture() && !mesh.layout.uvs))
             return false;
         const auto count = static_cast<std::uint32_t>(CornersEmitted(face.Corners().size(), mode));
-        if (count > mesh.capacity - used)
+        if (count > capacity - used)
             return false;
         const auto key = KeyOf(face.GetMaterial().get(), face.GetTexture().get(), Translucent(face), mode, lit, smooth);
-        Batch* last = batches.empty() ? nullptr : &batches.back();
-        if (!last || last->first + last->count != used
-            || KeyOf(last->material.get(), last->texture.get(), last->translucent, last->mode, last->lit, last->smooth) != key) {
-            if (batches.size() >= kMaxBatches)
-                return false;
-            batches.push_back(Batch::For(face, used, mode, lit, smooth));
-            last = &batches.back();
-        }
-        last->count += count;
+        if (!JoinBatch(batches, used, count, key, face))
+            return false;
+        if (mesh.indexed
+            && !AgreeAtVertices(face, visual.Normals(), mesh.layout.normals, mesh.vertexNormal, mesh.vertexColor, &named))
+            return false; // built again, its vertices' looks with it
         placed.emplace_back(f, used);
         used += count;
     }
 
-    // Write: runs of neighbouring faces in one call each.
     auto& gl = m_context.Gl();
     gl.glBindBuffer(GL_ARRAY_BUFFER, mesh.vbo.Id());
     const std::uint32_t stride = mesh.layout.Stride();
     const FaceWriter writer(visual, stride, mesh.layout.normals, mesh.layout.uvs);
-    std::vector<std::byte> data;
-    std::uint32_t runFirst = 0, runEnd = 0;
-    const auto flush = [&] {
-        if (!data.empty())
-            gl.glBufferSubData(GL_ARRAY_BUFFER, GLintptr(std::size_t(runFirst) * stride), GLsizeiptr(data.size()),
-                               data.data());
-        data.clear();
-    };
-    const auto write = [&](std::uint32_t f, std::uint32_t first) {
-        const FaceRecord face = visual.FaceAt(f);
-        if (first != runEnd || data.empty()) {
-            flush();
-            runFirst = first;
-        }
-        const auto count = static_cast<std::uint32_t>(CornersEmitted(face.Corners().size(), mode));
-        const std::size_t at = data.size();
-        data.resize(at + std::size_t(count) * stride);
-        writer.Write(face, data.data() + at);
-        runEnd = first + count;
-    };
-    for (const std::uint32_t f : rewrite)
-        write(f, mesh.faceFirst[f]);
     mesh.faceFirst.resize(faceCount, kNone);
-    for (const auto& [f, first] : placed) {
-        write(f, first);
-        mesh.faceFirst[f] = first;
+    if (mesh.indexed) {
+        // The vertices moved or named by a new face, in runs of neighbours; the new faces'
+        // triangles in one run at the end of the indices.
+        named.insert(named.end(), edits.vertices.begin(), edits.vertices.end());
+        std::erase_if(named, [&](std::uint32_t v) { return v >= vertexCount; });
+        std::sort(named.begin(), named.end());
+        named.erase(std::unique(named.begin(), named.end()), named.end());
+        std::vector<std::byte> data;
+        for (std::size_t i = 0; i < named.size();) {
+            std::size_t end = i + 1;
+            while (end < named.size() && named[end] == named[end - 1] + 1)
+                ++end;
+            data.resize((end - i) * stride);
+            for (std::size_t k = i; k < end; ++k)
+                writer.WriteVertex(data.data() + (k - i) * stride, named[k], mesh.vertexNormal[named[k]],
+                                   mesh.vertexColor[named[k]]);
+            gl.glBufferSubData(GL_ARRAY_BUFFER, GLintptr(std::size_t(named[i]) * stride), GLsizeiptr(data.size()),
+                               data.data());
+            i = end;
+        }
+        if (!placed.empty()) {
+            std::vector<std::uint32_t> indices(used - placed.front().second);
+            for (const auto& [f, first] : placed) {
+                PutFan(visual.FaceAt(f), indices.data() + (first - placed.front().second));
+                mesh.faceFirst[f] = first;
+            }
+            gl.glBindVertexArray(mesh.vao.Id()); // which holds the index buffer's binding
+            gl.glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, mesh.ebo.Id());
+            gl.glBufferSubData(GL_ELEMENT_ARRAY_BUFFER, GLintptr(std::size_t(placed.front().second) * 4),
+                               GLsizeiptr(indices.size() * 4), indices.data());
+            gl.glBindVertexArray(0);
+        }
+    } else {
+        // Write: runs of neighbouring faces in one call each.
+        std::vector<std::byte> data;
+        std::uint32_t runFirst = 0, runEnd = 0;
+        const auto flush = [&] {
+            if (!data.empty())
+                gl.glBufferSubData(GL_ARRAY_BUFFER, GLintptr(std::size_t(runFirst) * stride), GLsizeiptr(data.size()),
+                                   data.data());
+            data.clear();
+        };
+        const auto write = [&](std::uint32_t f, std::uint32_t first) {
+            const FaceRecord face = visual.FaceAt(f);
+            if (first != runEnd || data.empty()) {
+                flush();
+                runFirst = first;
+            }
+            const auto count = static_cast<std::uint32_t>(CornersEmitted(face.Corners().size(), mode));
+            const std::size_t at = data.size();
+            data.resize(at + std::size_t(count) * stride);
+            writer.Write(face, data.data() + at);
+            runEnd = first + count;
+        };
+        for (const std::uint32_t f : rewrite)
+            write(f, mesh.faceFirst[f]);
+        for (const auto& [f, first] : placed) {
+            write(f, first);
+            mesh.faceFirst[f] = first;
+        }
+        flush();
     }
-    flush();
 
     mesh.batches = std::move(batches);
-    mesh.used = used;
+    if (mesh.indexed) {
+        mesh.indexUsed = used;
+        mesh.used = static_cast<std::uint32_t>(vertexCount);
+    } else {
+        mesh.used = used;
+    }
     mesh.undrawn = undrawn;
     mesh.vertexCount = vertexCount;
     mesh.normalCount = normalCount;
@@ -880,8 +1102,13 @@ const Renderer::GpuBuffer& Renderer::MeshFor(const std::shared_ptr<Visual>& visu
     const bool same = mesh.owner.lock() == visual;
     if (!same || mesh.changes != visual->ChangeCount()) {
         if (!same || !Patch(mesh, *visual)) {
-            const Visual* one[] = {visual.get()};
-            Build(mesh, one, &mesh.faceFirst, true);
+            if (!BuildShared(mesh, *visual)) {
+                const Visual* one[] = {visual.get()};
+                Build(mesh, one, &mesh.faceFirst, true);
+                mesh.indexed = false;
+                mesh.vertexNormal = {};
+                mesh.vertexColor = {};
+            }
             mesh.undrawn = 0;
             for (std::size_t f = 0; f < mesh.faceFirst.size(); ++f)
                 mesh.undrawn += mesh.faceFirst[f] == kNone && visual->FaceAt(f).count >= 3;
@@ -1050,6 +1277,12 @@ std::uint32_t Renderer::RowWindow()
     return m_rowWindow;
 }
 
+void Renderer::SetShareVertices(bool share)
+{
+    m_shareVertices = share;
+    m_meshes.clear(); // drawn the other way from now on
+}
+
 void Renderer::SetRowWindow(std::uint32_t rows)
 {
     m_rowWindowAsked = rows;
@@ -1138,19 +1371,9 @@ void Renderer::BuildIndexed(FrameGroup& group, std::span<const Visual* const> vi
         indexTotal += batches[b].count;
     }
 
-    if (!group.vao)
-        group.vao = GlObject::VertexArray(gl);
-    if (!group.vbo)
-        group.vbo = GlObject::Buffer(gl);
-    if (!group.ebo)
-        group.ebo = GlObject::Buffer(gl);
-    gl.glBindVertexArray(group.vao.Id());
-    gl.glBindBuffer(GL_ARRAY_BUFFER, group.vbo.Id());
-    gl.glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, group.ebo.Id());
     constexpr std::uint32_t kStride = 16;
     const std::size_t vertexCapacity = WithRoom(vertexTotal), indexCapacity = WithRoom(indexTotal);
-    gl.glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(vertexCapacity * kStride), nullptr, GL_DYNAMIC_DRAW);
-    gl.glBufferData(GL_ELEMENT_ARRAY_BUFFER, GLsizeiptr(indexCapacity * 4), nullptr, GL_DYNAMIC_DRAW);
+    ReserveIndexed(gl, group, vertexCapacity * kStride, indexCapacity * 4);
 
     // Written straight into the buffers' memory: at a million markers a copy of ours would be
     // 160 MB to fill and hand over.
@@ -1237,30 +1460,6 @@ void ReplaceMembers(std::vector<Member>& members, const std::vector<std::uint32_
     }
     members.resize(out);
     members.insert(members.end(), added.begin(), added.end());
-}
-
-// The look of a batch, as KeyOf gives it for a face.
-template <class Batch>
-BatchKey KeyOfBatch(const Batch& b)
-{
-    return KeyOf(b.material.get(), b.texture.get(), b.translucent, b.mode, b.lit, b.smooth);
-}
-
-// `count` more vertices or indices from `first`, in the look `key` of face `look`: added to the last
-// batch when it ends at `first` in that look, else in a new batch. False when no batch may be added.
-template <class Batch>
-bool JoinBatch(std::vector<Batch>& batches, std::uint32_t first, std::uint32_t count, const BatchKey& key,
-               const FaceRecord& look)
-{
-    Batch* last = batches.empty() ? nullptr : &batches.back();
-    if (!last || last->first + last->count != first || KeyOfBatch(*last) != key) {
-        if (batches.size() >= kMaxBatches)
-            return false;
-        batches.push_back(Batch::For(look, first, std::get<0>(key), std::get<1>(key), std::get<2>(key)));
-        last = &batches.back();
-    }
-    last->count += count;
-    return true;
 }
 
 } // namespace

@@ -43,6 +43,8 @@ public:
     // not written again), and how many of those writes patched a buffer in place.
     std::uint64_t BufferBuilds() const { return m_bufferBuilds; }
     std::uint64_t BufferPatches() const { return m_bufferPatches; }
+    // Of the builds, those of meshes drawn from their vertices by index (see SetShareVertices).
+    std::uint64_t SharedBuilds() const { return m_sharedBuilds; }
     // Draw calls of the last frame, and the frames rendered so far.
     std::uint64_t LastFrameDraws() const { return m_lastDraws; }
     std::uint64_t FramesRendered() const { return m_frame; }
@@ -50,6 +52,9 @@ public:
     // count (whole chunks of rows; 0 for the most) makes a set span several. Marker buffers
     // are built again.
     void SetRowWindow(std::uint32_t rows);
+    // Whether a mesh whose corners agree at every vertex is drawn from its vertices by index (the
+    // default) or with a vertex per corner as other meshes are; tests compare the two.
+    void SetShareVertices(bool share);
 
 private:
     struct Batch {
@@ -77,7 +82,8 @@ private:
         bool indexed = false;
         std::vector<Batch> batches;
         Layout layout;
-        std::uint32_t used = 0, capacity = 0; // in vertices
+        std::uint32_t used = 0, capacity = 0;           // in vertices
+        std::uint32_t indexUsed = 0, indexCapacity = 0; // in indices, of an indexed buffer
         Vector centre; // of the bounding box, in the frame's coordinates
         // A marker set's rows, each a copy of the shape (see DrawRows); 0 for other buffers.
         std::uint32_t instances = 0;
@@ -108,6 +114,10 @@ private:
         std::size_t vertexCount = 0, normalCount = 0;
         std::vector<std::uint32_t> facesAtStart, facesAt; // vertex v: facesAt[facesAtStart[v] ..]
         std::size_t indexedFaces = 0;                     // faces covered by that index
+        // An indexed mesh (see BuildShared) holds each vertex once, with the normal and colour
+        // all its corners give it (kNone and 0 for a vertex no face names yet).
+        std::vector<std::uint32_t> vertexNormal;
+        std::vector<Color> vertexColor;
     };
     // Where one visual's vertices lie in a shared buffer: `count` from `first`, all in batch
     // `batch`; count kNone when its faces went to more than one batch.
@@ -125,7 +135,6 @@ private:
         std::weak_ptr<const Frame> owner;
         std::vector<GroupMember> members; // in the frame's order
         std::uint32_t dead = 0;           // vertices of deleted members
-        std::uint32_t indexUsed = 0, indexCapacity = 0;
         // The frame's change count when the group was last drawn (while `current`), and where
         // its visuals that are drawn from buffers of their own are in its list.
         bool current = false;
@@ -178,6 +187,14 @@ private:
     // `members`, when given, receives where each visual's vertices went.
     void Build(GpuBuffer& buffer, std::span<const Visual* const> visuals, std::vector<std::uint32_t>* faceFirst,
                bool roomToGrow, std::vector<GroupMember>* members = nullptr);
+    // Which batch each face goes to (SIZE_MAX: not drawn), the batches with their counts of
+    // corners drawn, one after another from 0, and the attributes they need. Returns the corners
+    // of all batches.
+    static std::size_t PlanBatches(std::span<const Visual* const> visuals, std::vector<std::size_t>& faceBatch,
+                                   std::vector<Batch>& batches, Layout& layout);
+    // One visual's triangles naming its vertices, each written once; false, with nothing
+    // written, for a visual whose corners at one vertex differ in normal or colour.
+    bool BuildShared(GpuMesh& mesh, const Visual& visual);
     bool Patch(GpuMesh& mesh, const Visual& visual);
     bool PatchGroup(FrameGroup& group, std::span<const Visual* const> visuals);
     void BuildIndexed(FrameGroup& group, std::span<const Visual* const> visuals, std::span<const IndexedShape> shapes);
@@ -205,6 +222,7 @@ private:
     std::uint32_t RowWindow();
     std::uint32_t m_rowWindow = 0;      // rows one pair of buffer textures holds, once asked
     std::uint32_t m_rowWindowAsked = 0; // SetRowWindow's count
+    bool m_shareVertices = true;
     // The front plane of this frame's camera in world coordinates: dot(m_frontNormal, p) = m_frontOffset.
     Vector m_frontNormal;
     float m_frontOffset = 0, m_frontDistance = 0;
@@ -212,7 +230,7 @@ private:
     std::unordered_map<const Frame*, FrameGroup> m_groups;
     std::unordered_map<const Visual*, GpuMarkers> m_markerSets;
     std::unordered_map<const Texture*, GpuTexture> m_textures;
-    std::uint64_t m_bufferBuilds = 0, m_bufferPatches = 0;
+    std::uint64_t m_bufferBuilds = 0, m_bufferPatches = 0, m_sharedBuilds = 0;
     std::uint64_t m_draws = 0, m_lastDraws = 0;
 };
 

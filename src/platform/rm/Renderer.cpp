@@ -853,18 +853,22 @@ bool Renderer::BuildShared(GpuMesh& mesh, const Visual& visual)
     // A lit flat face's corners carry the face's own normal, which no shared vertex can.
     if (!m_shareVertices || ModeOf(quality) != GL_TRIANGLES || (lit && !smooth))
         return false;
+    // Most meshes that disagree do so at their second face: this look comes first.
+    const auto& vertices = visual.Vertices();
+    std::vector<std::uint32_t> vertexNormal(vertices.size(), kNone);
+    std::vector<Color> vertexColor(vertices.size(), 0);
+    const auto faceCount = static_cast<std::size_t>(visual.GetFaceCount());
+    for (std::size_t f = 0; f < faceCount; ++f) {
+        const FaceRecord face = visual.FaceAt(f);
+        if (FaceUsable(face, vertices.size(), visual.Normals().size())
+            && !AgreeAtVertices(face, visual.Normals(), lit, vertexNormal, vertexColor, nullptr))
+            return false;
+    }
     const Visual* const one[] = {&visual};
     std::vector<std::size_t> faceBatch;
     std::vector<Batch> batches;
     Layout layout;
     const std::size_t indexTotal = PlanBatches(one, faceBatch, batches, layout);
-    const auto& vertices = visual.Vertices();
-    std::vector<std::uint32_t> vertexNormal(vertices.size(), kNone);
-    std::vector<Color> vertexColor(vertices.size(), 0);
-    for (std::size_t f = 0; f < faceBatch.size(); ++f)
-        if (faceBatch[f] != SIZE_MAX
-            && !AgreeAtVertices(visual.FaceAt(f), visual.Normals(), layout.normals, vertexNormal, vertexColor, nullptr))
-            return false;
 
     auto& gl = m_context.Gl();
     const std::uint32_t stride = layout.Stride();

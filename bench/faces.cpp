@@ -7,7 +7,6 @@
 #include "support/TestLoops.h"
 #include "view/SceneView.h"
 
-#include <QApplication>
 #include <benchmark/benchmark.h>
 #include <memory>
 #include <vector>
@@ -83,12 +82,3 @@ void BM_FrameAfterAutoFace(benchmark::State& state)
 
 BENCHMARK(BM_AutoFace)->Arg(kOneSided)->Arg(kTwoSided)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_FrameAfterAutoFace)->Arg(kOneSided)->Arg(kTwoSided)->Unit(benchmark::kMillisecond);
-
-int main(int argc, char** argv)
-{
-    QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}

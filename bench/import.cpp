@@ -10,7 +10,6 @@
 #include "support/TestLoops.h"
 #include "view/SceneView.h"
 
-#include <QApplication>
 #include <QElapsedTimer>
 #include <QTemporaryDir>
 #include <QTimer>
@@ -89,12 +88,3 @@ BENCHMARK(BM_ImportToFirstFrame)
     ->Iterations(1);
 
 } // namespace
-
-int main(int argc, char** argv)
-{
-    QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}

@@ -14,7 +14,6 @@
 #include "support/TestLoops.h"
 #include "view/SceneView.h"
 
-#include <QApplication>
 #include <QElapsedTimer>
 #include <QKeyEvent>
 #include <benchmark/benchmark.h>
@@ -244,12 +243,3 @@ BENCHMARK(BM_ShowPointsListAfterReplace)->Apply(ListSizes);
 BENCHMARK(BM_PointsListSteps)->Apply(ListSizes);
 BENCHMARK(BM_DeletePointOf10000)->Iterations(20)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Stamp1000PointGroup)->Iterations(5)->Unit(benchmark::kMillisecond);
-
-int main(int argc, char** argv)
-{
-    QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}

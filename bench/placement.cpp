@@ -6,11 +6,9 @@
 #include "model/ClipTexture.h"
 #include "model/ModelStore.h"
 #include "platform/rm/RM.h"
-#include "platform/ui/ScriptedResponder.h"
 #include "support/TestLoops.h"
 #include "view/SceneView.h"
 
-#include <QApplication>
 #include <benchmark/benchmark.h>
 #include <cstdio>
 #include <memory>
@@ -115,15 +113,3 @@ BENCHMARK(BM_PickMarker)->Arg(1)->Arg(1000)->Arg(10000)->Unit(benchmark::kMicros
 BENCHMARK(BM_PickGridOnly)->Arg(0)->Arg(1000)->Arg(10000)->Unit(benchmark::kMicrosecond);
 
 } // namespace
-
-int main(int argc, char** argv)
-{
-    QApplication app(argc, argv);
-    ui::ScriptedResponder responder; // no message box may wait for an answer
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
-        return 1;
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}

@@ -10,7 +10,6 @@
 #include "platform/rm/RM.h"
 #include "support/TestGraphics.h"
 
-#include <QGuiApplication>
 #include <benchmark/benchmark.h>
 #include <cmath>
 #include <cstdio>
@@ -251,6 +250,7 @@ BENCHMARK(BM_ReadBack)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_RenderMeshAndMarkerRows)
     ->ArgsProduct({{200'000, 2'000'000}, {0, 1}})
     ->ArgNames({"triangles", "rows"})
+    ->MinTime(3.0) // a 2 M-triangle frame takes a good part of a second: several, not one
     ->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_RenderMarkers)->Arg(1'000)->Arg(10'000)->Arg(100'000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_RenderFrame)
@@ -263,14 +263,3 @@ BENCHMARK(BM_RenderFrameAfterEdit)
     ->Unit(benchmark::kMillisecond);
 
 } // namespace
-
-int main(int argc, char** argv)
-{
-    QGuiApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
-        return 1;
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}

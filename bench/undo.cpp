@@ -10,7 +10,6 @@
 #include "support/TestLoops.h"
 #include "view/SceneView.h"
 
-#include <QApplication>
 #include <benchmark/benchmark.h>
 #include <memory>
 #include <vector>
@@ -119,12 +118,3 @@ BENCHMARK(BM_UndoRedoOnePointIn10000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_FrameOf10000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_UndoRedoAutoFace5000x5000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_BytesPerSmallStep)->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond)->Iterations(1);
-
-int main(int argc, char** argv)
-{
-    QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}

@@ -38,7 +38,22 @@ struct ColourF {
     float a = 0.0f;
 };
 
-struct ModelStore {
+// The front and back choices of the material page as one value, for the edits that keep, restore
+// or forget them (the history, a new model). What MaterialChoice{} holds is no choice: no
+// material, colour or texture on either side.
+struct MaterialChoice {
+    ColourF frontColour;
+    ColourF backColour;
+    std::int32_t sidedness = kSidednessUnset;
+    std::string frontTextureName;
+    std::string backTextureName;
+    // Rows of the material table; -1 = none.
+    std::int32_t frontMaterialIndex = -1;
+    std::int32_t backMaterialIndex = -1;
+};
+
+// The material page's choices are the MaterialChoice part of the model.
+struct ModelStore : MaterialChoice {
     // Point indices are 32-bit and the final mesh numbers its vertices with an int: the one limit
     // on the number of points and pending members (besides memory).
     static constexpr std::uint32_t kMaxPoints = static_cast<std::uint32_t>(std::numeric_limits<std::int32_t>::max());
@@ -62,14 +77,6 @@ struct ModelStore {
     // Any value not below groupCount means no group.
     std::uint32_t selectedGroup = kNoGroup;
     std::int32_t selectedPoint = 0;
-    ColourF frontColour;
-    ColourF backColour;
-    std::int32_t sidedness = kSidednessUnset;
-    std::string frontTextureName;
-    std::string backTextureName;
-    // Rows of the material table; -1 = none.
-    std::int32_t frontMaterialIndex = -1;
-    std::int32_t backMaterialIndex = -1;
     // Their sum is the render quality of the group box.
     std::array<std::int32_t, 3> renderQualityParts{};
     // The materials of the model; they count as loaded when there is at least one.

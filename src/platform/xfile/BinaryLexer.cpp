@@ -25,13 +25,46 @@ T LoadLittleEndian(const char* p)
 } // namespace
 
 BinaryLexer::BinaryLexer(std::string_view data, size_t start, int floatBits)
-    : data_(data), pos_(start < data.size() ? start : data.size()), floatBits_(floatBits)
+    : data_(data), loaded_(data.size()), pos_(start < data.size() ? start : data.size()), floatBits_(floatBits)
 {
+}
+
+void BinaryLexer::SetSource(const char* loaded, size_t ahead, std::function<const char*(const char* want)> load)
+{
+    loaded_ = static_cast<size_t>(std::clamp(loaded, data_.data() + pos_, data_.data() + data_.size()) - data_.data());
+    ahead_ = ahead;
+    load_ = loaded_ < data_.size() ? std::move(load) : nullptr;
+}
+
+bool BinaryLexer::Load(size_t n) const
+{
+    if (!load_ || n > data_.size() - pos_)
+        return false;
+    const size_t want = pos_ + std::max(n, std::min(ahead_, data_.size() - pos_));
+    const char* const end = load_(data_.data() + want);
+    loaded_ = std::clamp(static_cast<size_t>(std::max(end, data_.data()) - data_.data()), loaded_, data_.size());
+    if (loaded_ < want)
+        data_ = data_.substr(0, loaded_); // came up short: the buffer ends there
+    if (loaded_ == data_.size())
+        load_ = nullptr;
+    return n <= loaded_ - pos_;
+}
+
+void BinaryLexer::ReleaseBehind()
+{
+    // Given back in steps, a good way behind the values being read (the read-ahead's length, and
+    // at least a megabyte).
+    const size_t margin = std::max(ahead_, size_t{1} << 20);
+    const size_t step = load_ ? 2 * margin : size_t{8} << 20;
+    if (release_ && pos_ - released_ >= step + margin) {
+        released_ = pos_ - margin;
+        release_(data_.data() + released_);
+    }
 }
 
 bool BinaryLexer::PeekToken(uint16_t& token) const
 {
-    if (Remaining() < 2)
+    if (!Have(2))
         return false;
     token = LoadLittleEndian<uint16_t>(data_.data() + pos_);
     return true;
@@ -47,7 +80,7 @@ bool BinaryLexer::ReadToken(uint16_t& token)
 
 bool BinaryLexer::ReadDWord(uint32_t& out)
 {
-    if (Remaining() < 4)
+    if (!Have(4))
         return false;
     out = LoadLittleEndian<uint32_t>(data_.data() + pos_);
     pos_ += 4;
@@ -58,7 +91,7 @@ bool BinaryLexer::ReadNameRecord(std::string_view& out)
 {
     const size_t start = pos_;
     uint32_t count = 0;
-    if (!ReadDWord(count) || count > Remaining()) {
+    if (!ReadDWord(count) || count > Remaining() || !Have(count)) {
         pos_ = start;
         return false;
     }
@@ -69,7 +102,7 @@ bool BinaryLexer::ReadNameRecord(std::string_view& out)
 
 bool BinaryLexer::ReadGuidRecord(Guid& out)
 {
-    if (Remaining() < 16)
+    if (!Have(16))
         return false;
     const char* p = data_.data() + pos_;
     out.data1 = LoadLittleEndian<uint32_t>(p);
@@ -160,7 +193,7 @@ bool BinaryLexer::OpenList()
         // A single integer: a list of one.
         list_ = ListKind::Integers;
         listLeft_ = 1;
-        if (Remaining() < 4) {
+        if (!Have(4)) {
             pos_ = start;
             return false;
         }
@@ -183,21 +216,17 @@ bool BinaryLexer::OpenList()
 
 size_t BinaryLexer::ReadRun(ListKind kind, uint32_t* out, size_t n)
 {
-    // Bytes given back in large steps, a good way behind the values being read.
-    constexpr size_t kStep = size_t{8} << 20;
-    constexpr size_t kMargin = size_t{1} << 20;
-    if (release_ && pos_ - released_ >= kStep + kMargin) {
-        released_ = pos_ - kMargin;
-        release_(data_.data() + released_);
-    }
+    ReleaseBehind();
     size_t done = 0;
     while (done < n) {
         if (listLeft_ == 0 && !OpenList())
             break;
         if (list_ != kind || (kind == ListKind::Floats && floatBits_ != 32))
             break;
-        // OpenList checked that the list's values lie within the buffer.
-        const size_t take = std::min<size_t>(listLeft_, n - done);
+        // OpenList checked that the list's values lie within the buffer; as many as are there.
+        if (!Have(4))
+            break;
+        const size_t take = std::min<size_t>({listLeft_, n - done, (loaded_ - pos_) / 4});
         const char* p = data_.data() + pos_;
         if constexpr (std::endian::native == std::endian::little) {
             if (take <= 8) {
@@ -223,6 +252,8 @@ bool BinaryLexer::TakeListValue(bool& isReal, int64_t& integer, double& real)
     while (listLeft_ == 0)
         if (!OpenList())
             return false;
+    if (!Have(list_ == ListKind::Floats && floatBits_ == 64 ? 8 : 4))
+        return false;
     --listLeft_;
     const char* p = data_.data() + pos_;
     if (list_ == ListKind::Integers) {

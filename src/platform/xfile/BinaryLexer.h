@@ -51,6 +51,12 @@ class BinaryLexer {
 public:
     BinaryLexer(std::string_view data, size_t start, int floatBits);
 
+    // Reads a buffer that is filled as the lexer goes: only the bytes before loaded are there yet,
+    // and load(want) makes those before want readable (up to the end of the buffer) and returns the
+    // end of the readable bytes (short of want only when the buffer ends there: then it ends
+    // there). The lexer asks for ahead bytes beyond what it reads.
+    void SetSource(const char* loaded, size_t ahead, std::function<const char*(const char* want)> load);
+
     size_t Offset() const { return pos_; }
     size_t Remaining() const { return data_.size() - pos_; }
     bool AtEnd() const { return pos_ >= data_.size(); }
@@ -111,6 +117,11 @@ private:
             kTokenSemicolon, kTokenDot};
         return kTokens[static_cast<size_t>(p)];
     }
+    // Whether n bytes from the reading position are there, loading them when they are not yet.
+    bool Have(size_t n) const { return n <= loaded_ - pos_ || Load(n); }
+    bool Load(size_t n) const;
+    void ReleaseBehind();
+
     bool AtToken(uint16_t token) const
     {
         uint16_t next = 0;
@@ -141,7 +152,12 @@ private:
     bool TakeListValue(bool& isReal, int64_t& integer, double& real);
     void SkipSeparatorTokens();
 
-    std::string_view data_;
+    // The buffer, and the bytes of it that are there (all but for a buffer filled as it is read); a
+    // buffer that ends short of its size is cut where it ends.
+    mutable std::string_view data_;
+    mutable size_t loaded_ = 0;
+    mutable std::function<const char*(const char*)> load_;
+    size_t ahead_ = 0;
     size_t pos_;
     std::function<void(const char*)> release_;
     size_t released_ = 0;

@@ -41,7 +41,17 @@ struct ObjectRecord {
     uint32_t valueStart = 0;        // the object's own values are [valueStart, valueEnd)
     uint32_t valueEnd = 0;
     uint32_t kindStart = 0;         // kinds of generic values, for objects of an unknown template
+    bool referenced = false;        // another object names it by reference ("{ name }")
+    bool taken = false;             // its values were taken out of the document (TakeMesh)
     std::vector<ChildLink> children;
+};
+
+// A long array of values [start, end) after which the values go on at the next huge page, so that
+// the huge pages under it hold nothing that comes after it and can be handed over whole
+// (TakeCells).
+struct CellRun {
+    uint32_t start = 0;
+    uint32_t end = 0;
 };
 
 // Layout of variable-size template instances: Template::layoutStride entries each, which give the
@@ -66,6 +76,7 @@ struct DocumentData {
     std::vector<std::string> strings;
     std::vector<ObjectRecord> objects;
     std::vector<uint32_t> topLevel;
+    std::vector<CellRun> runs;     // in value order
 
     // Whether a member type's values live in wide.
     bool IsWide(ValueType type) const { return type == ValueType::Double || (type == ValueType::Float && floatBits == 64); }
@@ -95,8 +106,19 @@ struct DocumentData {
     }
 };
 
+// Long arrays of a read document (see CellRun): at least this many values, and the values in a
+// huge page.
+constexpr size_t kRunCells = size_t{1} << 19;
+
+// Moves the pages under values [start, start + count) out of the document into a block of their
+// own and returns where the values are now: a block for AdoptBlock (a LargeArrayAllocator block of
+// count cells). Only a whole CellRun is taken, and only once; the values there then read as zeros.
+// Null (and nothing changed) when they cannot be moved: copy them.
+uint32_t* TakeCells(DocumentData& data, uint32_t start, size_t count);
+
 // Points each reference at the object it names: by GUID when it gives one, else by name (the first
-// object of that name in file order). Unresolved references stay as they are.
+// object of that name in file order), and marks the objects named so. Unresolved references stay
+// as they are.
 void ResolveReferences(DocumentData& data);
 
 } // namespace xfile

@@ -40,6 +40,10 @@ public:
     {
     }
 
+    // Ends an object's long arrays at a huge page (see CellRun), where the values have room
+    // reserved for it: for documents read from files, whose meshes may be taken out (TakeMesh).
+    void EndRunsAtPages() { endRuns_ = true; }
+
     // Reads the data of an object of template t; sets rec.dataBase and the value range.
     bool Parse(const Template& t, ObjectRecord& rec)
     {
@@ -53,7 +57,7 @@ public:
             if (!ReserveLayout(1, t))
                 return false;
             rec.dataBase = static_cast<uint32_t>(node);
-            ok = ParseVariable(t, static_cast<uint32_t>(node));
+            ok = ParseVariable(t, static_cast<uint32_t>(node), endRuns_);
         }
         rec.valueEnd = static_cast<uint32_t>(doc_.values.size());
         return ok;
@@ -193,16 +197,34 @@ private:
         return true;
     }
 
-    bool ParseVariable(const Template& t, uint32_t node)
+    // A long array just read, from value start on, as an object's member of variable size (so the
+    // next member's values may start anywhere): the values go on at the next huge page.
+    void EndRun(size_t start)
+    {
+        constexpr size_t kPageCells = LargeArrayAllocator<uint32_t>::kHugePage / sizeof(uint32_t);
+        const size_t end = doc_.values.size();
+        const size_t next = (end + kPageCells - 1) / kPageCells * kPageCells;
+        if (end - start < kRunCells || next > doc_.values.capacity() || next >= std::numeric_limits<uint32_t>::max()
+            || reinterpret_cast<uintptr_t>(doc_.values.data()) % (kPageCells * sizeof(uint32_t)) != 0)
+            return;
+        doc_.values.resize(next); // left unset, untouched
+        doc_.runs.push_back({static_cast<uint32_t>(start), static_cast<uint32_t>(end)});
+    }
+
+    // endRuns: the instance is an object's data, whose long arrays end at a huge page (EndRun).
+    bool ParseVariable(const Template& t, uint32_t node, bool endRuns = false)
     {
         for (size_t k = 0; k < t.members.size(); ++k) {
             const TemplateMember& m = t.members[k];
             const Template::MemberPlace& place = t.places[k];
             if (place.offset == 0)
                 doc_.layout[node + place.slot] = static_cast<uint32_t>(doc_.values.size());
+            const size_t start = doc_.values.size();
+            bool literal = true;
             uint64_t count = 1;
             for (const Dimension& d : m.dims) {
                 int64_t n = d.literal;
+                literal = literal && d.IsLiteral();
                 if (!d.IsLiteral()) {
                     const size_t sizer = static_cast<size_t>(d.memberIndex);
                     const Template::MemberPlace& at = t.places[sizer];
@@ -217,6 +239,8 @@ private:
             if (m.type != ValueType::Struct || m.structType->fixed) {
                 if (!ParseMember(t, m, count))
                     return false;
+                if (endRuns && !literal)
+                    EndRun(start);
                 continue;
             }
             // Elements of variable size: each gets its own layout, one after another.
@@ -230,11 +254,13 @@ private:
             if (IsIndexList(sub)) {
                 if (!ParseIndexLists(sub, count, first))
                     return false;
-                continue;
+            } else {
+                for (uint64_t i = 0; i < count; ++i)
+                    if (!ParseVariable(sub, static_cast<uint32_t>(first + i * sub.layoutStride)))
+                        return false;
             }
-            for (uint64_t i = 0; i < count; ++i)
-                if (!ParseVariable(sub, static_cast<uint32_t>(first + i * sub.layoutStride)))
-                    return false;
+            if (endRuns)
+                EndRun(start);
         }
         return true;
     }
@@ -290,6 +316,7 @@ private:
     DocumentData& doc_;
     Source& src_;
     size_t layoutBudget_;
+    bool endRuns_ = false;
     std::string error_;
 };
 

@@ -1,6 +1,9 @@
 #include "platform/xfile/MeshData.h"
 
+#include "platform/xfile/DocumentData.h"
+
 #include <algorithm>
+#include <type_traits>
 
 namespace xfile {
 
@@ -118,28 +121,77 @@ Status ExtractMaterial(const DataObject& material, MeshMaterial& out)
     return Status::Ok();
 }
 
-Status ExtractMesh(const DataObject& mesh, MeshData& out)
+namespace {
+
+// Where the arrays of a mesh come from: copies of the document's values, or, when taking, the
+// document's own pages where they can be had.
+class ArraySource {
+public:
+    explicit ArraySource(DocumentData* taking) : taking_(taking) {}
+
+    // The object's data, and the object marked taken when its arrays may be taken: when nothing
+    // else in the document names it (a referenced object may be read again, so it is copied).
+    StructRef Open(const DataObject& object)
+    {
+        const StructRef data = object.Data();
+        if (taking_ && data.IsValid()) {
+            ObjectRecord& rec = taking_->objects[object.Index()];
+            rec.taken = !rec.referenced;
+        }
+        takeThis_ = taking_ && data.IsValid() && taking_->objects[object.Index()].taken;
+        return data;
+    }
+
+    template <class T>
+    bool Fill(const MemberRef& member, MeshArray<T>& out) const
+    {
+        constexpr bool reals = std::is_same_v<T, float>;
+        uint32_t start = 0;
+        size_t count = 0;
+        if (takeThis_ && member.CellRange(reals, start, count) && count >= kRunCells) {
+            if (uint32_t* cells = TakeCells(*taking_, start, count)) {
+                T* const data = reinterpret_cast<T*>(cells);
+                if (AdoptBlock(out, data, count))
+                    return true;
+                out.assign(data, data + count);
+                LargeArrayAllocator<T>().deallocate(data, count);
+                return true;
+            }
+        }
+        if constexpr (reals)
+            return member.CopyReals(out);
+        else
+            return member.CopyUInts(out);
+    }
+
+private:
+    DocumentData* taking_;
+    bool takeThis_ = false;
+};
+
+Status ReadMesh(const DataObject& mesh, MeshData& out, DocumentData* taking)
 {
     out = MeshData{};
     out.name = std::string(mesh.Name());
-    const StructRef data = mesh.Data();
+    ArraySource source(taking);
+    const StructRef data = source.Open(mesh);
     const MemberRef vertices = data.Member("vertices");
-    if (!vertices.CopyReals(out.positions) || out.positions.size() != 3 * vertices.Count())
+    if (!source.Fill(vertices, out.positions) || out.positions.size() != 3 * vertices.Count())
         return Missing(mesh, "vertices");
     MeshArray<uint32_t> flat;
     const MemberRef faces = data.Member("faces");
-    if (!faces.CopyUInts(flat))
+    if (!source.Fill(faces, flat))
         return Missing(mesh, "faces");
     if (Status s = SplitFaces(mesh, flat, faces.Count(), out.VertexCount(), "face", out.faceSizes, out.faceIndices); !s)
         return s;
 
     if (const DataObject normals = FirstChild(mesh, "MeshNormals"); normals.IsValid()) {
-        const StructRef n = normals.Data();
+        const StructRef n = source.Open(normals);
         const MemberRef vectors = n.Member("normals");
         const MemberRef normalFaces = n.Member("faceNormals");
-        if (!vectors.CopyReals(out.normals) || out.normals.size() != 3 * vectors.Count())
+        if (!source.Fill(vectors, out.normals) || out.normals.size() != 3 * vectors.Count())
             return Missing(normals, "normals");
-        if (!normalFaces.CopyUInts(flat))
+        if (!source.Fill(normalFaces, flat))
             return Missing(normals, "faceNormals");
         if (Status s = SplitFaces(normals, flat, normalFaces.Count(), out.NormalCount(), "normal face",
                 out.normalFaceSizes, out.normalFaceIndices); !s)
@@ -148,15 +200,16 @@ Status ExtractMesh(const DataObject& mesh, MeshData& out)
     }
 
     if (const DataObject coords = FirstChild(mesh, "MeshTextureCoords"); coords.IsValid()) {
-        const MemberRef uv = coords.Member("textureCoords");
-        if (!uv.CopyReals(out.textureCoords) || out.textureCoords.size() != 2 * uv.Count())
+        const MemberRef uv = source.Open(coords).Member("textureCoords");
+        if (!source.Fill(uv, out.textureCoords) || out.textureCoords.size() != 2 * uv.Count())
             return Missing(coords, "textureCoords");
         out.hasTextureCoords = true;
     }
 
     if (const DataObject list = FirstChild(mesh, "MeshMaterialList"); list.IsValid()) {
-        const auto count = list.Member("nMaterials").UInt();
-        if (!count || !list.Member("faceIndexes").CopyUInts(out.faceMaterials))
+        const StructRef listData = source.Open(list);
+        const auto count = listData.Member("nMaterials").UInt();
+        if (!count || !source.Fill(listData.Member("faceIndexes"), out.faceMaterials))
             return Missing(list, "faceIndexes");
         out.materialCount = *count;
         for (size_t i = 0; i < list.ChildCount(); ++i) {
@@ -171,6 +224,25 @@ Status ExtractMesh(const DataObject& mesh, MeshData& out)
         out.hasMaterialList = true;
     }
     return Status::Ok();
+}
+
+} // namespace
+
+Status ExtractMesh(const DataObject& mesh, MeshData& out)
+{
+    return ReadMesh(mesh, out, nullptr);
+}
+
+Status TakeMesh(Document& doc, const DataObject& mesh, MeshData& out)
+{
+    if (!mesh.IsValid() || mesh.Index() >= doc.ObjectCount() || !(doc.ObjectAt(mesh.Index()) == mesh)) {
+        out = MeshData{};
+        return Status::Error("the mesh is not an object of this document");
+    }
+    Status s = ReadMesh(mesh, out, &doc.Data());
+    if (!s)
+        out = MeshData{};
+    return s;
 }
 
 std::optional<std::array<float, 16>> FrameTransform(const DataObject& frameTransformMatrix)

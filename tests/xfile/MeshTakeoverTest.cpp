@@ -19,8 +19,8 @@ using namespace xfiletest;
 
 namespace {
 
-constexpr int kSide = 430;  // 184 900 vertices: their positions and normals are long arrays, the coordinates not
-constexpr int kRows = 250;  // rows of quads: 107 250 faces, so the face lists are long too, the material list not
+constexpr int kSide = 430;      // 184 900 vertices: their positions, normals and coordinates are long arrays
+constexpr int kFaces = 270000;  // triangles: the face lists, their layouts and the material list are long too
 
 std::string Fixed(int thousandths)
 {
@@ -33,7 +33,7 @@ std::string Fixed(int thousandths)
 std::string GridText()
 {
     const int vertices = kSide * kSide;
-    const int faces = kRows * (kSide - 1);
+    const int faces = kFaces;
     std::string out = "xof 0303txt 0032\n";
     out += "template Tagged {\n <6A1F5E20-3C4B-4D7E-8F90-1A2B3C4D5E6F>\n STRING label;\n DWORD n;\n array FLOAT v[n];\n}\n";
     out += "Frame Root {\n FrameTransformMatrix {\n  1,0,0,0, 0,2,0,0, 0,0,3,0, 4,5,6,1;;\n }\n";
@@ -42,9 +42,9 @@ std::string GridText()
         out += Fixed(i % kSide * 250) + ";" + Fixed(i / kSide * 125) + ";" + Fixed(i % 7 * 100) + (i + 1 < vertices ? ";,\n" : ";;\n");
     std::string faceList = "  " + std::to_string(faces) + ";\n";
     for (int f = 0; f < faces; ++f) {
-        const int a = f / (kSide - 1) * kSide + f % (kSide - 1);
-        faceList += "4;" + std::to_string(a) + "," + std::to_string(a + 1) + "," + std::to_string(a + kSide + 1) + ","
-            + std::to_string(a + kSide) + (f + 1 < faces ? ";,\n" : ";;\n");
+        const int a = f % 997 * 3;
+        faceList += "3;" + std::to_string(a) + "," + std::to_string(a + 1) + "," + std::to_string(a + kSide)
+            + (f + 1 < faces ? ";,\n" : ";;\n");
     }
     out += faceList;
     out += "  MeshNormals {\n  " + std::to_string(vertices) + ";\n";
@@ -143,13 +143,16 @@ TEST_F(MeshTakeover, ATakenMeshIsTheCopiedMeshAndTheRestOfTheDocumentStays)
         Document doc;
         ASSERT_TRUE(ReadXFileFromPath(path.string(), doc));
         std::filesystem::remove(path);
-        // Positions, faces, normals and normal faces end at a huge page each.
-        ASSERT_EQ(doc.Data().runs.size(), 4u);
+        // Positions, faces, normals, normal faces, texture coordinates and the material list end at
+        // a huge page each, and so do the layouts of the two face lists.
+        ASSERT_EQ(doc.Data().runs.size(), 6u);
+        ASSERT_EQ(doc.Data().layoutRuns.size(), 2u);
         MeshData taken;
         const Status s = TakeMesh(doc, MeshOf(doc), taken);
         ASSERT_TRUE(s) << s.Message();
         EXPECT_TRUE(SameMesh(expected, taken));
         EXPECT_TRUE(doc.Data().runs.empty()) << "every long array was handed over";
+        EXPECT_TRUE(doc.Data().layoutRuns.empty()) << "the face layouts became the face sizes";
         // The pages are the mesh's: it may change and outlive the document.
         doc = Document();
         taken.positions.push_back(1);

@@ -216,9 +216,10 @@ bool BinaryLexer::OpenList()
 
 size_t BinaryLexer::ReadRun(ListKind kind, uint32_t* out, size_t n)
 {
-    ReleaseBehind();
     size_t done = 0;
     while (done < n) {
+        // Also within a long list, whose bytes pass through the reading window.
+        ReleaseBehind();
         if (listLeft_ == 0 && !OpenList())
             break;
         if (list_ != kind || (kind == ListKind::Floats && floatBits_ != 32))

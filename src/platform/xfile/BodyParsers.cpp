@@ -88,7 +88,7 @@ public:
         // have room for long arrays to end at a huge page too (address space only: pages are made
         // where values are written).
         const size_t values = bufferSize / Source::kBytesPerValueGuess;
-        doc.values.reserve(doc.values.size() + values + std::min(values, kRunRoom));
+        doc.values.reserve(doc.values.size() + values + std::min(2 * values, kRunRoom));
         doc.layout.reserve(doc.layout.size() + bufferSize / Source::kBytesPerLayoutGuess);
         members_.EndRunsAtPages();
     }

@@ -12,21 +12,21 @@
 
 namespace xfile {
 
-uint32_t* TakeCells(DocumentData& data, uint32_t start, size_t count)
+uint32_t* TakeCells(CellPool& pool, std::vector<CellRun>& runs, uint32_t start, size_t count)
 {
 #if defined(__linux__)
     using Allocator = LargeArrayAllocator<uint32_t>;
     constexpr size_t kPage = Allocator::kHugePage;
     constexpr size_t kPageCells = kPage / sizeof(uint32_t);
     static_assert(kRunCells * sizeof(uint32_t) >= Allocator::kLarge);
-    const auto run = std::lower_bound(data.runs.begin(), data.runs.end(), start,
+    const auto run = std::lower_bound(runs.begin(), runs.end(), start,
         [](const CellRun& r, uint32_t at) { return r.start < at; });
-    if (run == data.runs.end() || run->start != start || run->end - run->start != count || count < kRunCells)
+    if (run == runs.end() || run->start != start || run->end - run->start != count || count < kRunCells)
         return nullptr;
-    char* const cells = reinterpret_cast<char*>(data.values.data());
+    char* const cells = reinterpret_cast<char*>(pool.data());
     const size_t first = start / kPageCells * kPageCells;
     const size_t last = (size_t{run->end} + kPageCells - 1) / kPageCells * kPageCells;
-    if (reinterpret_cast<uintptr_t>(cells) % kPage != 0 || last > data.values.size())
+    if (reinterpret_cast<uintptr_t>(cells) % kPage != 0 || last > pool.size())
         return nullptr;
     const size_t bytes = (last - first) * sizeof(uint32_t);
     // A place of the same size that starts on a huge page, so that whole huge pages move as they are.
@@ -46,10 +46,11 @@ uint32_t* TakeCells(DocumentData& data, uint32_t start, size_t count)
         madvise(from, kPage, MADV_NOHUGEPAGE);
         std::memcpy(from, to, (start - first) * sizeof(uint32_t));
     }
-    data.runs.erase(run);
+    runs.erase(run);
     return reinterpret_cast<uint32_t*>(to) + (start - first);
 #else
-    (void)data;
+    (void)pool;
+    (void)runs;
     (void)start;
     (void)count;
     return nullptr;

@@ -156,6 +156,15 @@ bool MemberRef::CellRange(bool reals, uint32_t& start, size_t& count) const
     return CopyRange(reals ? CopyKind::Float : CopyKind::UInt, start, count, narrow) && narrow;
 }
 
+bool MemberRef::ElementLayoutRange(uint32_t& first, size_t& count) const
+{
+    if (!member_ || member_->type != ValueType::Struct || member_->structType->fixed || member_->structType->layoutStride != 1)
+        return false;
+    first = elements_;
+    count = count_;
+    return true;
+}
+
 const uint32_t* MemberRef::Cells(uint32_t start) const
 {
     return doc_->values.data() + start;

@@ -58,6 +58,9 @@ public:
     // Where the values CopyReals (to floats) or CopyUInts would give lie in the document, when
     // they lie there as they are, four bytes each: count values from value start. False otherwise.
     bool CellRange(bool reals, uint32_t& start, size_t& count) const;
+    // For an array of structs of variable size whose layouts take one entry each (as faces): where
+    // those entries lie in the document's layout. False otherwise.
+    bool ElementLayoutRange(uint32_t& first, size_t& count) const;
 
 private:
     friend class StructRef;

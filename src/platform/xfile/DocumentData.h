@@ -76,7 +76,8 @@ struct DocumentData {
     std::vector<std::string> strings;
     std::vector<ObjectRecord> objects;
     std::vector<uint32_t> topLevel;
-    std::vector<CellRun> runs;     // in value order
+    std::vector<CellRun> runs;     // of values, in value order
+    std::vector<CellRun> layoutRuns; // of layout entries (a long array's element layouts), in order
 
     // Whether a member type's values live in wide.
     bool IsWide(ValueType type) const { return type == ValueType::Double || (type == ValueType::Float && floatBits == 64); }
@@ -106,15 +107,17 @@ struct DocumentData {
     }
 };
 
-// Long arrays of a read document (see CellRun): at least this many values, and the values in a
-// huge page.
-constexpr size_t kRunCells = size_t{1} << 19;
+// Long arrays of a read document (see CellRun): at least this many values (a megabyte, the least a
+// block of their own takes, see LargeArrayAllocator).
+constexpr size_t kRunCells = size_t{1} << 18;
 
-// Moves the pages under values [start, start + count) out of the document into a block of their
-// own and returns where the values are now: a block for AdoptBlock (a LargeArrayAllocator block of
-// count cells). Only a whole CellRun is taken, and only once; the values there then read as zeros.
-// Null (and nothing changed) when they cannot be moved: copy them.
-uint32_t* TakeCells(DocumentData& data, uint32_t start, size_t count);
+// Moves the pages under cells [start, start + count) of pool (the values or the layout) out of the
+// document into a block of their own and returns where the cells are now: a block for AdoptBlock
+// (a LargeArrayAllocator block of count cells). Only a whole run of runs (the pool's) is taken, and
+// only once; the cells there then read as zeros. Null (and nothing changed) when they cannot be
+// moved: copy them.
+using CellPool = std::vector<uint32_t, UnsetArrayAllocator<uint32_t>>;
+uint32_t* TakeCells(CellPool& pool, std::vector<CellRun>& runs, uint32_t start, size_t count);
 
 // Points each reference at the object it names: by GUID when it gives one, else by name (the first
 // object of that name in file order), and marks the objects named so. Unresolved references stay

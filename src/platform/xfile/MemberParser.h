@@ -197,18 +197,19 @@ private:
         return true;
     }
 
-    // A long array just read, from value start on, as an object's member of variable size (so the
-    // next member's values may start anywhere): the values go on at the next huge page.
-    void EndRun(size_t start)
+    // A long array just read into pool (the values, or the layout of its elements), from cell
+    // start on, as an object's member of variable size (so that what comes next may start
+    // anywhere): the pool goes on at the next huge page.
+    static void EndRun(CellPool& pool, std::vector<CellRun>& runs, size_t start)
     {
         constexpr size_t kPageCells = LargeArrayAllocator<uint32_t>::kHugePage / sizeof(uint32_t);
-        const size_t end = doc_.values.size();
+        const size_t end = pool.size();
         const size_t next = (end + kPageCells - 1) / kPageCells * kPageCells;
-        if (end - start < kRunCells || next > doc_.values.capacity() || next >= std::numeric_limits<uint32_t>::max()
-            || reinterpret_cast<uintptr_t>(doc_.values.data()) % (kPageCells * sizeof(uint32_t)) != 0)
+        if (end - start < kRunCells || next > pool.capacity() || next >= std::numeric_limits<uint32_t>::max()
+            || reinterpret_cast<uintptr_t>(pool.data()) % (kPageCells * sizeof(uint32_t)) != 0)
             return;
-        doc_.values.resize(next); // left unset, untouched
-        doc_.runs.push_back({static_cast<uint32_t>(start), static_cast<uint32_t>(end)});
+        pool.resize(next); // left unset, untouched
+        runs.push_back({static_cast<uint32_t>(start), static_cast<uint32_t>(end)});
     }
 
     // endRuns: the instance is an object's data, whose long arrays end at a huge page (EndRun).
@@ -240,7 +241,7 @@ private:
                 if (!ParseMember(t, m, count))
                     return false;
                 if (endRuns && !literal)
-                    EndRun(start);
+                    EndRun(doc_.values, doc_.runs, start);
                 continue;
             }
             // Elements of variable size: each gets its own layout, one after another.
@@ -259,8 +260,13 @@ private:
                     if (!ParseVariable(sub, static_cast<uint32_t>(first + i * sub.layoutStride)))
                         return false;
             }
-            if (endRuns)
-                EndRun(start);
+            if (endRuns) {
+                EndRun(doc_.values, doc_.runs, start);
+                // Elements of one entry each (as faces): their layouts may become the sizes of a
+                // mesh's faces.
+                if (sub.layoutStride == 1 && doc_.layout.size() == first + count)
+                    EndRun(doc_.layout, doc_.layoutRuns, first);
+            }
         }
         return true;
     }

@@ -24,13 +24,17 @@ Status Missing(const DataObject& object, const char* member)
 
 // Splits "count, indices, count, indices, ..." into sizes and indices, each index below limit. The
 // indices are gathered in place at the front of flat, which then becomes indices: a large mesh's
-// index array is not copied again.
+// index array is not copied again. sizes may come with room for faceCount sizes already (memory
+// taken from the document), else it is made.
 Status SplitFaces(const DataObject& object, MeshArray<uint32_t>& flat, size_t faceCount, size_t limit,
     const char* what, MeshArray<uint32_t>& sizes, MeshArray<uint32_t>& indices)
 {
-    sizes.clear();
+    const bool room = faceCount > 0 && sizes.size() == faceCount;
+    if (!room) {
+        sizes.clear();
+        sizes.reserve(std::min(faceCount, flat.size()));
+    }
     indices.clear();
-    sizes.reserve(std::min(faceCount, flat.size()));
     const size_t total = flat.size();
     uint32_t* values = flat.data();
     size_t pos = 0;
@@ -54,7 +58,10 @@ Status SplitFaces(const DataObject& object, MeshArray<uint32_t>& flat, size_t fa
         }
         pos += n;
         kept += n;
-        sizes.push_back(n);
+        if (room)
+            sizes[f] = n;
+        else
+            sizes.push_back(n);
     }
     flat.resize(kept);
     indices = std::move(flat);
@@ -149,7 +156,7 @@ public:
         uint32_t start = 0;
         size_t count = 0;
         if (takeThis_ && member.CellRange(reals, start, count) && count >= kRunCells) {
-            if (uint32_t* cells = TakeCells(*taking_, start, count)) {
+            if (uint32_t* cells = TakeCells(taking_->values, taking_->runs, start, count)) {
                 T* const data = reinterpret_cast<T*>(cells);
                 if (AdoptBlock(out, data, count))
                     return true;
@@ -162,6 +169,20 @@ public:
             return member.CopyReals(out);
         else
             return member.CopyUInts(out);
+    }
+
+    // Room for the sizes of a mesh's faces: the memory of the faces' layouts in the document, one
+    // entry each, when it can be taken; else sizes stays empty. After Fill of the faces (whose
+    // values are found through those layouts).
+    void SizesRoom(const MemberRef& faces, MeshArray<uint32_t>& sizes) const
+    {
+        uint32_t first = 0;
+        size_t count = 0;
+        sizes.clear();
+        if (!takeThis_ || !faces.ElementLayoutRange(first, count) || count < kRunCells)
+            return;
+        if (uint32_t* cells = TakeCells(taking_->layout, taking_->layoutRuns, first, count); cells && !AdoptBlock(sizes, cells, count))
+            LargeArrayAllocator<uint32_t>().deallocate(cells, count);
     }
 
 private:
@@ -182,6 +203,7 @@ Status ReadMesh(const DataObject& mesh, MeshData& out, DocumentData* taking)
     const MemberRef faces = data.Member("faces");
     if (!source.Fill(faces, flat))
         return Missing(mesh, "faces");
+    source.SizesRoom(faces, out.faceSizes);
     if (Status s = SplitFaces(mesh, flat, faces.Count(), out.VertexCount(), "face", out.faceSizes, out.faceIndices); !s)
         return s;
 
@@ -193,6 +215,7 @@ Status ReadMesh(const DataObject& mesh, MeshData& out, DocumentData* taking)
             return Missing(normals, "normals");
         if (!source.Fill(normalFaces, flat))
             return Missing(normals, "faceNormals");
+        source.SizesRoom(normalFaces, out.normalFaceSizes);
         if (Status s = SplitFaces(normals, flat, normalFaces.Count(), out.NormalCount(), "normal face",
                 out.normalFaceSizes, out.normalFaceIndices); !s)
             return s;

@@ -52,9 +52,11 @@ bool BinaryLexer::Load(size_t n) const
 
 void BinaryLexer::ReleaseBehind()
 {
-    // Given back in steps, a good way behind the values being read (the read-ahead's length, and
-    // at least a megabyte).
-    const size_t margin = std::max(ahead_, size_t{1} << 20);
+    // Given back in steps, a way behind the values being read (nothing behind them is looked at
+    // again: names and the like are done with before a run of values begins). In a buffer loaded as
+    // the lexer goes, a quarter megabyte behind in steps of half a megabyte, so that the chunk
+    // passed is given back before the read-ahead asks for the next; else in large steps.
+    const size_t margin = load_ ? size_t{256} << 10 : size_t{1} << 20;
     const size_t step = load_ ? 2 * margin : size_t{8} << 20;
     if (release_ && pos_ - released_ >= step + margin) {
         released_ = pos_ - margin;
@@ -245,6 +247,7 @@ size_t BinaryLexer::ReadRun(ListKind kind, uint32_t* out, size_t n)
         listLeft_ -= static_cast<uint32_t>(take);
         done += take;
     }
+    ReleaseBehind();
     return done;
 }
 

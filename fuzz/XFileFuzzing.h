@@ -90,7 +90,7 @@ inline void CheckWriter(const xfile::Document& doc, xfile::Encoding encoding)
 inline bool SameMesh(const xfile::MeshData& a, const xfile::MeshData& b)
 {
     const auto same = [](const auto& x, const auto& y) {
-        return x.size() == y.size() && std::memcmp(x.data(), y.data(), x.size() * sizeof(x[0])) == 0;
+        return x.size() == y.size() && (x.empty() || std::memcmp(x.data(), y.data(), x.size() * sizeof(x[0])) == 0);
     };
     return a.name == b.name && same(a.positions, b.positions) && same(a.faceSizes, b.faceSizes)
         && same(a.faceIndices, b.faceIndices) && a.hasNormals == b.hasNormals && same(a.normals, b.normals)

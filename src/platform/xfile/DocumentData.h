@@ -46,12 +46,16 @@ struct ObjectRecord {
     std::vector<ChildLink> children;
 };
 
-// A long array of values [start, end) after which the values go on at the next huge page, so that
-// the huge pages under it hold nothing that comes after it and can be handed over whole
-// (TakeCells).
+// A long array of cells [start, end) of a pool (the values, or the layout) whose huge pages can be
+// handed over whole (TakeCells): what shares them with it is known. Before it on its first page
+// are cells in use; after it on its last page only [end, tail), and the next long array starts on
+// a page of its own. Values go on at the next huge page after a long array (tail = end: an object's
+// values cannot move, so the next one could not be put on a page of its own); layouts go on where
+// it ends, and move to the next huge page when another long array comes.
 struct CellRun {
     uint32_t start = 0;
     uint32_t end = 0;
+    uint32_t tail = 0;
 };
 
 // Layout of variable-size template instances: Template::layoutStride entries each, which give the

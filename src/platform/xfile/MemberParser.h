@@ -197,19 +197,52 @@ private:
         return true;
     }
 
-    // A long array just read into pool (the values, or the layout of its elements), from cell
-    // start on, as an object's member of variable size (so that what comes next may start
-    // anywhere): the pool goes on at the next huge page.
-    static void EndRun(CellPool& pool, std::vector<CellRun>& runs, size_t start)
+    // A long array of values just read, from start on, as an object's member of variable size (so
+    // that what comes next may start anywhere): the values go on at the next huge page.
+    void EndValueRun(size_t start)
     {
-        constexpr size_t kPageCells = LargeArrayAllocator<uint32_t>::kHugePage / sizeof(uint32_t);
+        CellPool& pool = doc_.values;
         const size_t end = pool.size();
-        const size_t next = (end + kPageCells - 1) / kPageCells * kPageCells;
-        if (end - start < kRunCells || next > pool.capacity() || next >= std::numeric_limits<uint32_t>::max()
-            || reinterpret_cast<uintptr_t>(pool.data()) % (kPageCells * sizeof(uint32_t)) != 0)
+        const size_t next = NextPage(end);
+        if (end - start < kRunCells || next > pool.capacity() || !PagesAligned(pool))
             return;
         pool.resize(next); // left unset, untouched
-        runs.push_back({static_cast<uint32_t>(start), static_cast<uint32_t>(end)});
+        doc_.runs.push_back({static_cast<uint32_t>(start), static_cast<uint32_t>(end), static_cast<uint32_t>(end)});
+    }
+
+    // Before count element layouts of one entry each, to be reserved at the layout's end: when
+    // they make a long array, they start on a page of their own if a long array ends on the
+    // current one. Whether they make one (then EndLayoutRun, after).
+    bool StartLayoutRun(uint64_t count)
+    {
+        CellPool& pool = doc_.layout;
+        if (count < kRunCells || !PagesAligned(pool))
+            return false;
+        const size_t at = pool.size();
+        std::vector<CellRun>& runs = doc_.layoutRuns;
+        if (!runs.empty() && NextPage(runs.back().end) > at) {
+            const size_t next = NextPage(at);
+            if (next + count > pool.capacity() || next + count > layoutBudget_)
+                return false;
+            runs.back().tail = static_cast<uint32_t>(at);
+            pool.resize(next); // left unset, untouched
+        }
+        return true;
+    }
+    void EndLayoutRun(size_t start)
+    {
+        const size_t end = doc_.layout.size();
+        // The cells after it on its last page are in use up to where the next long array starts.
+        if (PagesAligned(doc_.layout) && end < std::numeric_limits<uint32_t>::max())
+            doc_.layoutRuns.push_back({static_cast<uint32_t>(start), static_cast<uint32_t>(end), std::numeric_limits<uint32_t>::max()});
+    }
+
+    static constexpr size_t kPageCells = LargeArrayAllocator<uint32_t>::kHugePage / sizeof(uint32_t);
+    static size_t NextPage(size_t cell) { return (cell + kPageCells - 1) / kPageCells * kPageCells; }
+    static bool PagesAligned(const CellPool& pool)
+    {
+        return reinterpret_cast<uintptr_t>(pool.data()) % LargeArrayAllocator<uint32_t>::kHugePage == 0
+            && pool.capacity() < std::numeric_limits<uint32_t>::max();
     }
 
     // endRuns: the instance is an object's data, whose long arrays end at a huge page (EndRun).
@@ -241,13 +274,16 @@ private:
                 if (!ParseMember(t, m, count))
                     return false;
                 if (endRuns && !literal)
-                    EndRun(doc_.values, doc_.runs, start);
+                    EndValueRun(start);
                 continue;
             }
             // Elements of variable size: each gets its own layout, one after another.
             const Template& sub = *m.structType;
             if (!Fits(count))
                 return Fail(std::to_string(count) + " elements cannot fit in the rest of the file", t, &m);
+            // Elements of one entry each (as faces): their layouts may become the sizes of a mesh's
+            // faces, when they make a long array.
+            const bool layoutRun = endRuns && sub.layoutStride == 1 && StartLayoutRun(count);
             const size_t first = doc_.layout.size();
             if (!ReserveLayout(count, sub))
                 return false;
@@ -260,13 +296,10 @@ private:
                     if (!ParseVariable(sub, static_cast<uint32_t>(first + i * sub.layoutStride)))
                         return false;
             }
-            if (endRuns) {
-                EndRun(doc_.values, doc_.runs, start);
-                // Elements of one entry each (as faces): their layouts may become the sizes of a
-                // mesh's faces.
-                if (sub.layoutStride == 1 && doc_.layout.size() == first + count)
-                    EndRun(doc_.layout, doc_.layoutRuns, first);
-            }
+            if (endRuns)
+                EndValueRun(start);
+            if (layoutRun && doc_.layout.size() == first + count)
+                EndLayoutRun(first);
         }
         return true;
     }

@@ -131,6 +131,7 @@ DataObject MeshOf(const Document& doc)
 
 TEST_F(MeshTakeover, ATakenMeshIsTheCopiedMeshAndTheRestOfTheDocumentStays)
 {
+    MeshData fromText;
     for (const auto& [name, bytes] : {std::pair<const char*, const std::string*>{"text", text_}, {"binary", binary_}}) {
         SCOPED_TRACE(name);
         const std::filesystem::path path = WriteTemp(name, *bytes);
@@ -139,6 +140,12 @@ TEST_F(MeshTakeover, ATakenMeshIsTheCopiedMeshAndTheRestOfTheDocumentStays)
         MeshData expected;
         ASSERT_TRUE(ExtractMesh(MeshOf(copied), expected));
         ASSERT_EQ(expected.VertexCount(), size_t{kSide * kSide});
+        // The binary file was written from a document read from the text: what a long array left
+        // unused in it is not written.
+        if (fromText.VertexCount() == 0)
+            fromText = expected;
+        else
+            EXPECT_TRUE(SameMesh(fromText, expected));
 
         Document doc;
         ASSERT_TRUE(ReadXFileFromPath(path.string(), doc));

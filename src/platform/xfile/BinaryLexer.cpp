@@ -251,6 +251,37 @@ size_t BinaryLexer::ReadRun(ListKind kind, uint32_t* out, size_t n)
     return done;
 }
 
+size_t BinaryLexer::ReadIndexLists(uint32_t* out, size_t room, size_t lists, uint32_t base, uint32_t* firsts, size_t& used)
+{
+    size_t done = 0;
+    size_t at = 0;
+    while (done < lists) {
+        ReleaseBehind();
+        if (listLeft_ == 0 && !OpenList())
+            break;
+        if (list_ != ListKind::Integers || !Have(4))
+            break;
+        const uint32_t n = LoadLittleEndian<uint32_t>(data_.data() + pos_);
+        // OpenList checked that the open list lies within the buffer.
+        if (n >= room - at || n > listLeft_ - 1 || !Have(4 * (size_t{n} + 1)))
+            break;
+        firsts[done] = base + static_cast<uint32_t>(at);
+        const char* const p = data_.data() + pos_;
+        if constexpr (std::endian::native == std::endian::little) {
+            std::memcpy(out + at, p, 4 * (size_t{n} + 1));
+        } else {
+            for (size_t i = 0; i <= n; ++i)
+                out[at + i] = LoadLittleEndian<uint32_t>(p + 4 * i);
+        }
+        pos_ += 4 * (size_t{n} + 1);
+        listLeft_ -= n + 1;
+        at += size_t{n} + 1;
+        ++done;
+    }
+    used = at;
+    return done;
+}
+
 bool BinaryLexer::TakeListValue(bool& isReal, int64_t& integer, double& real)
 {
     while (listLeft_ == 0)

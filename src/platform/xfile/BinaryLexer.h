@@ -81,6 +81,11 @@ public:
     // return how many values they read.
     size_t ReadFloatRun(uint32_t* out, size_t n) { return ReadRun(ListKind::Floats, out, n); }
     size_t ReadDWordRun(uint32_t* out, size_t n) { return ReadRun(ListKind::Integers, out, n); }
+    // Whole index lists ("count, indices", as faces) from integer lists, as TextLexer's: up to
+    // lists of them into out (room cells), the first cell of each at firsts (base added); used
+    // tells the cells they take. Stops before a list it cannot take whole from the list that is
+    // open (a list of the other kind, one that goes on in the next list, one without room).
+    size_t ReadIndexLists(uint32_t* out, size_t room, size_t lists, uint32_t base, uint32_t* firsts, size_t& used);
     // The next value whatever its type, for objects of unknown templates: kind 0 integer, 1 real,
     // 2 string (as GenericValue::Kind).
     bool ReadAnyValue(uint8_t& kind, int64_t& integer, double& real, std::string& text);

@@ -65,6 +65,10 @@ public:
     bool ReadString(std::string& out) { return lex_.ReadString(out); }
     size_t ReadFloatRun(uint32_t* out, size_t n) { return lex_.ReadFloatRun(out, n); }
     size_t ReadDWordRun(uint32_t* out, size_t n) { return lex_.ReadDWordRun(out, n); }
+    size_t ReadIndexLists(uint32_t* out, size_t room, size_t lists, uint32_t base, uint32_t* firsts, size_t& used)
+    {
+        return lex_.ReadIndexLists(out, room, lists, base, firsts, used);
+    }
     size_t Remaining() const { return lex_.Remaining(); }
     size_t MinBytesPerValue() const { return 4; }
     std::string Where() const { return lex_.Where(); }

@@ -186,7 +186,8 @@ bool MakeFiles()
     return true;
 }
 
-// Our reader, then the meshes taken out as plain arrays (as libassimp hands out aiMeshes).
+// Our reader, then the meshes taken out as plain arrays (as libassimp hands out aiMeshes), as the
+// importer takes them.
 void ReadOurs(benchmark::State& state, const std::string& path, uint64_t bytes)
 {
     for (auto _ : state) {
@@ -200,7 +201,7 @@ void ReadOurs(benchmark::State& state, const std::string& path, uint64_t bytes)
             if (!doc.ObjectAt(i).Is("Mesh"))
                 continue;
             xfile::MeshData mesh;
-            if (!xfile::ExtractMesh(doc.ObjectAt(i), mesh)) {
+            if (!xfile::TakeMesh(doc, doc.ObjectAt(i), mesh)) {
                 state.SkipWithError("mesh extraction failed");
                 return;
             }
@@ -253,7 +254,7 @@ public:
     std::map<std::string, double> wall;
 };
 
-// Our reader as the files layer uses it: the document, then every mesh as plain arrays.
+// Our reader as the files layer uses it: the document, then every mesh taken out as plain arrays.
 bool ReadWithUs(const std::string& path, size_t& vertices, std::string& error)
 {
     xfile::Document doc;
@@ -266,7 +267,7 @@ bool ReadWithUs(const std::string& path, size_t& vertices, std::string& error)
         if (!doc.ObjectAt(i).Is("Mesh"))
             continue;
         xfile::MeshData mesh;
-        if (const xfile::Status s = xfile::ExtractMesh(doc.ObjectAt(i), mesh); !s) {
+        if (const xfile::Status s = xfile::TakeMesh(doc, doc.ObjectAt(i), mesh); !s) {
             error = s.Message();
             return false;
         }
@@ -279,6 +280,8 @@ struct ProcessTimes {
     double wall = 0;
     double user = 0;
     double system = 0;
+    double faults = 0;     // page faults of the read (a huge page counts once)
+    double hugePages = 0;  // huge pages the system made meanwhile (for any process)
     bool ok = false;
     double Cpu() const { return user + system; }
 };
@@ -323,8 +326,21 @@ ChildTimes InChild(const char* reader, const std::string& file)
     times.whole.system = Seconds(usage.ru_stime);
     times.whole.ok = WIFEXITED(status) && WEXITSTATUS(status) == 0;
     times.read.ok = times.whole.ok
-        && std::sscanf(text, "%lf %lf %lf", &times.read.wall, &times.read.user, &times.read.system) == 3;
+        && std::sscanf(text, "%lf %lf %lf %lf %lf", &times.read.wall, &times.read.user, &times.read.system, &times.read.faults,
+               &times.read.hugePages) == 5;
     return times;
+}
+
+// Huge pages the system has made so far (all processes): /proc/vmstat's thp_fault_alloc.
+double HugePagesMade()
+{
+    std::ifstream in("/proc/vmstat");
+    std::string name;
+    double value = 0;
+    while (in >> name >> value)
+        if (name == "thp_fault_alloc")
+            return value;
+    return 0;
 }
 
 // The child's side: one read, timed from inside; exit status 0 when it succeeded.
@@ -332,6 +348,7 @@ int ReadOnce(const std::string& reader, const std::string& file, int fd)
 {
     rusage before{};
     rusage after{};
+    const double hugeBefore = HugePagesMade();
     getrusage(RUSAGE_SELF, &before);
     const auto start = std::chrono::steady_clock::now();
     bool ok = false;
@@ -351,8 +368,10 @@ int ReadOnce(const std::string& reader, const std::string& file, int fd)
     }
     const double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     getrusage(RUSAGE_SELF, &after);
+    const double huge = HugePagesMade() - hugeBefore;
     const std::string text = std::to_string(wall) + " " + std::to_string(Seconds(after.ru_utime) - Seconds(before.ru_utime))
-        + " " + std::to_string(Seconds(after.ru_stime) - Seconds(before.ru_stime)) + "\n";
+        + " " + std::to_string(Seconds(after.ru_stime) - Seconds(before.ru_stime)) + " "
+        + std::to_string(after.ru_minflt - before.ru_minflt) + " " + std::to_string(huge) + "\n";
     if (write(fd, text.data(), text.size()) != static_cast<ssize_t>(text.size()))
         return 1;
     return ok ? 0 : 1;
@@ -399,7 +418,7 @@ int ComparePairs(const std::string& path, int runs)
         const double megabytes = static_cast<double>(std::filesystem::file_size(file)) / 1e6;
         std::printf("%s %s: %.1f MB, %d runs, each in a fresh process\n", name, file.c_str(), megabytes, runs);
         std::vector<double> ourWall, ourCpu, ourSystem, ourWhole, theirWall, theirCpu, theirSystem, theirWhole, cpuRatio,
-            wallRatio, wholeRatio, startCpu;
+            wallRatio, wholeRatio, startCpu, ourFaults, ourHuge;
         for (int r = 0; r < runs; ++r) {
             const ChildTimes ours = InChild("velmora", file);
             ChildTimes theirs;
@@ -411,8 +430,11 @@ int ComparePairs(const std::string& path, int runs)
                 std::fprintf(stderr, "our read failed\n");
                 return 1;
             }
-            std::printf("  run %d: velmora %6.3f s wall, %6.3f s CPU (%5.3f user, %5.3f system, %5.0f MB/s of CPU)", r + 1,
-                ours.read.wall, ours.read.Cpu(), ours.read.user, ours.read.system, megabytes / ours.read.Cpu());
+            std::printf("  run %d: velmora %6.3f s wall, %6.3f s CPU (%5.3f user, %5.3f system, %5.0f MB/s of CPU, %4.0f faults, "
+                        "%3.0f huge)", r + 1, ours.read.wall, ours.read.Cpu(), ours.read.user, ours.read.system,
+                megabytes / ours.read.Cpu(), ours.read.faults, ours.read.hugePages);
+            ourFaults.push_back(ours.read.faults);
+            ourHuge.push_back(ours.read.hugePages);
             ourWall.push_back(ours.read.wall);
             ourCpu.push_back(ours.read.Cpu());
             ourSystem.push_back(ours.read.system);
@@ -445,6 +467,8 @@ int ComparePairs(const std::string& path, int runs)
         for (double t : ourCpu)
             speed.push_back(megabytes / t);
         PrintSpread("velmora MB/s of CPU", speed, 1, "MB/s");
+        PrintSpread("velmora page faults", ourFaults, 1, "");
+        PrintSpread("velmora huge pages made", ourHuge, 1, "");
         if (!theirCpu.empty()) {
             PrintSpread("libassimp wall", theirWall, 1e3, "ms");
             PrintSpread("libassimp CPU", theirCpu, 1e3, "ms");

@@ -183,13 +183,13 @@ MeshImage ImageOf(const xfile::MeshData& data)
 
 class ImportReader {
 public:
-    explicit ImportReader(XImportImage& image) : image_(image) {}
+    ImportReader(xfile::Document& doc, XImportImage& image) : doc_(doc), image_(image) {}
 
     xfile::Status Object(const xfile::DataObject& object, std::size_t frame)
     {
         if (object.Is("Mesh")) {
             xfile::MeshData data;
-            if (xfile::Status s = xfile::ExtractMesh(object, data); !s)
+            if (xfile::Status s = xfile::TakeMesh(doc_, object, data); !s)
                 return s;
             image_.meshes.push_back({ImageOf(data), frame});
             return xfile::Status::Ok();
@@ -217,6 +217,7 @@ public:
     }
 
 private:
+    xfile::Document& doc_;
     XImportImage& image_;
 };
 
@@ -248,11 +249,11 @@ FileResult ParseXImport(std::string_view bytes, XImportImage& image)
     return ImportOfDocument(doc, image);
 }
 
-FileResult ImportOfDocument(const xfile::Document& doc, XImportImage& image)
+FileResult ImportOfDocument(xfile::Document& doc, XImportImage& image)
 {
     image = {};
     XImportImage read;
-    ImportReader reader(read);
+    ImportReader reader(doc, read);
     for (std::size_t i = 0; i < doc.TopLevelCount(); ++i) {
         if (const xfile::Status s = reader.Object(doc.TopLevel(i), kNoFrame); !s)
             return FileResult::Failure(s.Message());

@@ -44,8 +44,9 @@ struct XImportImage {
 
 // Reads a whole .x file (text, binary or compressed). All or nothing.
 FileResult ParseXImport(std::string_view bytes, XImportImage& image);
-// The same, from a document already read.
-FileResult ImportOfDocument(const xfile::Document& doc, XImportImage& image);
+// The same, from a document already read. Its meshes' arrays are taken out of it, not copied
+// (xfile::TakeMesh): the document cannot be written afterwards.
+FileResult ImportOfDocument(xfile::Document& doc, XImportImage& image);
 
 // a * b: first a, then b (row vectors).
 Matrix16 MatrixProduct(const Matrix16& a, const Matrix16& b);

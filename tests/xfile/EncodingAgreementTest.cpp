@@ -168,3 +168,60 @@ TEST(EncodingAgreement, TextAndBinaryReadTheSameDocumentOrFailTheSameWay)
 }
 
 } // namespace
+
+TEST(EncodingAgreement, FacesReadTheSameHoweverTheBinaryListsCutThem)
+{
+    const std::string text = "xof 0303txt 0032\nMesh m { 4; 0.0;0.0;0.0;, 1.0;0.0;0.0;, 0.0;1.0;0.0;, 1.0;1.0;0.0;;\n"
+                             " 3; 3;0,1,2;, 3;1,3,2;, 4;0,1,3,2;; }\n";
+    Document expected;
+    ASSERT_TRUE(ReadXFile(text, expected));
+    // The faces' values as lists: integer lists (I) or float lists (F), separators (;) between.
+    struct Case {
+        const char* what;
+        std::vector<std::pair<char, std::vector<uint32_t>>> lists;
+    };
+    const Case cases[] = {
+        {"the count and every face in one list", {{'I', {3, 3, 0, 1, 2, 3, 1, 3, 2, 4, 0, 1, 3, 2}}}},
+        {"a list for each", {{'I', {3}}, {'I', {3, 0, 1, 2}}, {';', {}}, {'I', {3, 1, 3, 2}}, {'I', {4, 0, 1, 3, 2}}}},
+        {"faces cut across lists", {{'I', {3, 3, 0, 1}}, {'I', {2, 3, 1, 3, 2, 4}}, {'I', {0, 1, 3, 2}}}},
+        {"a face's size in a float list", {{'I', {3}}, {'F', {3}}, {'I', {0, 1, 2, 3, 1, 3, 2, 4, 0, 1, 3, 2}}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        BinaryBuilder b;
+        b.Record(kTokenName, "Mesh");
+        b.Record(kTokenName, "m");
+        b.Token(kTokenOBrace);
+        b.Token(kTokenIntegerList);
+        b.Raw(1, 4);
+        b.Raw(4, 4);
+        b.Token(kTokenFloatList);
+        b.Raw(12, 4);
+        for (const float v : {0.f, 0.f, 0.f, 1.f, 0.f, 0.f, 0.f, 1.f, 0.f, 1.f, 1.f, 0.f}) {
+            uint32_t bits = 0;
+            std::memcpy(&bits, &v, 4);
+            b.Raw(bits, 4);
+        }
+        for (const auto& [kind, values] : c.lists) {
+            if (kind == ';') {
+                b.Token(kTokenSemicolon);
+                continue;
+            }
+            b.Token(kind == 'I' ? kTokenIntegerList : kTokenFloatList);
+            b.Raw(static_cast<uint32_t>(values.size()), 4);
+            for (const uint32_t v : values) {
+                uint32_t bits = v;
+                if (kind == 'F') {
+                    const float f = static_cast<float>(v);
+                    std::memcpy(&bits, &f, 4);
+                }
+                b.Raw(bits, 4);
+            }
+        }
+        b.Token(kTokenCBrace);
+        Document doc;
+        const Status s = ReadXFile(b.out, doc);
+        ASSERT_TRUE(s) << s.Message();
+        EXPECT_TRUE(SameDocuments(expected, doc));
+    }
+}

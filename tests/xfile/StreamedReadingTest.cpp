@@ -1,11 +1,15 @@
-// A text file read from disk a chunk at a time: whatever falls on a chunk's edge (a number, a
-// name, a comment, a face list) reads as it does from the whole bytes in memory, the memory of the
-// chunks passed is used again, and a file that is cut or shrinks is an error, never a crash.
+// A text or binary file read from disk a chunk at a time: whatever falls on a chunk's edge (a
+// number, a name, a comment, a face list, a list's values) reads as it does from the whole bytes in
+// memory, the memory of the chunks passed is used again, and a file that is cut or shrinks is an
+// error, never a crash.
 
 #include "XFileTestSupport.h"
 
+#include "platform/xfile/BodyParsers.h"
+#include "platform/xfile/FileHeader.h"
 #include "platform/xfile/MappedFile.h"
 #include "platform/xfile/XFileReader.h"
+#include "platform/xfile/XFileWriter.h"
 
 #include <gtest/gtest.h>
 
@@ -216,4 +220,89 @@ TEST(Streamed, AFileThatShrinksWhileItIsReadIsAnError)
     }));
     EXPECT_TRUE(again.Shrank());
     std::filesystem::remove(path);
+}
+
+namespace {
+
+std::string BinaryFixture(int side)
+{
+    Document doc;
+    EXPECT_TRUE(ReadXFile(Fixture(0, side), doc));
+    WriteOptions options;
+    options.encoding = Encoding::Binary;
+    std::string out;
+    EXPECT_TRUE(WriteXFile(doc, options, out));
+    return out;
+}
+
+} // namespace
+
+TEST(Streamed, ABinaryFileReadsAsFromMemoryWhereverTheChunksEnd)
+{
+    const std::filesystem::path path = TempPath("binary");
+    const std::string bytes = BinaryFixture(60);
+    WriteFile(path, bytes);
+    Document fromMemory;
+    ASSERT_TRUE(ReadXFile(bytes, fromMemory));
+    // Chunks of odd sizes put their edges inside tokens, counts and list values; a page-sized one
+    // gives its memory back as the reader passes it.
+    for (const ReadWindow window : {ReadWindow{61, 64}, ReadWindow{64, 1024}, ReadWindow{100, 7}, ReadWindow{4096, 1024}}) {
+        SCOPED_TRACE("chunk " + std::to_string(window.chunk) + ", ahead " + std::to_string(window.ahead));
+        Document fromDisk;
+        const Status s = ReadXFileFromPath(path.string(), fromDisk, nullptr, window);
+        ASSERT_TRUE(s) << s.Message();
+        EXPECT_EQ(fromDisk.GetEncoding(), Encoding::Binary);
+        EXPECT_TRUE(SameDocuments(fromMemory, fromDisk));
+    }
+    std::filesystem::remove(path);
+}
+
+TEST(Streamed, ACutBinaryFileIsTheErrorItIsInMemory)
+{
+    const std::filesystem::path path = TempPath("binary-cut");
+    const std::string whole = BinaryFixture(12);
+    for (const size_t keep : {size_t{17}, size_t{18}, size_t{100}, whole.size() / 3, whole.size() / 2, whole.size() - 3}) {
+        SCOPED_TRACE("first " + std::to_string(keep) + " bytes");
+        const std::string bytes = whole.substr(0, keep);
+        WriteFile(path, bytes);
+        Document fromMemory;
+        const Status memory = ReadXFile(bytes, fromMemory);
+        EXPECT_FALSE(memory);
+        for (const ReadWindow window : {ReadWindow{64, 1024}, ReadWindow{}}) {
+            Document fromDisk;
+            const Status disk = ReadXFileFromPath(path.string(), fromDisk, nullptr, window);
+            EXPECT_FALSE(disk);
+            EXPECT_EQ(disk.Message(), memory.Message());
+            EXPECT_EQ(fromDisk.ObjectCount(), 0u);
+        }
+    }
+    std::filesystem::remove(path);
+}
+
+TEST(Streamed, ABinaryBufferThatComesUpShortEndsThereWithAnError)
+{
+    // The source says the file ends early (it shrank while it was read): the reader reads only
+    // what is there and stops with an error, wherever the end falls.
+    const std::string bytes = BinaryFixture(12);
+    FileHeader header;
+    ASSERT_TRUE(ParseHeader(bytes, header));
+    for (const size_t there : {size_t{kHeaderSize + 1}, bytes.size() / 4, bytes.size() / 2, bytes.size() - 1}) {
+        SCOPED_TRACE("there " + std::to_string(there));
+        // Only the bytes that are there are copied: past them is a pattern no file holds.
+        std::vector<char> buffer(bytes.size(), '\xAB');
+        std::copy(bytes.begin(), bytes.begin() + static_cast<std::ptrdiff_t>(kHeaderSize), buffer.begin());
+        size_t loaded = kHeaderSize;
+        StreamSource source{buffer.data() + loaded, 16, [&](const char* want) {
+            const size_t to = std::min(static_cast<size_t>(want - buffer.data()), there);
+            std::copy(bytes.begin() + static_cast<std::ptrdiff_t>(loaded), bytes.begin() + static_cast<std::ptrdiff_t>(std::max(to, loaded)),
+                buffer.begin() + static_cast<std::ptrdiff_t>(loaded));
+            loaded = std::max(to, loaded);
+            return buffer.data() + loaded;
+        }};
+        DocumentData doc;
+        doc.templates = std::make_shared<TemplateRegistry>(StandardTemplates());
+        doc.floatBits = header.floatBits;
+        const Status s = ParseBinaryBody(std::string_view(buffer.data(), buffer.size()), kHeaderSize, doc, std::move(source), {});
+        EXPECT_FALSE(s);
+    }
 }

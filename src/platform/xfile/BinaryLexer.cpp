@@ -25,13 +25,48 @@ T LoadLittleEndian(const char* p)
 } // namespace
 
 BinaryLexer::BinaryLexer(std::string_view data, size_t start, int floatBits)
-    : data_(data), pos_(start < data.size() ? start : data.size()), floatBits_(floatBits)
+    : data_(data), loaded_(data.size()), pos_(start < data.size() ? start : data.size()), floatBits_(floatBits)
 {
+}
+
+void BinaryLexer::SetSource(const char* loaded, size_t ahead, std::function<const char*(const char* want)> load)
+{
+    loaded_ = static_cast<size_t>(std::clamp(loaded, data_.data() + pos_, data_.data() + data_.size()) - data_.data());
+    ahead_ = ahead;
+    load_ = loaded_ < data_.size() ? std::move(load) : nullptr;
+}
+
+bool BinaryLexer::Load(size_t n) const
+{
+    if (!load_ || n > data_.size() - pos_)
+        return false;
+    const size_t want = pos_ + std::max(n, std::min(ahead_, data_.size() - pos_));
+    const char* const end = load_(data_.data() + want);
+    loaded_ = std::clamp(static_cast<size_t>(std::max(end, data_.data()) - data_.data()), loaded_, data_.size());
+    if (loaded_ < want)
+        data_ = data_.substr(0, loaded_); // came up short: the buffer ends there
+    if (loaded_ == data_.size())
+        load_ = nullptr;
+    return n <= loaded_ - pos_;
+}
+
+void BinaryLexer::ReleaseBehind()
+{
+    // Given back in steps, a way behind the values being read (nothing behind them is looked at
+    // again: names and the like are done with before a run of values begins). In a buffer loaded as
+    // the lexer goes, a quarter megabyte behind in steps of half a megabyte, so that the chunk
+    // passed is given back before the read-ahead asks for the next; else in large steps.
+    const size_t margin = load_ ? size_t{256} << 10 : size_t{1} << 20;
+    const size_t step = load_ ? 2 * margin : size_t{8} << 20;
+    if (release_ && pos_ - released_ >= step + margin) {
+        released_ = pos_ - margin;
+        release_(data_.data() + released_);
+    }
 }
 
 bool BinaryLexer::PeekToken(uint16_t& token) const
 {
-    if (Remaining() < 2)
+    if (!Have(2))
         return false;
     token = LoadLittleEndian<uint16_t>(data_.data() + pos_);
     return true;
@@ -47,7 +82,7 @@ bool BinaryLexer::ReadToken(uint16_t& token)
 
 bool BinaryLexer::ReadDWord(uint32_t& out)
 {
-    if (Remaining() < 4)
+    if (!Have(4))
         return false;
     out = LoadLittleEndian<uint32_t>(data_.data() + pos_);
     pos_ += 4;
@@ -58,7 +93,7 @@ bool BinaryLexer::ReadNameRecord(std::string_view& out)
 {
     const size_t start = pos_;
     uint32_t count = 0;
-    if (!ReadDWord(count) || count > Remaining()) {
+    if (!ReadDWord(count) || count > Remaining() || !Have(count)) {
         pos_ = start;
         return false;
     }
@@ -69,7 +104,7 @@ bool BinaryLexer::ReadNameRecord(std::string_view& out)
 
 bool BinaryLexer::ReadGuidRecord(Guid& out)
 {
-    if (Remaining() < 16)
+    if (!Have(16))
         return false;
     const char* p = data_.data() + pos_;
     out.data1 = LoadLittleEndian<uint32_t>(p);
@@ -160,7 +195,7 @@ bool BinaryLexer::OpenList()
         // A single integer: a list of one.
         list_ = ListKind::Integers;
         listLeft_ = 1;
-        if (Remaining() < 4) {
+        if (!Have(4)) {
             pos_ = start;
             return false;
         }
@@ -183,21 +218,18 @@ bool BinaryLexer::OpenList()
 
 size_t BinaryLexer::ReadRun(ListKind kind, uint32_t* out, size_t n)
 {
-    // Bytes given back in large steps, a good way behind the values being read.
-    constexpr size_t kStep = size_t{8} << 20;
-    constexpr size_t kMargin = size_t{1} << 20;
-    if (release_ && pos_ - released_ >= kStep + kMargin) {
-        released_ = pos_ - kMargin;
-        release_(data_.data() + released_);
-    }
     size_t done = 0;
     while (done < n) {
+        // Also within a long list, whose bytes pass through the reading window.
+        ReleaseBehind();
         if (listLeft_ == 0 && !OpenList())
             break;
         if (list_ != kind || (kind == ListKind::Floats && floatBits_ != 32))
             break;
-        // OpenList checked that the list's values lie within the buffer.
-        const size_t take = std::min<size_t>(listLeft_, n - done);
+        // OpenList checked that the list's values lie within the buffer; as many as are there.
+        if (!Have(4))
+            break;
+        const size_t take = std::min<size_t>({listLeft_, n - done, (loaded_ - pos_) / 4});
         const char* p = data_.data() + pos_;
         if constexpr (std::endian::native == std::endian::little) {
             if (take <= 8) {
@@ -215,6 +247,38 @@ size_t BinaryLexer::ReadRun(ListKind kind, uint32_t* out, size_t n)
         listLeft_ -= static_cast<uint32_t>(take);
         done += take;
     }
+    ReleaseBehind();
+    return done;
+}
+
+size_t BinaryLexer::ReadIndexLists(uint32_t* out, size_t room, size_t lists, uint32_t base, uint32_t* firsts, size_t& used)
+{
+    size_t done = 0;
+    size_t at = 0;
+    while (done < lists) {
+        ReleaseBehind();
+        if (listLeft_ == 0 && !OpenList())
+            break;
+        if (list_ != ListKind::Integers || !Have(4))
+            break;
+        const uint32_t n = LoadLittleEndian<uint32_t>(data_.data() + pos_);
+        // OpenList checked that the open list lies within the buffer.
+        if (n >= room - at || n > listLeft_ - 1 || !Have(4 * (size_t{n} + 1)))
+            break;
+        firsts[done] = base + static_cast<uint32_t>(at);
+        const char* const p = data_.data() + pos_;
+        if constexpr (std::endian::native == std::endian::little) {
+            std::memcpy(out + at, p, 4 * (size_t{n} + 1));
+        } else {
+            for (size_t i = 0; i <= n; ++i)
+                out[at + i] = LoadLittleEndian<uint32_t>(p + 4 * i);
+        }
+        pos_ += 4 * (size_t{n} + 1);
+        listLeft_ -= n + 1;
+        at += size_t{n} + 1;
+        ++done;
+    }
+    used = at;
     return done;
 }
 
@@ -223,6 +287,8 @@ bool BinaryLexer::TakeListValue(bool& isReal, int64_t& integer, double& real)
     while (listLeft_ == 0)
         if (!OpenList())
             return false;
+    if (!Have(list_ == ListKind::Floats && floatBits_ == 64 ? 8 : 4))
+        return false;
     --listLeft_;
     const char* p = data_.data() + pos_;
     if (list_ == ListKind::Integers) {

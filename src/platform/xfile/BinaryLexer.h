@@ -51,6 +51,12 @@ class BinaryLexer {
 public:
     BinaryLexer(std::string_view data, size_t start, int floatBits);
 
+    // Reads a buffer that is filled as the lexer goes: only the bytes before loaded are there yet,
+    // and load(want) makes those before want readable (up to the end of the buffer) and returns the
+    // end of the readable bytes (short of want only when the buffer ends there: then it ends
+    // there). The lexer asks for ahead bytes beyond what it reads.
+    void SetSource(const char* loaded, size_t ahead, std::function<const char*(const char* want)> load);
+
     size_t Offset() const { return pos_; }
     size_t Remaining() const { return data_.size() - pos_; }
     bool AtEnd() const { return pos_ >= data_.size(); }
@@ -75,6 +81,11 @@ public:
     // return how many values they read.
     size_t ReadFloatRun(uint32_t* out, size_t n) { return ReadRun(ListKind::Floats, out, n); }
     size_t ReadDWordRun(uint32_t* out, size_t n) { return ReadRun(ListKind::Integers, out, n); }
+    // Whole index lists ("count, indices", as faces) from integer lists, as TextLexer's: up to
+    // lists of them into out (room cells), the first cell of each at firsts (base added); used
+    // tells the cells they take. Stops before a list it cannot take whole from the list that is
+    // open (a list of the other kind, one that goes on in the next list, one without room).
+    size_t ReadIndexLists(uint32_t* out, size_t room, size_t lists, uint32_t base, uint32_t* firsts, size_t& used);
     // The next value whatever its type, for objects of unknown templates: kind 0 integer, 1 real,
     // 2 string (as GenericValue::Kind).
     bool ReadAnyValue(uint8_t& kind, int64_t& integer, double& real, std::string& text);
@@ -111,6 +122,11 @@ private:
             kTokenSemicolon, kTokenDot};
         return kTokens[static_cast<size_t>(p)];
     }
+    // Whether n bytes from the reading position are there, loading them when they are not yet.
+    bool Have(size_t n) const { return n <= loaded_ - pos_ || Load(n); }
+    bool Load(size_t n) const;
+    void ReleaseBehind();
+
     bool AtToken(uint16_t token) const
     {
         uint16_t next = 0;
@@ -141,7 +157,12 @@ private:
     bool TakeListValue(bool& isReal, int64_t& integer, double& real);
     void SkipSeparatorTokens();
 
-    std::string_view data_;
+    // The buffer, and the bytes of it that are there (all but for a buffer filled as it is read); a
+    // buffer that ends short of its size is cut where it ends.
+    mutable std::string_view data_;
+    mutable size_t loaded_ = 0;
+    mutable std::function<const char*(const char*)> load_;
+    size_t ahead_ = 0;
     size_t pos_;
     std::function<void(const char*)> release_;
     size_t released_ = 0;

@@ -65,6 +65,10 @@ public:
     bool ReadString(std::string& out) { return lex_.ReadString(out); }
     size_t ReadFloatRun(uint32_t* out, size_t n) { return lex_.ReadFloatRun(out, n); }
     size_t ReadDWordRun(uint32_t* out, size_t n) { return lex_.ReadDWordRun(out, n); }
+    size_t ReadIndexLists(uint32_t* out, size_t room, size_t lists, uint32_t base, uint32_t* firsts, size_t& used)
+    {
+        return lex_.ReadIndexLists(out, room, lists, base, firsts, used);
+    }
     size_t Remaining() const { return lex_.Remaining(); }
     size_t MinBytesPerValue() const { return 4; }
     std::string Where() const { return lex_.Where(); }
@@ -84,9 +88,13 @@ public:
     BodyParser(Lexer& lexer, size_t bufferSize, DocumentData& doc)
         : lex_(lexer), doc_(doc), source_(lex_, doc.floatBits), members_(doc, source_, LayoutBudget(bufferSize))
     {
-        // Growing these by doubling costs more than the parse itself on large files.
-        doc.values.reserve(doc.values.size() + bufferSize / Source::kBytesPerValueGuess);
+        // Growing these by doubling costs more than the parse itself on large files. The values
+        // have room for long arrays to end at a huge page too (address space only: pages are made
+        // where values are written).
+        const size_t values = bufferSize / Source::kBytesPerValueGuess;
+        doc.values.reserve(doc.values.size() + values + std::min(2 * values, kRunRoom));
         doc.layout.reserve(doc.layout.size() + bufferSize / Source::kBytesPerLayoutGuess);
+        members_.EndRunsAtPages();
     }
 
     Status Parse()
@@ -117,6 +125,8 @@ public:
 
 private:
     using Source = ValueSource<Lexer>;
+    // Values of room for long arrays to end at a huge page: 32 of them.
+    static constexpr size_t kRunRoom = 32 * kRunCells;
 
     Status Fail(const std::string& what) const { return Status::Error(lex_.Where() + ": " + what); }
 
@@ -263,7 +273,7 @@ Status ParseTextBody(std::string_view buffer, size_t start, DocumentData& doc, s
     return BodyParser<TextLexer>(lexer, buffer.size(), doc).Parse();
 }
 
-Status ParseTextBody(std::string_view buffer, size_t start, DocumentData& doc, TextSource source,
+Status ParseTextBody(std::string_view buffer, size_t start, DocumentData& doc, StreamSource source,
     std::function<void(const char* to)> release)
 {
     TextLexer lexer(buffer, start);
@@ -279,6 +289,15 @@ Status ParseTextBody(std::string_view buffer, size_t start, DocumentData& doc, T
 Status ParseBinaryBody(std::string_view buffer, size_t start, DocumentData& doc, std::function<void(const char* to)> release)
 {
     BinaryLexer lexer(buffer, start, doc.floatBits);
+    lexer.SetRelease(std::move(release));
+    return BodyParser<BinaryLexer>(lexer, buffer.size(), doc).Parse();
+}
+
+Status ParseBinaryBody(std::string_view buffer, size_t start, DocumentData& doc, StreamSource source,
+    std::function<void(const char* to)> release)
+{
+    BinaryLexer lexer(buffer, start, doc.floatBits);
+    lexer.SetSource(source.loaded, source.ahead, std::move(source.load));
     lexer.SetRelease(std::move(release));
     return BodyParser<BinaryLexer>(lexer, buffer.size(), doc).Parse();
 }

@@ -17,16 +17,19 @@ namespace xfile {
 [[nodiscard]] Status ParseTextBody(std::string_view buffer, size_t start, DocumentData& doc,
     std::function<void(const char* to)> release = {});
 
-// A text buffer filled as it is read (see TextLexer::SetSource): the bytes before loaded are there,
-// load brings in more, and no name, number or string may be longer than ahead bytes.
-struct TextSource {
+// A buffer filled as it is read (see TextLexer::SetSource, BinaryLexer::SetSource): the bytes
+// before loaded are there, and load brings in more. In text, no name, number or string may be
+// longer than ahead bytes.
+struct StreamSource {
     const char* loaded = nullptr;
     size_t ahead = 0;
     std::function<const char*(const char* want)> load;
 };
-[[nodiscard]] Status ParseTextBody(std::string_view buffer, size_t start, DocumentData& doc, TextSource source,
+[[nodiscard]] Status ParseTextBody(std::string_view buffer, size_t start, DocumentData& doc, StreamSource source,
     std::function<void(const char* to)> release);
 [[nodiscard]] Status ParseBinaryBody(std::string_view buffer, size_t start, DocumentData& doc,
     std::function<void(const char* to)> release = {});
+[[nodiscard]] Status ParseBinaryBody(std::string_view buffer, size_t start, DocumentData& doc, StreamSource source,
+    std::function<void(const char* to)> release);
 
 } // namespace xfile

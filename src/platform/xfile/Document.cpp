@@ -150,6 +150,21 @@ bool MemberRef::CopyRange(CopyKind kind, uint32_t& start, size_t& count, bool& n
     return true;
 }
 
+bool MemberRef::CellRange(bool reals, uint32_t& start, size_t& count) const
+{
+    bool narrow = false;
+    return CopyRange(reals ? CopyKind::Float : CopyKind::UInt, start, count, narrow) && narrow;
+}
+
+bool MemberRef::ElementLayoutRange(uint32_t& first, size_t& count) const
+{
+    if (!member_ || member_->type != ValueType::Struct || member_->structType->fixed || member_->structType->layoutStride != 1)
+        return false;
+    first = elements_;
+    count = count_;
+    return true;
+}
+
 const uint32_t* MemberRef::Cells(uint32_t start) const
 {
     return doc_->values.data() + start;
@@ -264,10 +279,15 @@ bool DataObject::Is(std::string_view templateName) const
 
 StructRef DataObject::Data() const
 {
-    if (!doc_ || !doc_->objects[index_].tmpl)
+    if (!doc_ || !doc_->objects[index_].tmpl || doc_->objects[index_].taken)
         return {};
     const ObjectRecord& rec = doc_->objects[index_];
     return StructRef(doc_, rec.tmpl, rec.dataBase);
+}
+
+bool DataObject::IsTaken() const
+{
+    return doc_ && doc_->objects[index_].taken;
 }
 
 size_t DataObject::GenericValueCount() const
@@ -364,7 +384,8 @@ void ResolveReferences(DocumentData& data)
     std::unordered_map<std::string_view, uint32_t> byName;
     std::unordered_map<Guid, uint32_t, GuidHash> byGuid;
     for (uint32_t i = 0; i < data.objects.size(); ++i) {
-        const ObjectRecord& rec = data.objects[i];
+        ObjectRecord& rec = data.objects[i];
+        rec.referenced = false;
         if (rec.name != kNone)
             byName.emplace(data.StringAt(rec.name), i);
         if (rec.guid)
@@ -377,16 +398,16 @@ void ResolveReferences(DocumentData& data)
             link.object = kNone;
             if (link.referenceGuid) {
                 const auto it = byGuid.find(*link.referenceGuid);
-                if (it != byGuid.end()) {
+                if (it != byGuid.end())
                     link.object = it->second;
-                    continue;
-                }
             }
-            if (link.referenceName != kNone) {
+            if (link.object == kNone && link.referenceName != kNone) {
                 const auto it = byName.find(data.StringAt(link.referenceName));
                 if (it != byName.end())
                     link.object = it->second;
             }
+            if (link.object != kNone)
+                data.objects[link.object].referenced = true;
         }
     }
 }

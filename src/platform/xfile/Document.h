@@ -55,6 +55,12 @@ public:
     // for arrays of variable-size structs (faces come out as count, indices, count, indices, ...).
     template <class A>
     bool CopyUInts(std::vector<uint32_t, A>& out) const { return CopyInto(out, CopyKind::UInt); }
+    // Where the values CopyReals (to floats) or CopyUInts would give lie in the document, when
+    // they lie there as they are, four bytes each: count values from value start. False otherwise.
+    bool CellRange(bool reals, uint32_t& start, size_t& count) const;
+    // For an array of structs of variable size whose layouts take one entry each (as faces): where
+    // those entries lie in the document's layout. False otherwise.
+    bool ElementLayoutRange(uint32_t& first, size_t& count) const;
 
 private:
     friend class StructRef;
@@ -171,8 +177,11 @@ public:
     // Whether the object's template has this name (ignoring case).
     bool Is(std::string_view templateName) const;
 
-    // The object's data; invalid for objects read without a known template.
+    // The object's data; invalid for objects read without a known template and for taken ones.
     StructRef Data() const;
+    // Whether its values were taken out of the document (TakeMesh): it keeps its name, GUID and
+    // children, but has no data, and the document can no longer be written.
+    bool IsTaken() const;
     MemberRef Member(std::string_view name) const { return Data().Member(name); }
 
     size_t GenericValueCount() const;

@@ -41,7 +41,21 @@ struct ObjectRecord {
     uint32_t valueStart = 0;        // the object's own values are [valueStart, valueEnd)
     uint32_t valueEnd = 0;
     uint32_t kindStart = 0;         // kinds of generic values, for objects of an unknown template
+    bool referenced = false;        // another object names it by reference ("{ name }")
+    bool taken = false;             // its values were taken out of the document (TakeMesh)
     std::vector<ChildLink> children;
+};
+
+// A long array of cells [start, end) of a pool (the values, or the layout) whose huge pages can be
+// handed over whole (TakeCells): what shares them with it is known. Before it on its first page
+// are cells in use; after it on its last page only [end, tail), and the next long array starts on
+// a page of its own. Values go on at the next huge page after a long array (tail = end: an object's
+// values cannot move, so the next one could not be put on a page of its own); layouts go on where
+// it ends, and move to the next huge page when another long array comes.
+struct CellRun {
+    uint32_t start = 0;
+    uint32_t end = 0;
+    uint32_t tail = 0;
 };
 
 // Layout of variable-size template instances: Template::layoutStride entries each, which give the
@@ -66,6 +80,8 @@ struct DocumentData {
     std::vector<std::string> strings;
     std::vector<ObjectRecord> objects;
     std::vector<uint32_t> topLevel;
+    std::vector<CellRun> runs;     // of values, in value order
+    std::vector<CellRun> layoutRuns; // of layout entries (a long array's element layouts), in order
 
     // Whether a member type's values live in wide.
     bool IsWide(ValueType type) const { return type == ValueType::Double || (type == ValueType::Float && floatBits == 64); }
@@ -95,8 +111,21 @@ struct DocumentData {
     }
 };
 
+// Long arrays of a read document (see CellRun): at least this many values (a megabyte, the least a
+// block of their own takes, see LargeArrayAllocator).
+constexpr size_t kRunCells = size_t{1} << 18;
+
+// Moves the pages under cells [start, start + count) of pool (the values or the layout) out of the
+// document into a block of their own and returns where the cells are now: a block for AdoptBlock
+// (a LargeArrayAllocator block of count cells). Only a whole run of runs (the pool's) is taken, and
+// only once; the cells there then read as zeros. Null (and nothing changed) when they cannot be
+// moved: copy them.
+using CellPool = std::vector<uint32_t, UnsetArrayAllocator<uint32_t>>;
+uint32_t* TakeCells(CellPool& pool, std::vector<CellRun>& runs, uint32_t start, size_t count);
+
 // Points each reference at the object it names: by GUID when it gives one, else by name (the first
-// object of that name in file order). Unresolved references stay as they are.
+// object of that name in file order), and marks the objects named so. Unresolved references stay
+// as they are.
 void ResolveReferences(DocumentData& data);
 
 } // namespace xfile

@@ -135,19 +135,13 @@ Status MappedFile::Start()
     constexpr size_t kHugePage = size_t{2} << 20;
     const size_t align = std::max(chunk_, kHugePage);
     const size_t span = (size_ + chunk_ - 1) / chunk_ * chunk_;
-    void* p = mmap(nullptr, span + align, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
-    if (p == MAP_FAILED) {
+    char* const aligned = MapAligned(span, align, MAP_NORESERVE);
+    if (!aligned) {
         ::close(fd_);
         fd_ = -1;
         size_ = 0;
         return Status::Error("not enough memory to read " + path_);
     }
-    char* const start = static_cast<char*>(p);
-    char* const aligned = reinterpret_cast<char*>((reinterpret_cast<uintptr_t>(start) + align - 1) & ~(uintptr_t{align} - 1));
-    if (aligned > start)
-        munmap(start, static_cast<size_t>(aligned - start));
-    if (const size_t after = static_cast<size_t>(start + span + align - (aligned + span)); after > 0)
-        munmap(aligned + span, after);
     madvise(aligned, span, MADV_HUGEPAGE);
     reserved_ = aligned;
     reservedSize_ = span;

@@ -40,6 +40,10 @@ public:
     {
     }
 
+    // Ends an object's long arrays at a huge page (see CellRun), where the values have room
+    // reserved for it: for documents read from files, whose meshes may be taken out (TakeMesh).
+    void EndRunsAtPages() { endRuns_ = true; }
+
     // Reads the data of an object of template t; sets rec.dataBase and the value range.
     bool Parse(const Template& t, ObjectRecord& rec)
     {
@@ -53,7 +57,7 @@ public:
             if (!ReserveLayout(1, t))
                 return false;
             rec.dataBase = static_cast<uint32_t>(node);
-            ok = ParseVariable(t, static_cast<uint32_t>(node));
+            ok = ParseVariable(t, static_cast<uint32_t>(node), endRuns_);
         }
         rec.valueEnd = static_cast<uint32_t>(doc_.values.size());
         return ok;
@@ -193,16 +197,68 @@ private:
         return true;
     }
 
-    bool ParseVariable(const Template& t, uint32_t node)
+    // A long array of values just read, from start on, as an object's member of variable size (so
+    // that what comes next may start anywhere): the values go on at the next huge page.
+    void EndValueRun(size_t start)
+    {
+        CellPool& pool = doc_.values;
+        const size_t end = pool.size();
+        const size_t next = NextPage(end);
+        if (end - start < kRunCells || next > pool.capacity() || !PagesAligned(pool))
+            return;
+        pool.resize(next); // left unset, untouched
+        doc_.runs.push_back({static_cast<uint32_t>(start), static_cast<uint32_t>(end), static_cast<uint32_t>(end)});
+    }
+
+    // Before count element layouts of one entry each, to be reserved at the layout's end: when
+    // they make a long array, they start on a page of their own if a long array ends on the
+    // current one. Whether they make one (then EndLayoutRun, after).
+    bool StartLayoutRun(uint64_t count)
+    {
+        CellPool& pool = doc_.layout;
+        if (count < kRunCells || !PagesAligned(pool))
+            return false;
+        const size_t at = pool.size();
+        std::vector<CellRun>& runs = doc_.layoutRuns;
+        if (!runs.empty() && NextPage(runs.back().end) > at) {
+            const size_t next = NextPage(at);
+            if (next + count > pool.capacity() || next + count > layoutBudget_)
+                return false;
+            runs.back().tail = static_cast<uint32_t>(at);
+            pool.resize(next); // left unset, untouched
+        }
+        return true;
+    }
+    void EndLayoutRun(size_t start)
+    {
+        const size_t end = doc_.layout.size();
+        // The cells after it on its last page are in use up to where the next long array starts.
+        if (PagesAligned(doc_.layout) && end < std::numeric_limits<uint32_t>::max())
+            doc_.layoutRuns.push_back({static_cast<uint32_t>(start), static_cast<uint32_t>(end), std::numeric_limits<uint32_t>::max()});
+    }
+
+    static constexpr size_t kPageCells = LargeArrayAllocator<uint32_t>::kHugePage / sizeof(uint32_t);
+    static size_t NextPage(size_t cell) { return (cell + kPageCells - 1) / kPageCells * kPageCells; }
+    static bool PagesAligned(const CellPool& pool)
+    {
+        return reinterpret_cast<uintptr_t>(pool.data()) % LargeArrayAllocator<uint32_t>::kHugePage == 0
+            && pool.capacity() < std::numeric_limits<uint32_t>::max();
+    }
+
+    // endRuns: the instance is an object's data, whose long arrays end at a huge page (EndRun).
+    bool ParseVariable(const Template& t, uint32_t node, bool endRuns = false)
     {
         for (size_t k = 0; k < t.members.size(); ++k) {
             const TemplateMember& m = t.members[k];
             const Template::MemberPlace& place = t.places[k];
             if (place.offset == 0)
                 doc_.layout[node + place.slot] = static_cast<uint32_t>(doc_.values.size());
+            const size_t start = doc_.values.size();
+            bool literal = true;
             uint64_t count = 1;
             for (const Dimension& d : m.dims) {
                 int64_t n = d.literal;
+                literal = literal && d.IsLiteral();
                 if (!d.IsLiteral()) {
                     const size_t sizer = static_cast<size_t>(d.memberIndex);
                     const Template::MemberPlace& at = t.places[sizer];
@@ -217,12 +273,17 @@ private:
             if (m.type != ValueType::Struct || m.structType->fixed) {
                 if (!ParseMember(t, m, count))
                     return false;
+                if (endRuns && !literal)
+                    EndValueRun(start);
                 continue;
             }
             // Elements of variable size: each gets its own layout, one after another.
             const Template& sub = *m.structType;
             if (!Fits(count))
                 return Fail(std::to_string(count) + " elements cannot fit in the rest of the file", t, &m);
+            // Elements of one entry each (as faces): their layouts may become the sizes of a mesh's
+            // faces, when they make a long array.
+            const bool layoutRun = endRuns && sub.layoutStride == 1 && StartLayoutRun(count);
             const size_t first = doc_.layout.size();
             if (!ReserveLayout(count, sub))
                 return false;
@@ -230,11 +291,15 @@ private:
             if (IsIndexList(sub)) {
                 if (!ParseIndexLists(sub, count, first))
                     return false;
-                continue;
+            } else {
+                for (uint64_t i = 0; i < count; ++i)
+                    if (!ParseVariable(sub, static_cast<uint32_t>(first + i * sub.layoutStride)))
+                        return false;
             }
-            for (uint64_t i = 0; i < count; ++i)
-                if (!ParseVariable(sub, static_cast<uint32_t>(first + i * sub.layoutStride)))
-                    return false;
+            if (endRuns)
+                EndValueRun(start);
+            if (layoutRun && doc_.layout.size() == first + count)
+                EndLayoutRun(first);
         }
         return true;
     }
@@ -290,6 +355,7 @@ private:
     DocumentData& doc_;
     Source& src_;
     size_t layoutBudget_;
+    bool endRuns_ = false;
     std::string error_;
 };
 

@@ -1,6 +1,9 @@
 #include "platform/xfile/MeshData.h"
 
+#include "platform/xfile/DocumentData.h"
+
 #include <algorithm>
+#include <type_traits>
 
 namespace xfile {
 
@@ -21,13 +24,17 @@ Status Missing(const DataObject& object, const char* member)
 
 // Splits "count, indices, count, indices, ..." into sizes and indices, each index below limit. The
 // indices are gathered in place at the front of flat, which then becomes indices: a large mesh's
-// index array is not copied again.
+// index array is not copied again. sizes may come with room for faceCount sizes already (memory
+// taken from the document), else it is made.
 Status SplitFaces(const DataObject& object, MeshArray<uint32_t>& flat, size_t faceCount, size_t limit,
     const char* what, MeshArray<uint32_t>& sizes, MeshArray<uint32_t>& indices)
 {
-    sizes.clear();
+    const bool room = faceCount > 0 && sizes.size() == faceCount;
+    if (!room) {
+        sizes.clear();
+        sizes.reserve(std::min(faceCount, flat.size()));
+    }
     indices.clear();
-    sizes.reserve(std::min(faceCount, flat.size()));
     const size_t total = flat.size();
     uint32_t* values = flat.data();
     size_t pos = 0;
@@ -51,7 +58,10 @@ Status SplitFaces(const DataObject& object, MeshArray<uint32_t>& flat, size_t fa
         }
         pos += n;
         kept += n;
-        sizes.push_back(n);
+        if (room)
+            sizes[f] = n;
+        else
+            sizes.push_back(n);
     }
     flat.resize(kept);
     indices = std::move(flat);
@@ -118,29 +128,94 @@ Status ExtractMaterial(const DataObject& material, MeshMaterial& out)
     return Status::Ok();
 }
 
-Status ExtractMesh(const DataObject& mesh, MeshData& out)
+namespace {
+
+// Where the arrays of a mesh come from: copies of the document's values, or, when taking, the
+// document's own pages where they can be had.
+class ArraySource {
+public:
+    explicit ArraySource(DocumentData* taking) : taking_(taking) {}
+
+    // The object's data, and the object marked taken when its arrays may be taken: when nothing
+    // else in the document names it (a referenced object may be read again, so it is copied).
+    StructRef Open(const DataObject& object)
+    {
+        const StructRef data = object.Data();
+        if (taking_ && data.IsValid()) {
+            ObjectRecord& rec = taking_->objects[object.Index()];
+            rec.taken = !rec.referenced;
+        }
+        takeThis_ = taking_ && data.IsValid() && taking_->objects[object.Index()].taken;
+        return data;
+    }
+
+    template <class T>
+    bool Fill(const MemberRef& member, MeshArray<T>& out) const
+    {
+        constexpr bool reals = std::is_same_v<T, float>;
+        uint32_t start = 0;
+        size_t count = 0;
+        if (takeThis_ && member.CellRange(reals, start, count) && count >= kRunCells) {
+            if (uint32_t* cells = TakeCells(taking_->values, taking_->runs, start, count)) {
+                T* const data = reinterpret_cast<T*>(cells);
+                if (AdoptBlock(out, data, count))
+                    return true;
+                out.assign(data, data + count);
+                LargeArrayAllocator<T>().deallocate(data, count);
+                return true;
+            }
+        }
+        if constexpr (reals)
+            return member.CopyReals(out);
+        else
+            return member.CopyUInts(out);
+    }
+
+    // Room for the sizes of a mesh's faces: the memory of the faces' layouts in the document, one
+    // entry each, when it can be taken; else sizes stays empty. After Fill of the faces (whose
+    // values are found through those layouts).
+    void SizesRoom(const MemberRef& faces, MeshArray<uint32_t>& sizes) const
+    {
+        uint32_t first = 0;
+        size_t count = 0;
+        sizes.clear();
+        if (!takeThis_ || !faces.ElementLayoutRange(first, count) || count < kRunCells)
+            return;
+        if (uint32_t* cells = TakeCells(taking_->layout, taking_->layoutRuns, first, count); cells && !AdoptBlock(sizes, cells, count))
+            LargeArrayAllocator<uint32_t>().deallocate(cells, count);
+    }
+
+private:
+    DocumentData* taking_;
+    bool takeThis_ = false;
+};
+
+Status ReadMesh(const DataObject& mesh, MeshData& out, DocumentData* taking)
 {
     out = MeshData{};
     out.name = std::string(mesh.Name());
-    const StructRef data = mesh.Data();
+    ArraySource source(taking);
+    const StructRef data = source.Open(mesh);
     const MemberRef vertices = data.Member("vertices");
-    if (!vertices.CopyReals(out.positions) || out.positions.size() != 3 * vertices.Count())
+    if (!source.Fill(vertices, out.positions) || out.positions.size() != 3 * vertices.Count())
         return Missing(mesh, "vertices");
     MeshArray<uint32_t> flat;
     const MemberRef faces = data.Member("faces");
-    if (!faces.CopyUInts(flat))
+    if (!source.Fill(faces, flat))
         return Missing(mesh, "faces");
+    source.SizesRoom(faces, out.faceSizes);
     if (Status s = SplitFaces(mesh, flat, faces.Count(), out.VertexCount(), "face", out.faceSizes, out.faceIndices); !s)
         return s;
 
     if (const DataObject normals = FirstChild(mesh, "MeshNormals"); normals.IsValid()) {
-        const StructRef n = normals.Data();
+        const StructRef n = source.Open(normals);
         const MemberRef vectors = n.Member("normals");
         const MemberRef normalFaces = n.Member("faceNormals");
-        if (!vectors.CopyReals(out.normals) || out.normals.size() != 3 * vectors.Count())
+        if (!source.Fill(vectors, out.normals) || out.normals.size() != 3 * vectors.Count())
             return Missing(normals, "normals");
-        if (!normalFaces.CopyUInts(flat))
+        if (!source.Fill(normalFaces, flat))
             return Missing(normals, "faceNormals");
+        source.SizesRoom(normalFaces, out.normalFaceSizes);
         if (Status s = SplitFaces(normals, flat, normalFaces.Count(), out.NormalCount(), "normal face",
                 out.normalFaceSizes, out.normalFaceIndices); !s)
             return s;
@@ -148,15 +223,16 @@ Status ExtractMesh(const DataObject& mesh, MeshData& out)
     }
 
     if (const DataObject coords = FirstChild(mesh, "MeshTextureCoords"); coords.IsValid()) {
-        const MemberRef uv = coords.Member("textureCoords");
-        if (!uv.CopyReals(out.textureCoords) || out.textureCoords.size() != 2 * uv.Count())
+        const MemberRef uv = source.Open(coords).Member("textureCoords");
+        if (!source.Fill(uv, out.textureCoords) || out.textureCoords.size() != 2 * uv.Count())
             return Missing(coords, "textureCoords");
         out.hasTextureCoords = true;
     }
 
     if (const DataObject list = FirstChild(mesh, "MeshMaterialList"); list.IsValid()) {
-        const auto count = list.Member("nMaterials").UInt();
-        if (!count || !list.Member("faceIndexes").CopyUInts(out.faceMaterials))
+        const StructRef listData = source.Open(list);
+        const auto count = listData.Member("nMaterials").UInt();
+        if (!count || !source.Fill(listData.Member("faceIndexes"), out.faceMaterials))
             return Missing(list, "faceIndexes");
         out.materialCount = *count;
         for (size_t i = 0; i < list.ChildCount(); ++i) {
@@ -171,6 +247,25 @@ Status ExtractMesh(const DataObject& mesh, MeshData& out)
         out.hasMaterialList = true;
     }
     return Status::Ok();
+}
+
+} // namespace
+
+Status ExtractMesh(const DataObject& mesh, MeshData& out)
+{
+    return ReadMesh(mesh, out, nullptr);
+}
+
+Status TakeMesh(Document& doc, const DataObject& mesh, MeshData& out)
+{
+    if (!mesh.IsValid() || mesh.Index() >= doc.ObjectCount() || !(doc.ObjectAt(mesh.Index()) == mesh)) {
+        out = MeshData{};
+        return Status::Error("the mesh is not an object of this document");
+    }
+    Status s = ReadMesh(mesh, out, &doc.Data());
+    if (!s)
+        out = MeshData{};
+    return s;
 }
 
 std::optional<std::array<float, 16>> FrameTransform(const DataObject& frameTransformMatrix)

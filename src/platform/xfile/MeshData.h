@@ -57,6 +57,11 @@ struct MeshData {
 // Reads a Mesh object and its MeshNormals, MeshTextureCoords and MeshMaterialList children. Face
 // indices are checked against the vertex (and normal) counts, so users may index with them.
 Status ExtractMesh(const DataObject& mesh, MeshData& out);
+// The same, but the mesh's long arrays are taken out of doc instead of copied where they can be:
+// their memory becomes the mesh's as it is. The Mesh object and the children it reads are taken
+// then (DataObject::IsTaken: no data, and the document can no longer be written), except those that
+// other objects name by reference, which are copied as ExtractMesh does. Also after a failure.
+Status TakeMesh(Document& doc, const DataObject& mesh, MeshData& out);
 Status ExtractMaterial(const DataObject& material, MeshMaterial& out);
 // The 16 floats of a FrameTransformMatrix, row by row.
 std::optional<std::array<float, 16>> FrameTransform(const DataObject& frameTransformMatrix);

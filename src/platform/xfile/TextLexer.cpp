@@ -454,10 +454,12 @@ void TextLexer::Load(bool atToken)
 
 void TextLexer::ReleaseBehind()
 {
-    // Given back in large steps, a good way behind: the lexer may still look at the bytes of the
-    // value it is reading.
-    // In a buffer loaded as the lexer goes, the loaded bytes' length (see SetSource).
-    const size_t margin = ahead_ > 0 ? ahead_ : size_t{1} << 20;
+    // Given back in steps, a way behind: the value runs, which call this, look at nothing behind the
+    // reading position, and tokens are read whole before a run begins. In a buffer loaded as the
+    // lexer goes, a quarter megabyte (at most the read-ahead) and so in steps of half a megabyte:
+    // the chunk passed is given back before the one the read-ahead asks for is loaded, and two
+    // chunks of the file's take it all.
+    const size_t margin = ahead_ > 0 ? std::min(ahead_, size_t{256} << 10) : size_t{1} << 20;
     const size_t step = 2 * margin;
     if (!release_ || static_cast<size_t>(pos_ - released_) < step + margin)
         return;
@@ -673,6 +675,8 @@ size_t TextLexer::ReadRun(uint32_t* out, size_t n, Block block, One one)
             return i;
         ++i;
     }
+    // Also after the run, so that the read-ahead of the tokens after it finds the chunk passed.
+    ReleaseBehind();
     return n;
 }
 
@@ -741,6 +745,7 @@ size_t TextLexer::ReadIndexLists(uint32_t* out, size_t room, size_t lists, uint3
         at = kept;
         inList = false;
     }
+    ReleaseBehind();
     used = kept;
     return done;
 }

@@ -16,7 +16,7 @@ namespace xfile {
 namespace {
 
 // Where the bytes come from: a whole buffer, or one that is loaded as the reader goes (loaded and
-// load, see TextSource) and whose passed bytes are given back (release).
+// load, see StreamSource) and whose passed bytes are given back (release).
 struct Input {
     std::string_view bytes;
     const char* loaded = nullptr;
@@ -41,7 +41,7 @@ Status Read(Input input, Document& out, std::shared_ptr<const TemplateRegistry> 
     doc.compressed = compressed;
     doc.encoding = text ? Encoding::Text : Encoding::Binary;
 
-    const bool streamed = input.load && text && !compressed;
+    const bool streamed = input.load && !compressed;
     if (input.load && !streamed) {
         // Read whole: as far as the file goes.
         const char* const end = input.load(bytes.data() + bytes.size());
@@ -58,8 +58,9 @@ Status Read(Input input, Document& out, std::shared_ptr<const TemplateRegistry> 
         if (!status)
             status = Status::Error("decompressed data, " + status.Message());
     } else if (streamed) {
-        status = ParseTextBody(bytes, kHeaderSize, doc, TextSource{input.loaded, input.ahead, std::move(input.load)},
-            std::move(input.release));
+        StreamSource source{input.loaded, input.ahead, std::move(input.load)};
+        status = text ? ParseTextBody(bytes, kHeaderSize, doc, std::move(source), std::move(input.release))
+                      : ParseBinaryBody(bytes, kHeaderSize, doc, std::move(source), std::move(input.release));
     } else {
         status = text ? ParseTextBody(bytes, kHeaderSize, doc, std::move(input.release))
                       : ParseBinaryBody(bytes, kHeaderSize, doc, std::move(input.release));

@@ -53,6 +53,9 @@ void WalkGeneric(const DataObject& object, Sink& sink)
 template <class Sink>
 Status WriteObject(Sink& sink, const DataObject& object)
 {
+    if (object.IsTaken())
+        return Status::Error(std::string(object.TemplateName()) + " " + std::string(object.Name())
+            + ": its data was taken out of the document");
     if (Status s = sink.BeginObject(object.TemplateName(), object.Name()); !s)
         return s;
     if (const auto guid = object.InstanceGuid())

@@ -327,8 +327,9 @@ private:
     void RecordSnapshotStep(std::shared_ptr<Snapshot> before, const char* name, StepKind kind = StepKind::Other);
     // Moves points: model, final-mesh vertices and markers; tells PointMoved or PointsMoved.
     void MovePoints(std::span<const std::uint32_t> indices, std::span<const Vector> to);
-    // Takes points `first` and above off the model and the scene (the undo of a placement).
-    void RemovePointsFrom(std::uint32_t first);
+    // Takes points `first` and above off the model and the scene (the undo of a placement), and
+    // the final mesh's normals down to `normals` when given.
+    void RemovePointsFrom(std::uint32_t first, std::optional<std::size_t> normals = std::nullopt);
     std::vector<std::shared_ptr<rm::MeshBuilder>> MarkersByIndex() const;
     // Set Group and its kin: what a group step takes back (the rows committed from firstRow on,
     // the pending group before) and the step that redoes group `g` as it was made.

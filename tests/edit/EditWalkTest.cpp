@@ -126,6 +126,7 @@ public:
                 return;
         }
         const State end = t.Capture();
+        const std::size_t endPosition = t.editor.History().Position(); // steps undone last stay undone
         std::uint32_t undone = 0;
         while (t.editor.CanUndo()) {
             SCOPED_TRACE("undoing all: undo " + std::to_string(++undone));
@@ -136,7 +137,7 @@ public:
         }
         EXPECT_TRUE(SameState(Kept(t.Capture()), Kept(origin))) << "every step undone";
         std::uint32_t redone = 0;
-        while (t.editor.CanRedo()) {
+        while (t.editor.History().Position() < endPosition) {
             SCOPED_TRACE("redoing all: redo " + std::to_string(++redone));
             ASSERT_TRUE(t.editor.Redo());
             Consistent();
@@ -362,7 +363,9 @@ private:
         case Outcome::Maybe:
         case Outcome::Done:
             if (noStep) {
-                if (action.mergeable && after != before) {
+                // A nudge or key press joins the latest step of its kind (a nudge by nothing, or
+                // too small for a far point's float, leaves the state as it was).
+                if (action.mergeable && !undoName.empty()) {
                     EXPECT_EQ(t.editor.UndoName(), undoName) << "a change joins the latest step";
                     return;
                 }
@@ -653,7 +656,7 @@ std::vector<std::uint32_t> WalkSeeds()
 {
     if (const std::uint32_t one = EnvNumber("VELMORA_WALK_SEED", 0))
         return { one };
-    std::vector<std::uint32_t> seeds{ 1, 2, 3, 4, 5, 6 };
+    std::vector<std::uint32_t> seeds{ 1, 2, 3, 4, 5, 6, 7, 8, 9, 10 };
     const std::uint32_t more = EnvNumber("VELMORA_WALK_SEEDS", 0);
     for (std::uint32_t k = 0; k < more; ++k)
         seeds.push_back(1000 + k);
@@ -664,7 +667,7 @@ class EditWalk : public ::testing::TestWithParam<std::uint32_t> {};
 
 TEST_P(EditWalk, EveryStepKeepsTheModelWholeAndUndoesExactly)
 {
-    Walk walk(GetParam(), EnvNumber("VELMORA_WALK_STEPS", 200));
+    Walk walk(GetParam(), EnvNumber("VELMORA_WALK_STEPS", 250));
     walk.Run();
 }
 

@@ -7,6 +7,7 @@
 //   - an action that was refused changed nothing and recorded no step; one that changed the model
 //     recorded one step (or extended the latest one, for a drag, a nudge run or a held key);
 //     selections (mode, picks, the selection box) recorded nothing and left the model as it was;
+//   - broken files (saved ones cut short or overwritten) open with an error or as what they hold;
 //   - often, the new step is undone (the state before comes back) and redone (the state after).
 // At the end every step is undone back to the empty start and redone to the end.
 // A failure names the seed, the step and the steps so far. More seeds by hand:
@@ -393,7 +394,7 @@ private:
         std::ostringstream out;
         Action action;
         CEditController& editor = t.editor;
-        const std::uint32_t kind = Below(100);
+        const std::uint32_t kind = Below(110);
         if (kind < 10) {
             const Point2 at = Mouse();
             const bool down = !Chance(10);
@@ -630,10 +631,73 @@ private:
             action = { Outcome::Refused };
             if (done)
                 action = { redo ? Outcome::Redone : Outcome::Undone };
-        } else {
+        } else if (kind < 100) {
             const std::uint32_t faces = editor.UndoFaces();
             out << "UndoFaces() -> " << faces;
             action = { faces > 0 ? Outcome::Undone : Outcome::Refused };
+        } else if (kind < 104) {
+            // A move on its own: the drag of the latest press goes on (after whatever came between).
+            const Point2 at = Mouse();
+            const bool down = !Chance(20);
+            const bool drawing = t.model.editMode == kEditDraw && down;
+            (void)editor.MoveInView(at.x, at.y, at, down, m_lastDrag);
+            out << "MoveInView(" << at.x << ", " << at.y << ", " << down << ") mode " << t.model.editMode;
+            action = drawing ? Action{ Outcome::Maybe, true } : Action{ Outcome::Selection };
+        } else if (kind < 106) {
+            const float spacings[] = { 0.0f, 1.0f, 2.5f, -1.0f, 1e9f };
+            const float spacing = spacings[Below(5)];
+            editor.SetPointSpacing(spacing, std::int32_t(Below(100)));
+            out << "SetPointSpacing(" << spacing << ")";
+            action = { Outcome::Selection };
+        } else if (kind < 107) {
+            editor.ClearGridFrame();
+            out << "ClearGridFrame()";
+            action = { Outcome::Selection };
+        } else {
+            // A broken file: a saved one cut short or with bytes overwritten.
+            const bool x = Chance(50);
+            const std::vector<std::string>& files = x ? m_xFiles : m_objectFiles;
+            action = { Outcome::Refused };
+            if (files.empty()) {
+                out << "open of a broken file: no file yet";
+            } else {
+                QFile file(QString::fromStdString(files[Below(std::uint32_t(files.size()))]));
+                QByteArray bytes = file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+                if (!bytes.isEmpty()) {
+                    if (Chance(50))
+                        bytes.truncate(qsizetype(Below(std::uint32_t(bytes.size()))));
+                    else
+                        for (int k = 0; k < 8; ++k)
+                            bytes[qsizetype(Below(std::uint32_t(bytes.size())))] = char(Below(256));
+                }
+                const std::string path = t.Path(("broken" + std::to_string(m_step) + (x ? ".x" : ".qzm")).c_str());
+                QFile broken(QString::fromStdString(path));
+                if (broken.open(QIODevice::WriteOnly))
+                    broken.write(bytes);
+                broken.close();
+                out << "open of a broken " << (x ? ".x" : "object file") << " of " << bytes.size() << " bytes";
+                if (x) {
+                    XImportImage image;
+                    const FileResult read = ReadXImport(path, image);
+                    out << " -> read " << read.ok << " " << read.message;
+                    if (read) {
+                        RememberNumbering();
+                        const FileResult imported = editor.ImportX(image);
+                        out << ", imported " << imported.ok << " " << imported.message;
+                        action = { Of(imported.ok) };
+                    }
+                } else {
+                    ObjectFileImage image;
+                    const FileResult loaded = LoadObjectFile(path, image);
+                    out << " -> loaded " << loaded.ok << " " << loaded.message;
+                    if (loaded) {
+                        RememberNumbering();
+                        const FileResult opened = editor.ReplaceModel(image);
+                        out << ", opened " << opened.ok << " " << opened.message;
+                        action = { Of(opened.ok) };
+                    }
+                }
+            }
         }
         what = out.str();
         return action;
@@ -648,6 +712,7 @@ private:
     std::uint32_t m_stalePoints = 0;
     std::uint32_t m_staleGroups = 0;
     std::uint32_t m_staleFaces = 0;
+    Vector m_lastDrag{}; // the copy drag's last grid point
     std::vector<std::string> m_objectFiles;
     std::vector<std::string> m_xFiles;
 };

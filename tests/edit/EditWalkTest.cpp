@@ -25,6 +25,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <functional>
 #include <limits>
 #include <memory>
 #include <random>
@@ -716,6 +717,99 @@ private:
     std::vector<std::string> m_objectFiles;
     std::vector<std::string> m_xFiles;
 };
+
+// --- sequences the walks found faults in, as fixed cases ---
+
+struct Sequence {
+    const char* name;
+    bool imported = false; // the small model exported as .x and imported first (marker rows)
+    std::vector<std::function<void(EditScene&)>> actions; // each one step
+};
+
+// Runs the actions one by one (a step each), then undoes them one by one (each undo gives the
+// state before its step back), then redoes them (each redo gives the state after).
+void RunSequence(const Sequence& sequence)
+{
+    SCOPED_TRACE(sequence.name);
+    auto t = std::make_unique<EditScene>();
+    t->Build();
+    if (::testing::Test::HasFatalFailure())
+        return;
+    if (sequence.imported) {
+        ASSERT_TRUE(t->editor.AutoFace(0, 1, false).ok());
+        ASSERT_TRUE(ExportFinalMesh(t->Path("model.x"), *t->view.FinalMesh(), false));
+        XImportImage image;
+        ASSERT_TRUE(ReadXImport(t->Path("model.x"), image));
+        ASSERT_TRUE(t->editor.ImportX(image));
+    }
+    const auto consistent = [&] {
+        ExpectModelConsistent(t->model, *t->view.FinalMesh(), t->view.SceneRoot(), t->view.MarkerFrame(),
+            t->host->m_points->m_list);
+    };
+    std::vector<State> states{ Shown(t->Capture()) };
+    for (std::size_t k = 0; k < sequence.actions.size(); ++k) {
+        SCOPED_TRACE("action " + std::to_string(k));
+        const std::size_t position = t->editor.History().Position();
+        sequence.actions[k](*t);
+        if (::testing::Test::HasFatalFailure())
+            return;
+        EXPECT_EQ(t->editor.History().Position(), position + 1) << "one step";
+        consistent();
+        states.push_back(Shown(t->Capture()));
+    }
+    for (std::size_t k = sequence.actions.size(); k-- > 0;) {
+        SCOPED_TRACE("undo of action " + std::to_string(k));
+        ASSERT_TRUE(t->editor.Undo());
+        EXPECT_TRUE(SameState(Shown(t->Capture()), states[k]));
+        consistent();
+    }
+    for (std::size_t k = 0; k < sequence.actions.size(); ++k) {
+        SCOPED_TRACE("redo of action " + std::to_string(k));
+        ASSERT_TRUE(t->editor.Redo());
+        EXPECT_TRUE(SameState(Shown(t->Capture()), states[k + 1]));
+        consistent();
+    }
+}
+
+TEST(EditSequences, UndoAndRedoWalkBackAndForthExactly)
+{
+    using Result = CEditController::EditResult;
+    const auto autoFace = [](std::int32_t a, std::int32_t b, bool closed) {
+        return [=](EditScene& t) { ASSERT_TRUE(t.editor.AutoFace(a, b, closed).ok()); };
+    };
+    const auto movePoint = [](std::uint32_t i, Vector p) {
+        return [=](EditScene& t) { ASSERT_EQ(t.editor.SetPointCoordinates(i, p), Result::Done); };
+    };
+    const Sequence sequences[] = {
+        // Setting the mesh's looks painted every face: the undo lost the faces' own looks.
+        { "a one-sided run over faces of their own looks", false,
+            { [](EditScene& t) { ASSERT_TRUE(t.editor.ChooseBackMaterial(1)); }, autoFace(0, 1, false),
+                [](EditScene& t) { ASSERT_EQ(t.editor.SetFaceMaterial(0, true), FaceBuildStatus::Built); },
+                [](EditScene& t) { t.editor.ClearBackMaterial(); }, autoFace(1, 0, false) } },
+        // Generating normals renumbered the corners of the earlier faces in place: the undo of the
+        // later run dropped them, and the redo of the earlier run put back faces naming normals
+        // that were not there.
+        { "runs whose normals renumber the earlier faces' corners", false,
+            { autoFace(0, 1, false), [](EditScene& t) { ASSERT_TRUE(t.editor.ChooseFrontMaterial(1)); },
+                [](EditScene& t) { ASSERT_EQ(t.editor.SetFaceMaterial(1, false), FaceBuildStatus::Built); },
+                movePoint(1, { 3, -40, 25 }), movePoint(5, { -7, 9, -30 }), autoFace(1, 0, true),
+                [](EditScene& t) { ASSERT_EQ(t.editor.SetFaceMaterial(2, false), FaceBuildStatus::Built); },
+                movePoint(6, { 12, 4, 18 }), autoFace(0, 1, false) } },
+        // An imported mesh has more normals than points: undoing a placement left its normal.
+        { "placing on an imported model", true,
+            { [](EditScene& t) { (void)t.editor.PressInView(300, 300, true); },
+                [](EditScene& t) { (void)t.editor.PressInView(260, 320, true); },
+                [](EditScene& t) { ASSERT_TRUE(t.editor.SetGroup(false)); },
+                [](EditScene& t) { (void)t.editor.PressInView(300, 250, true); },
+                [](EditScene& t) { (void)t.editor.PressInView(250, 240, true); },
+                [](EditScene& t) { ASSERT_TRUE(t.editor.SetGroup(false)); },
+                [](EditScene& t) { ASSERT_EQ(t.editor.DeletePoint(0), Result::Done); },
+                [](EditScene& t) { t.editor.ReplaceMaterials({ Coloured("red", 255, 0, 0) }); },
+                autoFace(0, 1, true) } },
+    };
+    for (const Sequence& sequence : sequences)
+        RunSequence(sequence);
+}
 
 std::vector<std::uint32_t> WalkSeeds()
 {

@@ -320,11 +320,12 @@ private:
     void RecordMove(std::vector<std::uint32_t> indices, std::vector<Vector> before, std::uint64_t mergeKey,
                     const char* name);
     // A step whose undo and redo put whole-model snapshots back (Open, New, import, Delete of a
-    // point ...); `before` was taken before the change.
+    // point ...); `before` was taken before the change. With `keepSettings` the edit mode, point
+    // spacing and limits are left as shown (New sets them, so its step puts them back).
     struct Snapshot;
     std::shared_ptr<Snapshot> TakeSnapshot() const;
     void RestoreSnapshot(Snapshot& snapshot); // spends the snapshot's model
-    void RecordSnapshotStep(std::shared_ptr<Snapshot> before, const char* name, StepKind kind = StepKind::Other);
+    void RecordSnapshotStep(std::shared_ptr<Snapshot> before, const char* name, bool keepSettings = true);
     // Moves points: model, final-mesh vertices and markers; tells PointMoved or PointsMoved.
     void MovePoints(std::span<const std::uint32_t> indices, std::span<const Vector> to);
     // Takes points `first` and above off the model and the scene (the undo of a placement), and

@@ -261,7 +261,7 @@ void CEditController::ResetModel()
     }
     Notify({ ModelChange::Kind::ModelReplaced });
     Notify({ ModelChange::Kind::MaterialChoiceChanged });
-    RecordSnapshotStep(std::move(before), "New");
+    RecordSnapshotStep(std::move(before), "New", false);
 }
 
 bool CEditController::SetToFrame()

@@ -958,7 +958,28 @@ void CEditController::RestoreSnapshot(Snapshot& s)
     Notify({ ModelChange::Kind::MaterialChoiceChanged });
 }
 
-void CEditController::RecordSnapshotStep(std::shared_ptr<Snapshot> before, const char* name, StepKind kind)
+namespace {
+
+// The settings a step of a whole model leaves as they are (all but New): the edit mode, the point
+// spacing and the limits shown when it is undone or redone go into the model it puts back, so an
+// undo does not take back a mode or spacing chosen since. Select mode starts with no pending group,
+// as choosing it does.
+void KeepSettings(ModelStore& into, const ModelStore& shown)
+{
+    into.pointSpacing = shown.pointSpacing;
+    into.spacingSliderPos = shown.spacingSliderPos;
+    into.pointLimit = shown.pointLimit;
+    into.pendingLimit = shown.pendingLimit;
+    if (into.editMode != shown.editMode) {
+        if (shown.editMode == kEditSelect)
+            into.clearPending();
+        into.editMode = shown.editMode;
+    }
+}
+
+} // namespace
+
+void CEditController::RecordSnapshotStep(std::shared_ptr<Snapshot> before, const char* name, bool keepSettings)
 {
     if (m_replaying || !before)
         return;
@@ -968,11 +989,12 @@ void CEditController::RecordSnapshotStep(std::shared_ptr<Snapshot> before, const
     // big model holds no second copy of it.
     HistoryStep step;
     step.name = name;
-    step.kind = kind;
     step.bytes = before->Bytes() + sizeof(Snapshot) + ModelBytes(m_model) + m_model.pointCount() * sizeof(MarkerPlace);
     auto kept = std::make_shared<std::shared_ptr<Snapshot>>(std::move(before));
-    const auto swap = [this, kept] {
+    const auto swap = [this, kept, keepSettings] {
         std::shared_ptr<Snapshot> shown = TakeSnapshot();
+        if (keepSettings)
+            KeepSettings((*kept)->model, m_model);
         RestoreSnapshot(**kept);
         *kept = std::move(shown);
     };

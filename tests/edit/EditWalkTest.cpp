@@ -100,6 +100,7 @@ enum class Outcome {
 struct Action {
     Outcome outcome = Outcome::Maybe;
     bool mergeable = false;
+    bool settings = false; // may change the edit mode and the point spacing (else they stay)
 };
 
 class Walk {
@@ -324,6 +325,8 @@ private:
         const std::size_t count = t.editor.History().Count();
         const std::size_t position = t.editor.History().Position();
         const std::string undoName = t.editor.UndoName();
+        const std::int32_t mode = t.model.editMode;
+        const float spacing = t.model.pointSpacing;
         std::string what;
         const Action action = Act(what);
         Log(what);
@@ -336,6 +339,10 @@ private:
         const std::size_t positionAfter = t.editor.History().Position();
         const bool newStep = positionAfter == position + 1 && countAfter == positionAfter;
         const bool noStep = positionAfter == position && countAfter == count;
+        if (!action.settings) {
+            EXPECT_EQ(t.model.editMode, mode) << "the edit mode is the user's choice";
+            EXPECT_EQ(t.model.pointSpacing, spacing) << "the point spacing is the user's choice";
+        }
         switch (action.outcome) {
         case Outcome::Undone:
         case Outcome::Redone: {
@@ -379,7 +386,7 @@ private:
                                  << position << " -> " << positionAfter << ")";
             break;
         }
-        if (!newStep || !Chance(50))
+        if (!newStep || !Chance(50) || action.settings)
             return;
         // The step just made, undone and redone where it stands in the walk.
         ASSERT_TRUE(t.editor.Undo());
@@ -431,7 +438,7 @@ private:
             const std::int32_t mode = modes[Below(4)];
             editor.SetEditMode(mode);
             out << "SetEditMode(" << mode << ")";
-            action = { Outcome::Selection };
+            action = { Outcome::Selection, false, true };
         } else if (kind < 33) {
             // A pick of an existing point's marker in select mode.
             editor.SetEditMode(kEditSelect);
@@ -444,7 +451,7 @@ private:
             }
             if (Chance(50))
                 editor.SetEditMode(kEditDraw); // and back to drawing
-            action = { Outcome::Selection };
+            action = { Outcome::Selection, false, true };
         } else if (kind < 36) {
             const bool done = editor.SetSelGroup();
             out << "SetSelGroup() -> " << done;
@@ -569,7 +576,7 @@ private:
             RememberNumbering();
             editor.ResetModel();
             out << "New";
-            action = { Outcome::Done };
+            action = { Outcome::Done, false, true };
         } else if (kind < 91) {
             // Save and export: the model stays as it is.
             const std::string base = "walk" + std::to_string(m_step);
@@ -631,7 +638,7 @@ private:
             out << (redo ? "Redo" : "Undo") << " \"" << name << "\" -> " << done;
             action = { Outcome::Refused };
             if (done)
-                action = { redo ? Outcome::Redone : Outcome::Undone };
+                action = { redo ? Outcome::Redone : Outcome::Undone, false, name == "New" };
         } else if (kind < 100) {
             const std::uint32_t faces = editor.UndoFaces();
             out << "UndoFaces() -> " << faces;
@@ -649,7 +656,7 @@ private:
             const float spacing = spacings[Below(5)];
             editor.SetPointSpacing(spacing, std::int32_t(Below(100)));
             out << "SetPointSpacing(" << spacing << ")";
-            action = { Outcome::Selection };
+            action = { Outcome::Selection, false, true };
         } else if (kind < 107) {
             editor.ClearGridFrame();
             out << "ClearGridFrame()";
@@ -809,6 +816,52 @@ TEST(EditSequences, UndoAndRedoWalkBackAndForthExactly)
     };
     for (const Sequence& sequence : sequences)
         RunSequence(sequence);
+}
+
+// The whole-model steps put the model back, not the edit mode or the point spacing chosen since
+// (nor, in select mode, a pending group of the drawing); New sets them, so its undo puts them back.
+TEST(EditSequences, UndoOfAWholeModelStepKeepsTheModeAndSpacingChosenSince)
+{
+    struct Case {
+        const char* name;
+        std::function<void(EditScene&)> step;
+        bool putsBack = false;
+    };
+    const Case cases[] = {
+        { "Delete of a point", [](EditScene& t) { ASSERT_EQ(t.editor.DeletePoint(2), CEditController::EditResult::Done); } },
+        { "Set To Frame", [](EditScene& t) { ASSERT_TRUE(t.editor.SetToFrame()); } },
+        { "Open",
+            [](EditScene& t) {
+                ASSERT_TRUE(SaveObjectFile(t.Path("m.qzm"), *t.view.FinalMesh(), t.model.materials,
+                    t.model.faceMaterials, t.model.groupStore));
+                ObjectFileImage image;
+                ASSERT_TRUE(LoadObjectFile(t.Path("m.qzm"), image));
+                ASSERT_TRUE(t.editor.ReplaceModel(image));
+            } },
+        { "New", [](EditScene& t) { t.editor.ResetModel(); }, true },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto t = std::make_unique<EditScene>();
+        t->Build();
+        if (::testing::Test::HasFatalFailure())
+            return;
+        (void)t->editor.PressInView(300, 300, true); // a pending member of the drawing
+        const float spacingBefore = t->model.pointSpacing;
+        c.step(*t);
+        if (::testing::Test::HasFatalFailure())
+            return;
+        t->editor.SetEditMode(kEditSelect);
+        t->editor.SetPointSpacing(2.5f, 40);
+        for (const bool undo : { true, false }) {
+            ASSERT_TRUE(undo ? t->editor.Undo() : t->editor.Redo());
+            const bool back = c.putsBack && undo;
+            EXPECT_EQ(t->model.editMode, back ? std::int32_t(kEditDraw) : std::int32_t(kEditSelect)) << undo;
+            EXPECT_EQ(t->model.pointSpacing, back ? spacingBefore : 2.5f) << undo;
+            if (!back)
+                EXPECT_EQ(t->model.pendingCount(), 0u) << "select mode begins with no pending group";
+        }
+    }
 }
 
 std::vector<std::uint32_t> WalkSeeds()

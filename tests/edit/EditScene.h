@@ -198,6 +198,16 @@ struct EditScene {
             const rm::Vector centre = consistency::MarkerCentre(*marker);
             c << " (" << centre.x << "," << centre.y << "," << centre.z << ")";
         }
+        c << "\nuv";
+        for (const rm::TexCoord& uv : mesh.TexCoords())
+            c << " " << uv.u << "," << uv.v;
+        c << "\nmesh looks " << std::hex << mesh.GetColor() << std::dec << " " << (mesh.GetMaterial() != nullptr) << " "
+          << (mesh.GetTexture() != nullptr);
+        if (const auto& group = view.SceneGroup()) {
+            c << "\nscene group: " << group->GetVisuals().size() << " visuals, frames";
+            for (const auto& child : group->GetChildren())
+                c << " " << child->GetVisuals().size() << "/" << child->GetChildren().size();
+        }
         c << "\nbox " << (view.SelectionMesh() ? view.SelectionMesh()->GetVertexCount() : -1) << "\n";
         s.scene = c.str();
 

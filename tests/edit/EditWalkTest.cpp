@@ -13,7 +13,8 @@
 // A failure names the seed, the step and the steps so far. More seeds by hand:
 //   VELMORA_WALK_SEEDS=200 ctest -R edit     (200 more seeds)
 //   VELMORA_WALK_SEED=12345                  (that seed alone, e.g. to replay a failure)
-//   VELMORA_WALK_STEPS=600                   (longer walks)
+//   VELMORA_WALK_STEPS=600                   (longer walks; a replay needs the same length)
+//   VELMORA_WALK_LOG=1                       (print every walk's steps)
 #include "edit/EditScene.h"
 
 #include "platform/rm/Viewport.h"
@@ -868,7 +869,9 @@ std::vector<std::uint32_t> WalkSeeds()
 {
     if (const std::uint32_t one = EnvNumber("VELMORA_WALK_SEED", 0))
         return { one };
-    std::vector<std::uint32_t> seeds{ 1, 2, 3, 4, 5, 6, 7, 8, 9, 10 };
+    std::vector<std::uint32_t> seeds;
+    for (std::uint32_t seed = 1; seed <= 16; ++seed)
+        seeds.push_back(seed);
     const std::uint32_t more = EnvNumber("VELMORA_WALK_SEEDS", 0);
     for (std::uint32_t k = 0; k < more; ++k)
         seeds.push_back(1000 + k);
@@ -879,7 +882,7 @@ class EditWalk : public ::testing::TestWithParam<std::uint32_t> {};
 
 TEST_P(EditWalk, EveryStepKeepsTheModelWholeAndUndoesExactly)
 {
-    Walk walk(GetParam(), EnvNumber("VELMORA_WALK_STEPS", 250));
+    Walk walk(GetParam(), EnvNumber("VELMORA_WALK_STEPS", 300));
     walk.Run();
 }
 

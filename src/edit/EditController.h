@@ -99,7 +99,8 @@ struct ModelChange {
         MeshReplaced,      // a new, empty final mesh (Set To Frame): numbering starts over
         PointsMoved,       // points `index` to `index + count - 1` have new coordinates
         PointsRemoved,     // points-list rows `index` to `index + count - 1` were taken off the end
-        GroupsReplaced,    // groups were put back in their places: refresh every group row
+        GroupsReplaced,    // groups `index` to `index + count - 1` were put back in their places (the
+                           // groups from `index` on before are renumbered up): refresh every group row
         MaterialChoiceChanged, // the front and back choices changed (index edits, swatches)
         HistoryChanged,    // a step was recorded, undone or redone (the Edit menu, the title)
     };

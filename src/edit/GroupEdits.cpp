@@ -63,7 +63,7 @@ CEditController::EditResult CEditController::DeleteGroup(std::uint32_t index)
         if (!m_model.groupStore.insertGroup(index, removed->points, removed->mouse, removed->camera))
             return; // out of memory: told by the store
         ++m_model.groupCount;
-        Notify({ ModelChange::Kind::GroupsReplaced });
+        Notify({ ModelChange::Kind::GroupsReplaced, index, 1, 0, {} });
     };
     step.redo = [this, index] { (void)DeleteGroup(index); };
     Record(std::move(step));

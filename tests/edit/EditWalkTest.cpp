@@ -865,6 +865,44 @@ TEST(EditSequences, UndoOfAWholeModelStepKeepsTheModeAndSpacingChosenSince)
     }
 }
 
+// The pages' choices follow the numbering across undo: Group 1 and 2 name the same groups after
+// a Delete of a group is undone (they kept the numbers of after the Delete), and the points page
+// forgets its row once the model is replaced.
+TEST(EditSequences, PageChoicesFollowTheNumberingAcrossUndo)
+{
+    auto t = std::make_unique<EditScene>();
+    t->Build();
+    if (::testing::Test::HasFatalFailure())
+        return;
+    for (const int y : { 160, 280 }) {
+        for (int k = 0; k < 3; ++k)
+            (void)t->editor.PressInView(80 + 60 * k, y, true);
+        ASSERT_TRUE(t->editor.SetGroup(false));
+    }
+    CGroupCtrl& groups = *t->host->m_groups;
+    groups.m_group1 = 3;
+    groups.m_group2 = 0;
+    ASSERT_EQ(t->editor.DeleteGroup(1), CEditController::EditResult::Done);
+    EXPECT_EQ(groups.m_group1, 2);
+    EXPECT_EQ(groups.m_group2, 0);
+    ASSERT_TRUE(t->editor.Undo());
+    EXPECT_EQ(groups.m_group1, 3) << "the same group as before the Delete";
+    EXPECT_EQ(groups.m_group2, 0);
+    ASSERT_TRUE(t->editor.Redo());
+    EXPECT_EQ(groups.m_group1, 2);
+
+    CPointCtrl& points = *t->host->m_points;
+    for (int column = 0; column < 4; ++column) // the main window gives the list its columns
+        ui::InsertColumn(points.m_list, column, QStringLiteral("c"), 40);
+    ui::SelectRow(points.m_list, 5);
+    ASSERT_EQ(points.SelectedRow(), 5);
+    ASSERT_EQ(t->editor.DeletePoint(2), CEditController::EditResult::Done);
+    ui::SelectRow(points.m_list, 5);
+    ASSERT_EQ(points.SelectedRow(), 5);
+    ASSERT_TRUE(t->editor.Undo()); // the numbering before the Delete
+    EXPECT_EQ(points.SelectedRow(), -1) << "row 5 is another point now";
+}
+
 std::vector<std::uint32_t> WalkSeeds()
 {
     if (const std::uint32_t one = EnvNumber("VELMORA_WALK_SEED", 0))

@@ -292,8 +292,10 @@ std::uint32_t CEditController::AddBrush(std::span<const Vector> samples, std::sp
     };
     box.undo = [putBox, boxBefore] { putBox(boxBefore); };
     box.redo = [putBox, boxAfter] { putBox(boxAfter); };
-    if (made == 0)
-        return 0; // no point made: nothing recorded (the box is a selection)
+    if (made == 0) {
+        putBox(boxBefore); // no point made (the model is full): the box as it was, nothing recorded
+        return 0;
+    }
     HistoryStep placement = Joined(std::move(box), PlacementStep(firstPoint, lastBefore, "Brush"), "Brush");
     const GroupMark mark = MarkGroup();
     if (CommitAndGroupFrom(firstPending)) {

@@ -604,7 +604,11 @@ HistoryStep CEditController::PlacementStep(std::uint32_t firstPoint, Vector last
                 place.marker->SetName(std::to_string(index));
                 (void)place.frame->AddVisual(place.marker); // a marker the frame does not hold
             }
-            (void)m_model.recordPlacedPoint(p, data->mouse[k]); // there was room when it was placed
+            // The point had its index when it was placed, and its vertex and marker are back: it
+            // comes back whatever the limits say now. It rejoins the pending group while there is
+            // room (a change of mode since may have emptied the group and another drawing filled it).
+            m_model.placed.push_back(p);
+            (void)m_model.appendPending(index, data->mouse[k]);
         }
         data->markers.clear();
         m_model.lastPlaced = data->lastAfter;

@@ -296,7 +296,16 @@ private:
         const std::uint32_t kind = m_seed % 3;
         m_log.push_back(std::string("start: ") + (kind == 0 ? "small model" : kind == 1 ? "opened model" : "imported .x"));
         t.Build();
-        if (::testing::Test::HasFatalFailure() || kind == 0)
+        if (::testing::Test::HasFatalFailure())
+            return;
+        if (m_seed % 4 == 3) {
+            // Low limits, so that "Model Full" refusals come up (clicks, drags, mirrors, stamps, brushes).
+            const std::uint32_t points = t.model.pointCount() + 12 + Below(20);
+            const std::uint32_t pending = 3 + Below(6);
+            t.editor.SetPointLimits(points, pending);
+            m_log.push_back("limits: " + std::to_string(points) + " points, " + std::to_string(pending) + " pending");
+        }
+        if (kind == 0)
             return;
         ASSERT_TRUE(t.editor.AutoFace(0, 1, true).ok());
         const std::string path = t.Path(kind == 1 ? "start.qzm" : "start.x");
@@ -863,6 +872,33 @@ TEST(EditSequences, UndoOfAWholeModelStepKeepsTheModeAndSpacingChosenSince)
                 EXPECT_EQ(t->model.pendingCount(), 0u) << "select mode begins with no pending group";
         }
     }
+}
+
+// A redo puts its points back whatever the pending group holds now: a change of mode since emptied
+// it and another drawing filled it up to its limit.
+TEST(EditSequences, RedoOfAPlacementIsNotRefusedByAFullPendingGroup)
+{
+    auto t = std::make_unique<EditScene>();
+    t->Build();
+    if (::testing::Test::HasFatalFailure())
+        return;
+    t->editor.SetPointLimits(ModelStore::kMaxPoints, 3);
+    for (const int x : { 80, 140, 200 })
+        (void)t->editor.PressInView(x, 300, true);
+    t->editor.SetEditMode(kEditSelect); // the pending group empties
+    t->editor.SetEditMode(kEditDraw);
+    for (const int x : { 80, 140, 200 })
+        (void)t->editor.PressInView(x, 320, true);
+    const State end = t->Capture();
+    for (int k = 0; k < 6; ++k)
+        ASSERT_TRUE(t->editor.Undo());
+    for (int k = 0; k < 6; ++k) {
+        ASSERT_TRUE(t->editor.Redo());
+        ExpectModelConsistent(t->model, *t->view.FinalMesh(), t->view.SceneRoot(), t->view.MarkerFrame(),
+            t->host->m_points->m_list);
+    }
+    EXPECT_TRUE(SameState(Kept(t->Capture()), Kept(end)));
+    EXPECT_EQ(t->model.pendingCount(), 3u) << "as many members as the group may hold";
 }
 
 // The pages' choices follow the numbering across undo: Group 1 and 2 name the same groups after

@@ -198,6 +198,14 @@ TEST(UndoTable, EveryActionIsOneStepThatUndoesAndRedoesExactly)
             [](UndoTable& t) { EXPECT_FALSE(t.editor.SetGroup(false)); }, false },
         { "refused Auto Face (same group twice)", kNothing,
             [](UndoTable& t) { EXPECT_FALSE(t.editor.AutoFace(1, 1, false).ok()); }, false },
+        { "refused brush (the model is full): the box stays as it was",
+            [](UndoTable& t) { t.editor.SetPointLimits(t.model.pointCount(), ModelStore::kMaxPending); },
+            [](UndoTable& t) {
+                const Vector samples[] = { { 1, 1, 0 }, { 2, 1, 0 } };
+                const Point2 mouse[] = { { 1, 1 }, { 2, 2 } };
+                EXPECT_EQ(t.editor.AddBrush(samples, mouse), 0u);
+            },
+            false },
         { "refused Delete (no such point)", kNothing,
             [](UndoTable& t) { EXPECT_NE(t.editor.DeletePoint(99), CEditController::EditResult::Done); }, false },
     };

@@ -139,7 +139,8 @@ public:
             if (Failed("undoing every step"))
                 return;
         }
-        EXPECT_TRUE(SameState(Kept(t.Capture()), Kept(origin))) << "every step undone";
+        if (!m_shortHistory) // else the oldest steps are gone: the start cannot come back
+            EXPECT_TRUE(SameState(Kept(t.Capture()), Kept(origin))) << "every step undone";
         std::uint32_t redone = 0;
         while (t.editor.History().Position() < endPosition) {
             SCOPED_TRACE("redoing all: redo " + std::to_string(++redone));
@@ -305,6 +306,14 @@ private:
             t.editor.SetPointLimits(points, pending);
             m_log.push_back("limits: " + std::to_string(points) + " points, " + std::to_string(pending) + " pending");
         }
+        if (m_seed % 5 == 4) {
+            // A short history: the oldest steps go while the walk goes on.
+            const std::size_t steps = 5 + Below(40);
+            const std::size_t bytes = Chance(50) ? std::size_t{ 1 } << 30 : std::size_t(2000 + Below(20000));
+            t.editor.SetHistoryLimits(steps, bytes);
+            m_shortHistory = true;
+            m_log.push_back("history: " + std::to_string(steps) + " steps, " + std::to_string(bytes) + " bytes");
+        }
         if (kind == 0)
             return;
         ASSERT_TRUE(t.editor.AutoFace(0, 1, true).ok());
@@ -337,6 +346,9 @@ private:
         const std::string undoName = t.editor.UndoName();
         const std::int32_t mode = t.model.editMode;
         const float spacing = t.model.pointSpacing;
+        // The saved mark tells a recorded (or extended) step apart from none, also where the
+        // oldest steps go as new ones come.
+        t.editor.MarkSaved();
         std::string what;
         const Action action = Act(what);
         Log(what);
@@ -347,8 +359,11 @@ private:
         const State after = t.Capture();
         const std::size_t countAfter = t.editor.History().Count();
         const std::size_t positionAfter = t.editor.History().Position();
-        const bool newStep = positionAfter == position + 1 && countAfter == positionAfter;
-        const bool noStep = positionAfter == position && countAfter == count;
+        const bool recorded = t.editor.IsModified();
+        const bool noStep = !recorded && positionAfter == position && countAfter == count;
+        // A short history drops its oldest steps as a new one comes: the position need not move,
+        // and a merge cannot be told from a new step.
+        const bool newStep = recorded && positionAfter == countAfter && (positionAfter == position + 1 || m_shortHistory);
         if (!action.settings) {
             EXPECT_EQ(t.model.editMode, mode) << "the edit mode is the user's choice";
             EXPECT_EQ(t.model.pointSpacing, spacing) << "the point spacing is the user's choice";
@@ -381,13 +396,12 @@ private:
             return;
         case Outcome::Maybe:
         case Outcome::Done:
+            // A nudge or key press joins the latest step of its kind (a nudge by nothing, or too
+            // small for a far point's float, leaves the state as it was).
+            if (action.mergeable && !undoName.empty() && positionAfter == position && countAfter == count
+                && t.editor.UndoName() == undoName)
+                return;
             if (noStep) {
-                // A nudge or key press joins the latest step of its kind (a nudge by nothing, or
-                // too small for a far point's float, leaves the state as it was).
-                if (action.mergeable && !undoName.empty()) {
-                    EXPECT_EQ(t.editor.UndoName(), undoName) << "a change joins the latest step";
-                    return;
-                }
                 EXPECT_NE(action.outcome, Outcome::Done) << "a change that was done records a step";
                 EXPECT_TRUE(SameState(Shown(after), Shown(before))) << "a change that records no step changes nothing";
                 return;
@@ -396,7 +410,7 @@ private:
                                  << position << " -> " << positionAfter << ")";
             break;
         }
-        if (!newStep || !Chance(50) || action.settings)
+        if (!newStep || !Chance(50) || action.settings || (m_shortHistory && action.mergeable))
             return;
         // The step just made, undone and redone where it stands in the walk.
         ASSERT_TRUE(t.editor.Undo());
@@ -731,6 +745,7 @@ private:
     std::uint32_t m_staleGroups = 0;
     std::uint32_t m_staleFaces = 0;
     Vector m_lastDrag{}; // the copy drag's last grid point
+    bool m_shortHistory = false;
     std::vector<std::string> m_objectFiles;
     std::vector<std::string> m_xFiles;
 };

@@ -99,7 +99,8 @@ struct ModelChange {
         MeshReplaced,      // a new, empty final mesh (Set To Frame): numbering starts over
         PointsMoved,       // points `index` to `index + count - 1` have new coordinates
         PointsRemoved,     // points-list rows `index` to `index + count - 1` were taken off the end
-        GroupsReplaced,    // groups were put back in their places: refresh every group row
+        GroupsReplaced,    // groups `index` to `index + count - 1` were put back in their places (the
+                           // groups from `index` on before are renumbered up): refresh every group row
         MaterialChoiceChanged, // the front and back choices changed (index edits, swatches)
         HistoryChanged,    // a step was recorded, undone or redone (the Edit menu, the title)
     };
@@ -320,15 +321,17 @@ private:
     void RecordMove(std::vector<std::uint32_t> indices, std::vector<Vector> before, std::uint64_t mergeKey,
                     const char* name);
     // A step whose undo and redo put whole-model snapshots back (Open, New, import, Delete of a
-    // point ...); `before` was taken before the change.
+    // point ...); `before` was taken before the change. With `keepSettings` the edit mode, point
+    // spacing and limits are left as shown (New sets them, so its step puts them back).
     struct Snapshot;
     std::shared_ptr<Snapshot> TakeSnapshot() const;
     void RestoreSnapshot(Snapshot& snapshot); // spends the snapshot's model
-    void RecordSnapshotStep(std::shared_ptr<Snapshot> before, const char* name, StepKind kind = StepKind::Other);
+    void RecordSnapshotStep(std::shared_ptr<Snapshot> before, const char* name, bool keepSettings = true);
     // Moves points: model, final-mesh vertices and markers; tells PointMoved or PointsMoved.
     void MovePoints(std::span<const std::uint32_t> indices, std::span<const Vector> to);
-    // Takes points `first` and above off the model and the scene (the undo of a placement).
-    void RemovePointsFrom(std::uint32_t first);
+    // Takes points `first` and above off the model and the scene (the undo of a placement), and
+    // the final mesh's normals down to `normals` when given.
+    void RemovePointsFrom(std::uint32_t first, std::optional<std::size_t> normals = std::nullopt);
     std::vector<std::shared_ptr<rm::MeshBuilder>> MarkersByIndex() const;
     // Set Group and its kin: what a group step takes back (the rows committed from firstRow on,
     // the pending group before) and the step that redoes group `g` as it was made.

@@ -261,7 +261,7 @@ void CEditController::ResetModel()
     }
     Notify({ ModelChange::Kind::ModelReplaced });
     Notify({ ModelChange::Kind::MaterialChoiceChanged });
-    RecordSnapshotStep(std::move(before), "New");
+    RecordSnapshotStep(std::move(before), "New", false);
 }
 
 bool CEditController::SetToFrame()
@@ -269,13 +269,14 @@ bool CEditController::SetToFrame()
     CSceneView* view = View();
     if (!SceneReady(view) || !view->FinalMesh())
         return false;
+    // The scene group as it was, before the new frame joins it: the undo takes the frame away.
+    std::shared_ptr<Snapshot> before = TakeSnapshot();
     const std::shared_ptr<rm::RM> rm = rm::RM::Create(view->Context().Graphics());
-    const std::shared_ptr<rm::Frame> frame = rm ? rm->CreateFrame(view->SceneGroup()) : nullptr;
     const std::shared_ptr<rm::MeshBuilder> next = rm ? rm->CreateMeshBuilder() : nullptr;
+    const std::shared_ptr<rm::Frame> frame = next ? rm->CreateFrame(view->SceneGroup()) : nullptr;
     if (!frame || !next)
         return false;
     view->Context().SetRetainedMode(rm);
-    std::shared_ptr<Snapshot> before = TakeSnapshot();
     // The finished mesh is drawn once, from its own frame.
     const std::shared_ptr<rm::MeshBuilder> finished = view->FinalMesh();
     TakeOutOfScene(*view, finished);

@@ -63,7 +63,7 @@ CEditController::EditResult CEditController::DeleteGroup(std::uint32_t index)
         if (!m_model.groupStore.insertGroup(index, removed->points, removed->mouse, removed->camera))
             return; // out of memory: told by the store
         ++m_model.groupCount;
-        Notify({ ModelChange::Kind::GroupsReplaced });
+        Notify({ ModelChange::Kind::GroupsReplaced, index, 1, 0, {} });
     };
     step.redo = [this, index] { (void)DeleteGroup(index); };
     Record(std::move(step));
@@ -292,8 +292,10 @@ std::uint32_t CEditController::AddBrush(std::span<const Vector> samples, std::sp
     };
     box.undo = [putBox, boxBefore] { putBox(boxBefore); };
     box.redo = [putBox, boxAfter] { putBox(boxAfter); };
-    if (made == 0)
-        return 0; // no point made: nothing recorded (the box is a selection)
+    if (made == 0) {
+        putBox(boxBefore); // no point made (the model is full): the box as it was, nothing recorded
+        return 0;
+    }
     HistoryStep placement = Joined(std::move(box), PlacementStep(firstPoint, lastBefore, "Brush"), "Brush");
     const GroupMark mark = MarkGroup();
     if (CommitAndGroupFrom(firstPending)) {

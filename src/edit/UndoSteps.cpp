@@ -101,6 +101,84 @@ struct MeshGeometry {
     std::vector<std::shared_ptr<rm::Face>> faces;
 };
 
+struct FaceLooks {
+    std::shared_ptr<rm::Material> material;
+    rm::Color colour = 0;
+    std::shared_ptr<rm::Texture> texture;
+    bool operator==(const FaceLooks&) const = default;
+};
+
+// The looks of consecutive faces that look alike: setting a mesh's looks paints every face, so
+// a step that sets them keeps the faces' own looks as runs (one run for a mesh of one look).
+struct FaceLookRun {
+    std::uint32_t count = 0;
+    FaceLooks looks;
+};
+
+std::vector<FaceLookRun> FaceLookRuns(const std::vector<std::shared_ptr<rm::Face>>& faces)
+{
+    std::vector<FaceLookRun> runs;
+    for (const auto& face : faces) {
+        FaceLooks looks{ face->GetMaterial(), face->GetColor(), face->GetTexture() };
+        if (!runs.empty() && runs.back().looks == looks)
+            ++runs.back().count;
+        else
+            runs.push_back({ 1, std::move(looks) });
+    }
+    return runs;
+}
+
+// Gives the first faces of `faces` the looks of `runs` (as far as both reach).
+void PutFaceLooks(const std::vector<std::shared_ptr<rm::Face>>& faces, const std::vector<FaceLookRun>& runs)
+{
+    std::size_t f = 0;
+    for (const FaceLookRun& run : runs) {
+        for (std::uint32_t k = 0; k < run.count && f < faces.size(); ++k, ++f) {
+            rm::Face& face = *faces[f];
+            (void)face.SetMaterial(run.looks.material); // setters of a face cannot fail
+            (void)face.SetColor(run.looks.colour);
+            (void)face.SetTexture(run.looks.texture);
+        }
+    }
+}
+
+// Every corner's normal index, face by face (a face run never changes the vertex indices).
+std::vector<std::uint32_t> CornerNormals(const std::vector<std::shared_ptr<rm::Face>>& faces)
+{
+    std::vector<std::uint32_t> normals;
+    for (const auto& face : faces)
+        for (const rm::FaceCorner& corner : face->Corners())
+            normals.push_back(corner.normal);
+    return normals;
+}
+
+// Makes the corners of `faces` name the normals `normals` lists (as CornerNormals gave them).
+// Generating normals renumbers the corners of every face of the mesh in place, the faces made
+// before a run too; a face whose corners name other normals now is replaced by a copy that names
+// the kept ones, with the same looks.
+void PutCornerNormals(std::vector<std::shared_ptr<rm::Face>>& faces, const std::vector<std::uint32_t>& normals)
+{
+    std::size_t k = 0;
+    for (auto& face : faces) {
+        const rm::FaceCorners& corners = face->Corners();
+        if (k + corners.size() > normals.size())
+            return; // not the faces the list was taken of
+        bool same = true;
+        for (std::size_t c = 0; same && c < corners.size(); ++c)
+            same = corners[c].normal == normals[k + c];
+        if (!same) {
+            auto copy = rm::Face::Create();
+            for (std::size_t c = 0; c < corners.size(); ++c)
+                (void)copy->AddVertexAndNormalIndexed(corners[c].vertex, normals[k + c]); // checked on AddFace
+            (void)copy->SetColor(face->GetColor()); // setters of a face cannot fail
+            (void)copy->SetMaterial(face->GetMaterial());
+            (void)copy->SetTexture(face->GetTexture());
+            face = std::move(copy);
+        }
+        k += corners.size();
+    }
+}
+
 void Rebuild(rm::MeshBuilder& mesh, const MeshGeometry& g)
 {
     (void)mesh.Empty(); // cannot fail
@@ -130,6 +208,7 @@ std::size_t ModelBytes(const ModelStore& m)
 
 struct PlacementData {
     std::uint32_t first = 0;
+    std::size_t normalsBefore = 0; // the final mesh's normals before the first point
     std::vector<Vector> points;
     std::vector<Point2> mouse;
     // Filled by the undo: the markers taken out, put back by the redo.
@@ -153,12 +232,6 @@ struct GroupData {
     CamGridStats camera;
     std::vector<std::uint32_t> pendingAfter;
     std::vector<Point2> pendingMouseAfter;
-};
-
-struct FaceLooks {
-    std::shared_ptr<rm::Material> material;
-    rm::Color colour = 0;
-    std::shared_ptr<rm::Texture> texture;
 };
 
 } // namespace
@@ -190,6 +263,9 @@ struct CEditController::MeshLooks {
     std::shared_ptr<rm::Material> material;
     rm::Color colour = 0;
     std::shared_ptr<rm::Texture> texture;
+    // Every face's own looks (the mesh's looks, once set, paint them all) and corner normals.
+    std::vector<FaceLookRun> faceLooks;
+    std::vector<std::uint32_t> cornerNormals;
     // Filled for the state after a run: its faces and their per-face materials.
     std::vector<std::shared_ptr<rm::Face>> faces;
     std::vector<std::uint32_t> faceMaterials;
@@ -198,7 +274,8 @@ struct CEditController::MeshLooks {
     std::size_t Bytes() const
     {
         return sizeof(MeshLooks) + normals.capacity() * sizeof(rm::Vector) + uv.capacity() * sizeof(rm::TexCoord)
-            + faces.capacity() * sizeof(faces[0]) + faceMaterials.capacity() * sizeof(std::uint32_t);
+            + faces.capacity() * sizeof(faces[0]) + faceMaterials.capacity() * sizeof(std::uint32_t)
+            + faceLooks.capacity() * sizeof(FaceLookRun) + cornerNormals.capacity() * sizeof(std::uint32_t);
     }
 };
 
@@ -433,7 +510,7 @@ void CEditController::ScalePoints(float sx, float sy, float sz, int key)
 
 // --- placing points ---
 
-void CEditController::RemovePointsFrom(std::uint32_t first)
+void CEditController::RemovePointsFrom(std::uint32_t first, std::optional<std::size_t> normals)
 {
     CSceneView* view = View();
     const std::uint32_t n = m_model.pointCount();
@@ -450,7 +527,11 @@ void CEditController::RemovePointsFrom(std::uint32_t first)
             const bool normalPerVertex = g.normals.size() == g.vertices.size();
             g.vertices.resize(first);
             g.uv.resize(std::min<std::size_t>(g.uv.size(), first));
-            if (normalPerVertex)
+            // Each point placed added one normal at the end: they go with it, also where the
+            // normals are not one per vertex (an opened or imported mesh's).
+            if (normals)
+                g.normals.resize(std::min(g.normals.size(), *normals));
+            else if (normalPerVertex)
                 g.normals.resize(first);
             Rebuild(*mesh, g);
         }
@@ -478,6 +559,9 @@ HistoryStep CEditController::PlacementStep(std::uint32_t firstPoint, Vector last
     auto data = std::make_shared<PlacementData>();
     data->first = firstPoint;
     const std::uint32_t n = m_model.pointCount() - firstPoint;
+    const CSceneView* shown = View();
+    const std::size_t normals = shown && shown->FinalMesh() ? shown->FinalMesh()->Normals().size() : 0;
+    data->normalsBefore = normals > n ? normals - n : 0; // one normal per point placed
     data->points.assign(m_model.placed.begin() + firstPoint, m_model.placed.end());
     // Each new point added its member last to the pending group.
     const std::uint32_t tail = std::min(n, m_model.pendingCount());
@@ -494,7 +578,7 @@ HistoryStep CEditController::PlacementStep(std::uint32_t firstPoint, Vector last
         // Keep the markers, so that the redo puts the same ones back.
         if (const CSceneView* view = View())
             data->markers = CollectMarkersFrom(*view, data->first, m_model.pointCount());
-        RemovePointsFrom(data->first);
+        RemovePointsFrom(data->first, data->normalsBefore);
         m_model.lastPlaced = data->lastBefore;
     };
     step.redo = [this, data] {
@@ -520,7 +604,11 @@ HistoryStep CEditController::PlacementStep(std::uint32_t firstPoint, Vector last
                 place.marker->SetName(std::to_string(index));
                 (void)place.frame->AddVisual(place.marker); // a marker the frame does not hold
             }
-            (void)m_model.recordPlacedPoint(p, data->mouse[k]); // there was room when it was placed
+            // The point had its index when it was placed, and its vertex and marker are back: it
+            // comes back whatever the limits say now. It rejoins the pending group while there is
+            // room (a change of mode since may have emptied the group and another drawing filled it).
+            m_model.placed.push_back(p);
+            (void)m_model.appendPending(index, data->mouse[k]);
         }
         data->markers.clear();
         m_model.lastPlaced = data->lastAfter;
@@ -630,6 +718,8 @@ std::shared_ptr<CEditController::MeshLooks> CEditController::LooksOfMesh() const
         looks->material = mesh->GetMaterial();
         looks->colour = mesh->GetColor();
         looks->texture = mesh->GetTexture();
+        looks->faceLooks = FaceLookRuns(mesh->Faces());
+        looks->cornerNormals = CornerNormals(mesh->Faces());
     }
     return looks;
 }
@@ -662,8 +752,11 @@ void CEditController::RecordFaceRun(std::uint32_t firstFace, std::shared_ptr<Mes
         const std::vector<std::shared_ptr<rm::Face>>& faces = m->Faces();
         const std::size_t keep = std::min<std::size_t>(after->firstFace, faces.size());
         const auto count = static_cast<std::uint32_t>(faces.size() - keep);
-        Rebuild(*m, { m->Vertices(), before->normals, before->uv, { faces.begin(), faces.begin() + keep } });
+        std::vector<std::shared_ptr<rm::Face>> kept(faces.begin(), faces.begin() + keep);
+        PutCornerNormals(kept, before->cornerNormals);
+        Rebuild(*m, { m->Vertices(), before->normals, before->uv, std::move(kept) });
         putLooks(*m, *before);
+        PutFaceLooks(m->Faces(), before->faceLooks);
         m_model.faceMaterials.truncate(after->firstFace);
         Notify({ ModelChange::Kind::FacesRemoved, after->firstFace, count, 0, {} });
     };
@@ -673,8 +766,10 @@ void CEditController::RecordFaceRun(std::uint32_t firstFace, std::shared_ptr<Mes
             return;
         std::vector<std::shared_ptr<rm::Face>> faces = m->Faces();
         faces.insert(faces.end(), after->faces.begin(), after->faces.end());
+        PutCornerNormals(faces, after->cornerNormals);
         Rebuild(*m, { m->Vertices(), after->normals, after->uv, std::move(faces) });
         putLooks(*m, *after);
+        PutFaceLooks(m->Faces(), after->faceLooks);
         const std::uint32_t first = m_model.faceMaterials.count();
         if (m_model.faceMaterials.growByEmptyEnd(static_cast<std::uint32_t>(after->faceMaterials.size())))
             std::copy(after->faceMaterials.begin(), after->faceMaterials.end(), m_model.faceMaterials.items() + first);
@@ -692,7 +787,12 @@ void CEditController::RecordFaceMaterial(std::uint32_t face, std::uint32_t entry
     auto old = std::make_shared<FaceLooks>(FaceLooks{ before.material, before.colour, before.texture });
     auto now = std::make_shared<FaceLooks>(FaceLooks{ target->GetMaterial(), target->GetColor(), target->GetTexture() });
     const std::uint32_t entryAfter = m_model.faceMaterials[face];
-    const auto put = [this, face, target](const FaceLooks& looks, std::uint32_t entry) {
+    // The face by its index: an undo of a later face run may have put a copy in its place.
+    const auto put = [this, face](const FaceLooks& looks, std::uint32_t entry) {
+        const std::shared_ptr<rm::MeshBuilder> mesh = View() ? View()->FinalMesh() : nullptr;
+        const std::shared_ptr<rm::Face> target = mesh && face <= std::uint32_t(INT32_MAX) ? mesh->GetFace(int(face)) : nullptr;
+        if (!target)
+            return;
         (void)target->SetMaterial(looks.material); // setters of a face cannot fail
         (void)target->SetColor(looks.colour);
         (void)target->SetTexture(looks.texture);
@@ -862,7 +962,28 @@ void CEditController::RestoreSnapshot(Snapshot& s)
     Notify({ ModelChange::Kind::MaterialChoiceChanged });
 }
 
-void CEditController::RecordSnapshotStep(std::shared_ptr<Snapshot> before, const char* name, StepKind kind)
+namespace {
+
+// The settings a step of a whole model leaves as they are (all but New): the edit mode, the point
+// spacing and the limits shown when it is undone or redone go into the model it puts back, so an
+// undo does not take back a mode or spacing chosen since. Select mode starts with no pending group,
+// as choosing it does.
+void KeepSettings(ModelStore& into, const ModelStore& shown)
+{
+    into.pointSpacing = shown.pointSpacing;
+    into.spacingSliderPos = shown.spacingSliderPos;
+    into.pointLimit = shown.pointLimit;
+    into.pendingLimit = shown.pendingLimit;
+    if (into.editMode != shown.editMode) {
+        if (shown.editMode == kEditSelect)
+            into.clearPending();
+        into.editMode = shown.editMode;
+    }
+}
+
+} // namespace
+
+void CEditController::RecordSnapshotStep(std::shared_ptr<Snapshot> before, const char* name, bool keepSettings)
 {
     if (m_replaying || !before)
         return;
@@ -872,11 +993,12 @@ void CEditController::RecordSnapshotStep(std::shared_ptr<Snapshot> before, const
     // big model holds no second copy of it.
     HistoryStep step;
     step.name = name;
-    step.kind = kind;
     step.bytes = before->Bytes() + sizeof(Snapshot) + ModelBytes(m_model) + m_model.pointCount() * sizeof(MarkerPlace);
     auto kept = std::make_shared<std::shared_ptr<Snapshot>>(std::move(before));
-    const auto swap = [this, kept] {
+    const auto swap = [this, kept, keepSettings] {
         std::shared_ptr<Snapshot> shown = TakeSnapshot();
+        if (keepSettings)
+            KeepSettings((*kept)->model, m_model);
         RestoreSnapshot(**kept);
         *kept = std::move(shown);
     };

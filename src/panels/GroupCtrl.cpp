@@ -174,6 +174,15 @@ void CGroupCtrl::OnModelChanged(const ModelChange& change)
         }
         return;
     }
+    if (change.kind == ModelChange::Kind::GroupsReplaced) {
+        // Groups put back (the undo of a Delete): Group 1 and 2 keep naming the same groups.
+        for (const int which : { 1, 2 }) {
+            const int chosen = which == 1 ? m_group1 : m_group2;
+            if (chosen >= int(change.index))
+                SetChosenGroup(which, chosen + int(change.count));
+        }
+        return;
+    }
     if (change.kind != ModelChange::Kind::GroupDeleted)
         return;
     const int gone = static_cast<int>(change.index);

@@ -2,185 +2,19 @@
 // points, two materials), then undone (everything equals the state before: model, final mesh,
 // markers, selection box and the pages' rows) and redone (everything equals the state after).
 // The consistency check runs after every undo and redo.
-#include "edit/EditController.h"
-#include "edit/Picking.h"
-#include "files/DirectXFile.h"
-#include "files/ObjectFile.h"
-#include "model/ClipTexture.h"
-#include "panels/FacePtGrpDlg.h"
-#include "panels/FacesCtrl.h"
-#include "panels/GroupCtrl.h"
-#include "panels/MaterialCtrl.h"
-#include "panels/PointCtrl.h"
-#include "panels/ControlIds.h"
-#include "platform/rm/Face.h"
-#include "platform/rm/MeshBuilder.h"
-#include "platform/rm/RM.h"
-#include "platform/ui/Controls.h"
-#include "platform/ui/KeyCodes.h"
-#include "platform/ui/ListControl.h"
-#include "platform/ui/ScriptedResponder.h"
-#include "support/ModelConsistency.h"
-#include "support/TestLoops.h"
-#include "view/SceneView.h"
+#include "edit/EditScene.h"
 
-#include <QLabel>
-#include <QTemporaryDir>
 #include <gtest/gtest.h>
 
 #include <functional>
-#include <sstream>
-#include <string>
-#include <vector>
+#include <memory>
 
 namespace {
 
-MaterialRecord Coloured(const char* name, std::uint8_t r, std::uint8_t g, std::uint8_t b)
-{
-    MaterialRecord m;
-    m.name = name;
-    m.red = r;
-    m.green = g;
-    m.blue = b;
-    return m;
-}
-
-std::string Rows(const ui::ReportList* list)
-{
-    std::ostringstream out;
-    for (int r = 0; r < ui::ItemCount(list); ++r) {
-        for (int c = 0; c < ui::ColumnCount(list); ++c)
-            out << ui::ItemText(list, r, c).toStdString() << "|";
-        out << "\n";
-    }
-    return out.str();
-}
-
-// Everything an undo is to put back, as text: a difference names itself in the failure.
-struct State {
-    std::string model;
-    std::string scene;
-    std::string rows;
-    bool operator==(const State&) const = default;
-};
-
-std::ostream& operator<<(std::ostream& out, const State& s)
-{
-    return out << "model:\n" << s.model << "scene:\n" << s.scene << "rows:\n" << s.rows;
-}
-
-struct UndoTable {
-    ui::ScriptedResponder responder;
-    std::shared_ptr<rm::RM> factory = rm::RM::Create(TestGraphics());
-    CSceneView view{ TestLoops() };
-    ModelStore model;
-    CClipTexture colour;
-    CEditController editor{ model, nullptr };
-    QWidget window;
-    QLabel* frontSwatch = new QLabel(&window);
-    QLabel* backSwatch = new QLabel(&window);
-    CFacePtGrpDlg* host = nullptr;
-    QTemporaryDir dir;
-
-    // The small model every row starts from.
-    void Build()
-    {
-        ui::SetModalResponder(&responder);
-        ASSERT_TRUE(view.BuildOffscreen(factory, 350, 350));
-        model.setDialogStartValues();
-        editor.AttachView(&view);
-        editor.AttachPointColour(&colour);
-        ui::SetControlId(frontSwatch, idc::kFrontSwatch);
-        ui::SetControlId(backSwatch, idc::kBackSwatch);
-        host = new CFacePtGrpDlg(&window, &editor);
-        window.resize(800, 600);
-
-        // Two groups of four points and a material table.
-        for (const int y : { 100, 220 }) {
-            for (int k = 0; k < 4; ++k)
-                (void)editor.PressInView(60 + 60 * k, y, true);
-            ASSERT_TRUE(editor.SetGroup(false));
-        }
-        editor.ReplaceMaterials({ Coloured("red", 255, 0, 0), Coloured("green", 0, 255, 0) });
-        ASSERT_TRUE(editor.ChooseFrontMaterial(0));
-    }
-    ~UndoTable() { ui::SetModalResponder(nullptr); }
-
-    State Capture() const
-    {
-        State s;
-        std::ostringstream m;
-        m << "placed";
-        for (const Vector& p : model.placed)
-            m << " (" << p.x << "," << p.y << "," << p.z << ")";
-        m << "\npending";
-        for (std::uint32_t k = 0; k < model.pendingCount(); ++k)
-            m << " " << model.pendingPoints[k] << "@" << model.pendingMouse[k].x << "," << model.pendingMouse[k].y;
-        m << "\nrows " << model.pointStore.count << ":";
-        for (int r = 0; r < model.pointStore.count; ++r)
-            m << " (" << model.pointStore.x[r] << "," << model.pointStore.y[r] << "," << model.pointStore.z[r] << ")";
-        m << "\ngroups " << model.groupCount << ":";
-        for (std::uint32_t g = 0; g < model.groupStore.nPointLists(); ++g) {
-            m << " [";
-            for (const std::uint32_t p : model.groupStore.pointList(g).elements())
-                m << p << " ";
-            for (const Point2& p : model.groupStore.mouseList(g).elements())
-                m << p.x << "," << p.y << " ";
-            m << "]";
-        }
-        m << "\nfaces";
-        for (const std::uint32_t f : model.faceMaterials.elements())
-            m << " " << f;
-        m << "\nmaterials";
-        for (const MaterialRecord& r : model.materials)
-            m << " " << r.name << ":" << int(r.red) << "," << int(r.green);
-        m << "\nchoice " << model.frontMaterialIndex << " " << model.backMaterialIndex << " " << model.sidedness << " "
-          << model.frontColour.r << "," << model.frontColour.g << " " << model.backColour.r << "," << model.backColour.g
-          << "\n";
-        s.model = m.str();
-
-        std::ostringstream c;
-        const rm::MeshBuilder& mesh = *view.FinalMesh();
-        c << "vertices";
-        for (const rm::Vector& v : mesh.Vertices())
-            c << " (" << v.x << "," << v.y << "," << v.z << ")";
-        c << "\nnormals " << mesh.Normals().size() << "\nfaces";
-        for (const auto& face : mesh.Faces()) {
-            c << " [";
-            for (const rm::FaceCorner& corner : face->Corners())
-                c << corner.vertex << " ";
-            c << std::hex << face->GetColor() << std::dec << "]";
-        }
-        c << "\nmarkers";
-        for (std::uint32_t i = 0; i < model.pointCount(); ++i) {
-            const auto marker = editor.MarkerOf(i);
-            if (!marker) {
-                const auto rows = MarkerRows(view);
-                if (rows && rows->Shown(i))
-                    c << " row(" << rows->Places()[i].x << "," << rows->Places()[i].y << "," << rows->Places()[i].z << ")";
-                else
-                    c << " none";
-                continue;
-            }
-            const rm::Vector centre = consistency::MarkerCentre(*marker);
-            c << " (" << centre.x << "," << centre.y << "," << centre.z << ")";
-        }
-        c << "\nbox " << (view.SelectionMesh() ? view.SelectionMesh()->GetVertexCount() : -1) << "\n";
-        s.scene = c.str();
-
-        s.rows = Rows(host->m_points->m_list) + "--\n" + Rows(host->m_groups->m_list) + "--\n"
-            + Rows(host->m_faces->m_list) + "--\n" + Rows(host->m_materials->m_list);
-        return s;
-    }
-
-    void Consistent(const char* what)
-    {
-        SCOPED_TRACE(what);
-        ExpectModelConsistent(model, *view.FinalMesh(), view.SceneRoot(), view.MarkerFrame(), host->m_points->m_list);
-    }
-
-    std::string Path(const char* name) const { return dir.filePath(QString::fromLatin1(name)).toStdString(); }
-};
+using UndoTable = editscene::EditScene;
+using editscene::Coloured;
+using editscene::SameState;
+using editscene::State;
 
 struct Row {
     const char* name;
@@ -211,7 +45,7 @@ void RunRow(const Row& row)
         return;
     const State after = t->Capture();
     if (!row.recorded) {
-        EXPECT_EQ(after, before) << "a refused action changes nothing";
+        EXPECT_TRUE(SameState(after, before)) << "a refused action changes nothing";
         EXPECT_EQ(t->editor.History().Count(), steps) << "a refused action records nothing";
         EXPECT_EQ(t->editor.History().Position(), position);
         return;
@@ -224,19 +58,19 @@ void RunRow(const Row& row)
     EXPECT_FALSE(name.empty());
 
     ASSERT_TRUE(t->editor.Undo());
-    EXPECT_EQ(t->Capture(), before) << "undone";
+    EXPECT_TRUE(SameState(t->Capture(), before)) << "undone";
     t->Consistent("after the undo");
     EXPECT_EQ(t->editor.RedoName(), name);
 
     ASSERT_TRUE(t->editor.Redo());
-    EXPECT_EQ(t->Capture(), after) << "redone";
+    EXPECT_TRUE(SameState(t->Capture(), after)) << "redone";
     t->Consistent("after the redo");
 
     // Once more both ways: the step stays good.
     ASSERT_TRUE(t->editor.Undo());
-    EXPECT_EQ(t->Capture(), before) << "undone again";
+    EXPECT_TRUE(SameState(t->Capture(), before)) << "undone again";
     ASSERT_TRUE(t->editor.Redo());
-    EXPECT_EQ(t->Capture(), after) << "redone again";
+    EXPECT_TRUE(SameState(t->Capture(), after)) << "redone again";
 }
 
 TEST(UndoTable, EveryActionIsOneStepThatUndoesAndRedoesExactly)
@@ -292,6 +126,21 @@ TEST(UndoTable, EveryActionIsOneStepThatUndoesAndRedoesExactly)
                 ASSERT_EQ(t.editor.AddBrush(samples, mouse), 3u);
             } },
         { "Auto Face", kNothing, [](UndoTable& t) { ASSERT_TRUE(t.editor.AutoFace(0, 1, true).ok()); } },
+        { "one-sided Auto Face over faces of their own looks",
+            [](UndoTable& t) {
+                ASSERT_TRUE(t.editor.ChooseBackMaterial(1));
+                ASSERT_TRUE(t.editor.AutoFace(0, 1, false).ok());
+                ASSERT_EQ(t.editor.SetFaceMaterial(0, true), FaceBuildStatus::Built);
+                t.editor.ClearBackMaterial();
+            },
+            [](UndoTable& t) { ASSERT_TRUE(t.editor.AutoFace(1, 0, false).ok()); } },
+        { "Auto Face over faces whose normals it regenerates",
+            [](UndoTable& t) {
+                ASSERT_TRUE(t.editor.AutoFace(0, 1, false).ok());
+                ASSERT_EQ(t.editor.SetPointCoordinates(1, { 3, -40, 25 }), CEditController::EditResult::Done);
+                ASSERT_EQ(t.editor.SetPointCoordinates(5, { -7, 9, -30 }), CEditController::EditResult::Done);
+            },
+            [](UndoTable& t) { ASSERT_TRUE(t.editor.AutoFace(1, 0, true).ok()); } },
         { "Set As Face", [](UndoTable& t) { t.editor.SelectGroup(0); },
             [](UndoTable& t) { ASSERT_TRUE(t.editor.SetAsFace().ok()); } },
         { "Set Material on a face",
@@ -333,12 +182,30 @@ TEST(UndoTable, EveryActionIsOneStepThatUndoesAndRedoesExactly)
                 ASSERT_TRUE(ReadXImport(t.Path("model.x"), image));
                 ASSERT_TRUE(t.editor.ImportX(image));
             } },
+        { "click on an imported model (normals not one per point)",
+            [](UndoTable& t) {
+                ASSERT_TRUE(t.editor.AutoFace(0, 1, false).ok());
+                ASSERT_TRUE(ExportFinalMesh(t.Path("model.x"), *t.view.FinalMesh(), false));
+                XImportImage image;
+                ASSERT_TRUE(ReadXImport(t.Path("model.x"), image));
+                ASSERT_TRUE(t.editor.ImportX(image));
+                ASSERT_NE(t.view.FinalMesh()->Normals().size(), t.view.FinalMesh()->Vertices().size());
+            },
+            [](UndoTable& t) { (void)t.editor.PressInView(300, 300, true); } },
         { "New", faces, [](UndoTable& t) { t.editor.ResetModel(); } },
         { "Set To Frame", faces, [](UndoTable& t) { ASSERT_TRUE(t.editor.SetToFrame()); } },
         { "refused Set Group (nothing pending)", kNothing,
             [](UndoTable& t) { EXPECT_FALSE(t.editor.SetGroup(false)); }, false },
         { "refused Auto Face (same group twice)", kNothing,
             [](UndoTable& t) { EXPECT_FALSE(t.editor.AutoFace(1, 1, false).ok()); }, false },
+        { "refused brush (the model is full): the box stays as it was",
+            [](UndoTable& t) { t.editor.SetPointLimits(t.model.pointCount(), ModelStore::kMaxPending); },
+            [](UndoTable& t) {
+                const Vector samples[] = { { 1, 1, 0 }, { 2, 1, 0 } };
+                const Point2 mouse[] = { { 1, 1 }, { 2, 2 } };
+                EXPECT_EQ(t.editor.AddBrush(samples, mouse), 0u);
+            },
+            false },
         { "refused Delete (no such point)", kNothing,
             [](UndoTable& t) { EXPECT_NE(t.editor.DeletePoint(99), CEditController::EditResult::Done); }, false },
     };

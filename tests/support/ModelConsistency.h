@@ -125,9 +125,11 @@ inline void ExpectModelConsistent(const ModelStore& model, const rm::MeshBuilder
             rm::Vector v{};
             if (index >= points || finalMesh.GetVertex(static_cast<int>(index), v) != rm::OK)
                 continue;
-            EXPECT_NEAR(c.x, v.x, 1e-3f) << "marker " << index << " is not at its vertex";
-            EXPECT_NEAR(c.y, v.y, 1e-3f) << "marker " << index << " is not at its vertex";
-            EXPECT_NEAR(c.z, v.z, 1e-3f) << "marker " << index << " is not at its vertex";
+            // The centre is a mean of four corners: far from the origin it is as near as floats are.
+            const auto near = [](float a) { return 1e-3f + 1e-6f * std::fabs(a); };
+            EXPECT_NEAR(c.x, v.x, near(v.x)) << "marker " << index << " is not at its vertex";
+            EXPECT_NEAR(c.y, v.y, near(v.y)) << "marker " << index << " is not at its vertex";
+            EXPECT_NEAR(c.z, v.z, near(v.z)) << "marker " << index << " is not at its vertex";
         }
     }
 

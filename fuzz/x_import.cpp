@@ -18,7 +18,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         if (image.frames[f].parent != kNoFrame && image.frames[f].parent >= f)
             std::abort();
     std::size_t faces = 0;
-    for (const ImportedMesh& part : image.meshes) {
+    for (const KeptMesh& part : image.meshes) {
         const MeshImage& mesh = part.mesh;
         if (mesh.faceMaterials.size() != mesh.faces.size() || (part.frame != kNoFrame && part.frame >= image.frames.size()))
             std::abort();
@@ -40,7 +40,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         }
         faces += mesh.faces.size();
     }
-    if (FlattenImport(image).faces.size() != faces)
+    if (FlattenScene(image).faces.size() != faces)
         std::abort();
     return 0;
 }

@@ -49,6 +49,24 @@ QString SuffixForSaveFilter(int filter)
     return filter >= 1 && filter <= kSaveSuffixes.size() ? kSaveSuffixes[filter - 1] : QStringLiteral("qzm");
 }
 
+// The kind a name typed in the save dialog asks for: its suffix, when it is one of the kinds, picks
+// it (model.obj is an OBJ file whatever filter is shown; of the object file and DirectX kinds the
+// text or binary one as the filter says); any other name takes the filter's kind.
+int SaveFilterForName(const QString& path, int filter)
+{
+    const QString suffix = QFileInfo(path).suffix().toLower();
+    const bool binary = filter == 2 || filter == kSaveBinaryDirectX;
+    if (suffix == QLatin1String("qzm"))
+        return binary ? 2 : 1;
+    if (suffix == QLatin1String("x"))
+        return binary ? kSaveBinaryDirectX : kSaveTextDirectX;
+    for (int kind = kFirstExportKind; kind <= kSaveSuffixes.size(); ++kind) {
+        if (suffix == kSaveSuffixes[kind - 1])
+            return kind;
+    }
+    return filter;
+}
+
 void TellFailure(QWidget* owner, const QString& caption, const QString& what, const QString& path,
                  const FileResult& result)
 {
@@ -114,7 +132,7 @@ void CVelmoraDlg::OnOpen()
     repaint();
 }
 
-bool CVelmoraDlg::OpenFile(const QString& path, int filter)
+bool CVelmoraDlg::OpenFile(const QString& path, int filter, const QString& keptScenes)
 {
     const std::string name = path.toStdString();
     FileResult result;
@@ -125,13 +143,22 @@ bool CVelmoraDlg::OpenFile(const QString& path, int filter)
         XImportImage image;
         result = ReadXImport(name, image, progress.Report());
         if (result)
-            result = m_editor.ImportX(image, progress.Report());
+            result = m_editor.ImportX(std::move(image), progress.Report());
     } else {
         ObjectFileImage image;
         result = LoadObjectFile(name, image, progress.Report());
+        KeptScenes kept;
+        if (result && !keptScenes.isEmpty()) {
+            auto scene = std::make_shared<XImportImage>();
+            if (const FileResult read = ReadXImport(keptScenes.toStdString(), *scene); read)
+                kept.push_back(std::move(scene));
+            else
+                losses.push_back("the meshes kept beside the model could not be read: " + read.message);
+        }
         if (result)
-            result = m_editor.ReplaceModel(image, progress.Report());
-        losses = image.losses.Lines();
+            result = m_editor.ReplaceModel(image, std::move(kept), progress.Report());
+        const std::vector<std::string> imageLosses = image.losses.Lines();
+        losses.insert(losses.end(), imageLosses.begin(), imageLosses.end());
     }
     if (result.cancelled) {
         (void)TakeMissingTextures(); // nothing was opened
@@ -152,23 +179,25 @@ bool CVelmoraDlg::OnSave()
     call.save = true;
     call.caption = QStringLiteral("Save");
     // On the open file's folder and name; before the first save, the last folder used.
-    call.directory = m_documentPath.isEmpty() ? m_lastFolder : QFileInfo(m_documentPath).absolutePath();
-    call.fileName = m_documentPath.isEmpty() ? QString() : QFileInfo(m_documentPath).fileName();
+    const QString documentPath = DocumentPath();
+    call.directory = documentPath.isEmpty() ? m_lastFolder : QFileInfo(documentPath).absolutePath();
+    call.fileName = documentPath.isEmpty() ? QString() : QFileInfo(documentPath).fileName();
     call.filter = kSaveFilters;
-    call.filterIndex = m_documentPath.endsWith(QStringLiteral(".x"), Qt::CaseInsensitive) ? kSaveTextDirectX : 1;
+    call.filterIndex = documentPath.endsWith(QStringLiteral(".x"), Qt::CaseInsensitive) ? kSaveTextDirectX : 1;
     call.defaultSuffix = QStringLiteral("qzm");
     call.filterSuffixes = kSaveSuffixes;
     const std::optional<ui::FileChoice> choice = ui::ChooseFile(call);
     if (!choice)
         return false;
     QString path = choice->path;
+    const int filter = SaveFilterForName(path, choice->filterIndex);
     if (QFileInfo(path).suffix().isEmpty())
-        path += QLatin1Char('.') + SuffixForSaveFilter(choice->filterIndex);
+        path += QLatin1Char('.') + SuffixForSaveFilter(filter);
     m_lastFolder = QFileInfo(path).absolutePath();
-    if (!SaveFile(path, choice->filterIndex))
+    if (!SaveFile(path, filter))
         return false; // told to the user
     // An object file keeps the whole work; the other kinds are exports of the mesh.
-    if (IsObjectFileFilter(choice->filterIndex))
+    if (IsObjectFileFilter(filter))
         WorkNowIn(path);
     return true;
 }
@@ -179,23 +208,17 @@ bool CVelmoraDlg::SaveFile(const QString& path, int filter)
     FileResult result = FileResult::Failure("there is no model to save yet");
     if (mesh) {
         const std::string name = path.toStdString();
-        // The meshes Set To Frame kept (and imported ones) hang in the scene group.
-        const std::shared_ptr<const rm::Frame> kept = m_view->SceneGroup();
-        // The filter decides the kind, not the suffix typed.
+        // `filter` is the kind (the save dialog's choice resolved with the name typed).
         if (filter == kSaveTextDirectX || filter == kSaveBinaryDirectX) {
             ExportExtras extras;
-            extras.kept = kept;
-            for (const std::uint32_t m : FaceMaterialsOf(m_model.faceMaterials, mesh->Faces().size())) {
-                const bool named = m < m_model.materials.size() && m_model.materials[m].nameLength > 0;
-                extras.faceMaterialNames.push_back(named ? m_model.materials[m].name : std::string{});
-            }
+            extras.kept = m_model.kept;
+            extras.faceMaterialNames = FaceMaterialNames(m_model.materials, m_model.faceMaterials, mesh->GetFaceCount());
             result = ExportFinalMesh(name, *mesh, filter == kSaveBinaryDirectX, extras);
         } else if (filter >= kFirstExportKind) {
-            result = ExportWithLibassimp(
-                ImageOfModel(*mesh, m_model.materials, m_model.faceMaterials, m_model.groupStore).mesh, name,
-                "." + SuffixForSaveFilter(filter).toStdString());
+            result = ExportWithLibassimp(FlatImageOfModel(*mesh, m_model.materials, m_model.faceMaterials, m_model.kept),
+                                         name, "." + SuffixForSaveFilter(filter).toStdString());
         } else {
-            if (kept && HoldsMeshes(*kept, mesh.get()) &&
+            if (m_model.hasKeptMeshes() &&
                 ui::MessageBox(this,
                     QStringLiteral("An object file holds one model: the meshes kept in the scene (Set To Frame) "
                                    "are not part of it. To keep them, save as a DirectX file.\n\n"

@@ -1,6 +1,8 @@
 #include "app/RecoveryCopies.h"
 
+#include "files/DirectXFile.h"
 #include "files/ObjectFileFormat.h"
+#include "platform/xfile/AtomicFile.h"
 
 #include <QDir>
 #include <QFile>
@@ -13,10 +15,29 @@
 #include <QStandardPaths>
 #include <QUuid>
 #include <algorithm>
+#include <filesystem>
 
 namespace {
 
 constexpr int kDefaultSeconds = 60;
+constexpr const char* kKeptSuffix = ".kept.x";
+
+// The kept scenes' file: written when there are any, removed when there are none (a copy never
+// pairs with an older copy's meshes).
+FileResult WriteKeptScenes(const std::string& path, const KeptScenes& kept)
+{
+    if (kept.empty()) {
+        std::error_code ignored;
+        std::filesystem::remove(path, ignored);
+        return FileResult::Success();
+    }
+    std::string bytes;
+    if (FileResult r = EncodeKeptScenes(kept, true, bytes); !r)
+        return r;
+    if (const std::string error = xfile::WriteFileAtomically(path, bytes); !error.empty())
+        return FileResult::Failure(error);
+    return FileResult::Success();
+}
 const QString kSetAsidePrefix = QStringLiteral("set-aside-");
 
 // The copy's description beside it: the work's own file and when the copy was written.
@@ -102,20 +123,39 @@ bool CRecoveryCopies::Writing() const
     return m_write.valid() && m_write.wait_for(std::chrono::seconds(0)) != std::future_status::ready;
 }
 
-bool CRecoveryCopies::Write(ObjectFileImage image, const QString& originalPath)
+bool CRecoveryCopies::Write(ObjectFileImage image, KeptScenes kept, const QString& originalPath, QString* refused)
 {
-    if (Writing() || !LockOwnCopy())
+    if (Writing())
         return false;
+    if (!LockOwnCopy()) {
+        if (refused)
+            *refused = QStringLiteral("the folder %1 cannot be written").arg(QDir::toNativeSeparators(m_folder));
+        return false;
+    }
     (void)Wait(); // the finished previous write: its result is replaced by this one's
     const std::string copy = QFile::encodeName(CopyPath()).toStdString();
+    const std::string keptCopy = QFile::encodeName(PathOf(m_id, kKeptSuffix)).toStdString();
     const QString info = PathOf(m_id, ".info");
-    m_write = std::async(std::launch::async, [image = std::move(image), copy, info, originalPath] {
+    m_write = std::async(std::launch::async, [image = std::move(image), kept = std::move(kept), copy, keptCopy, info,
+                                              originalPath] {
         FileResult result = SaveObjectFileImage(copy, image, {});
+        // The kept scenes are shared and never changed, so reading them here is safe.
+        if (result)
+            result = WriteKeptScenes(keptCopy, kept);
         if (result && !WriteInfo(info, originalPath, QDateTime::currentDateTime()))
             result = FileResult::Failure("cannot write " + info.toStdString());
         return result;
     });
+    m_unreported = true;
     return true;
+}
+
+std::optional<FileResult> CRecoveryCopies::TakeFinished()
+{
+    if (!m_unreported || Writing())
+        return std::nullopt;
+    m_unreported = false;
+    return Wait();
 }
 
 FileResult CRecoveryCopies::Wait()
@@ -128,7 +168,9 @@ FileResult CRecoveryCopies::Wait()
 void CRecoveryCopies::Remove()
 {
     (void)Wait(); // the copy goes either way
+    m_unreported = false;
     QFile::remove(CopyPath());
+    QFile::remove(PathOf(m_id, kKeptSuffix));
     QFile::remove(PathOf(m_id, ".info"));
 }
 
@@ -146,7 +188,9 @@ std::vector<RecoveryCandidate> CRecoveryCopies::TakeAbandoned()
         lock->setStaleLockTime(0);
         if (!lock->tryLock(0))
             continue;
-        RecoveryCandidate candidate{ id, copy.absoluteFilePath(), {}, copy.lastModified() };
+        RecoveryCandidate candidate{ id, copy.absoluteFilePath(), {}, {}, copy.lastModified() };
+        if (QFileInfo::exists(PathOf(id, kKeptSuffix)))
+            candidate.keptPath = PathOf(id, kKeptSuffix);
         ReadInfo(PathOf(id, ".info"), candidate);
         found.push_back(std::move(candidate));
         m_taken.push_back(std::move(lock));
@@ -160,9 +204,14 @@ bool CRecoveryCopies::Adopt(const RecoveryCandidate& candidate)
         return false;
     (void)Wait();
     QFile::remove(CopyPath());
+    QFile::remove(PathOf(m_id, kKeptSuffix));
     QFile::remove(PathOf(m_id, ".info"));
     if (!QFile::rename(candidate.copyPath, CopyPath()))
         return false;
+    if (!candidate.keptPath.isEmpty() && !QFile::rename(candidate.keptPath, PathOf(m_id, kKeptSuffix))) {
+        (void)QFile::rename(CopyPath(), candidate.copyPath); // as it was: the copy stays whole
+        return false;
+    }
     (void)QFile::rename(PathOf(candidate.id, ".info"), PathOf(m_id, ".info")); // the info is a help only
     QFile::remove(PathOf(candidate.id, ".lock"));
     return true;
@@ -172,5 +221,7 @@ void CRecoveryCopies::SetAside(const RecoveryCandidate& candidate)
 {
     const QString stamp = QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd-HHmmss-"));
     (void)QFile::rename(candidate.copyPath, PathOf(kSetAsidePrefix + stamp + candidate.id, ".qzm"));
+    if (!candidate.keptPath.isEmpty())
+        (void)QFile::rename(candidate.keptPath, PathOf(kSetAsidePrefix + stamp + candidate.id, kKeptSuffix));
     (void)QFile::rename(PathOf(candidate.id, ".info"), PathOf(kSetAsidePrefix + stamp + candidate.id, ".info"));
 }

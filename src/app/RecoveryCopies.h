@@ -3,7 +3,8 @@
 // cheap); it is written on a worker thread, atomically, as an object file in the per-user data
 // folder ("recovery" below QStandardPaths::AppDataLocation, so XDG_DATA_HOME is honoured).
 //
-// Each running instance writes its own copy, ID.qzm, with ID.info beside it (the file the work
+// Each running instance writes its own copy, ID.qzm, with the meshes kept beside the model in
+// ID.kept.x (a DirectX file of their frames and meshes; none while there are none), with ID.info beside it (the file the work
 // belongs to and when the copy was written) and holds the lock file ID.lock for as long as it
 // runs, so that another instance never takes a live one's copy. At start, the copies whose lock
 // no running process holds are offered for recovery.
@@ -11,6 +12,7 @@
 
 #include "files/FileResult.h"
 #include "files/ObjectFileImage.h"
+#include "model/MeshImage.h"
 
 #include <QDateTime>
 #include <QString>
@@ -25,6 +27,7 @@ class QLockFile;
 struct RecoveryCandidate {
     QString id;
     QString copyPath;     // the object file
+    QString keptPath;     // the kept meshes' DirectX file; empty when the copy has none
     QString originalPath; // the file the work was opened from or saved to; empty for never saved
     QDateTime written;    // when the copy was written (local time)
 };
@@ -44,12 +47,15 @@ public:
     // setting "autosaveSeconds" when positive, else 60.
     static int IntervalSeconds();
 
-    // Starts writing `image` as this instance's copy of the work that belongs to `originalPath`,
-    // on a worker thread. False, and nothing started, while the previous write still runs or when
-    // the folder cannot be made or locked.
-    bool Write(ObjectFileImage image, const QString& originalPath);
+    // Starts writing `image` and `kept` as this instance's copy of the work that belongs to
+    // `originalPath`, on a worker thread. False, and nothing started, while the previous write
+    // still runs or when the folder cannot be made or locked (then `refused` says why).
+    bool Write(ObjectFileImage image, KeptScenes kept, const QString& originalPath, QString* refused = nullptr);
     // Waits for the write in progress (if any) and gives its result; success when there was none.
     FileResult Wait();
+    // The result of the last write once it has ended, given once; nothing while it runs or when
+    // it was given already.
+    std::optional<FileResult> TakeFinished();
     bool Writing() const;
     // Removes this instance's copy (a clean exit, Discard, a save); waits for a write first.
     void Remove();
@@ -75,4 +81,5 @@ private:
     std::unique_ptr<QLockFile> m_lock;
     std::vector<std::unique_ptr<QLockFile>> m_taken; // locks of abandoned copies being offered
     std::future<FileResult> m_write;
+    bool m_unreported = false; // the last write's result has not been taken
 };

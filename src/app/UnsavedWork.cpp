@@ -12,6 +12,7 @@
 #include <QCloseEvent>
 #include <QDir>
 #include <QFileInfo>
+#include <QLabel>
 #include <QLocale>
 
 namespace {
@@ -22,7 +23,8 @@ const QString kProgramName = QStringLiteral("Velmora");
 
 QString CVelmoraDlg::DocumentName() const
 {
-    return m_documentPath.isEmpty() ? QStringLiteral("Untitled") : QFileInfo(m_documentPath).fileName();
+    const QString path = DocumentPath();
+    return path.isEmpty() ? QStringLiteral("Untitled") : QFileInfo(path).fileName();
 }
 
 void CVelmoraDlg::UpdateTitle()
@@ -57,17 +59,14 @@ bool CVelmoraDlg::MaySetWorkAside()
         ui::MB_SAVEDISCARDCANCEL | ui::MB_ICONWARNING);
     if (answer == ui::IDYES)
         return OnSave(); // a cancelled or failed save cancels the action
-    if (answer != ui::IDNO)
-        return false;
-    if (m_recovery)
-        m_recovery->Remove(); // the user chose to let the changes go
-    return true;
+    // Discard: the copy stays until the action goes through (an open or New that replaces the
+    // work, the end): a dialog cancelled after this leaves the work as it was, still unsaved.
+    return answer == ui::IDNO;
 }
 
 void CVelmoraDlg::WorkNowIn(const QString& path)
 {
-    m_documentPath = path;
-    m_editor.MarkSaved();
+    m_editor.WorkNowIn(path.toStdString());
     m_changedSinceCopy = false;
     if (m_recovery)
         m_recovery->Remove(); // the file holds the work now
@@ -76,14 +75,47 @@ void CVelmoraDlg::WorkNowIn(const QString& path)
 
 void CVelmoraDlg::WriteRecoveryCopy()
 {
-    if (!m_recovery || !m_changedSinceCopy || !m_editor.IsModified() || !m_view || !m_view->FinalMesh())
+    if (!m_recovery)
         return;
     if (m_recovery->Writing())
         return; // the next tick takes the newer state
+    // The last write's end: a failure is told, and the copy written again.
+    if (std::optional<FileResult> last = m_recovery->TakeFinished()) {
+        if (!*last) {
+            ShowRecoveryNote(QString::fromStdString(last->message));
+            m_changedSinceCopy = true;
+        } else if (m_recoveryNote) {
+            ShowRecoveryNote({});
+        }
+    }
+    if (!m_changedSinceCopy || !m_editor.IsModified() || !m_view || !m_view->FinalMesh())
+        return;
     // Taken here, on this thread, while nothing changes the model; written on a worker thread.
     ObjectFileImage image = ImageOfModel(*m_view->FinalMesh(), m_model.materials, m_model.faceMaterials, m_model.groupStore);
-    if (m_recovery->Write(std::move(image), m_documentPath))
+    QString refused;
+    if (m_recovery->Write(std::move(image), m_model.kept, DocumentPath(), &refused))
         m_changedSinceCopy = false;
+    else if (!refused.isEmpty())
+        ShowRecoveryNote(refused);
+}
+
+QString CVelmoraDlg::RecoveryNote() const
+{
+    return m_recoveryNote && m_recoveryNote->isVisible() ? m_recoveryNote->text() : QString();
+}
+
+void CVelmoraDlg::ShowRecoveryNote(const QString& text)
+{
+    if (!m_recoveryNote) {
+        // Below the status area's readouts, across the window; shown only while copies fail.
+        m_recoveryNote = new QLabel(this);
+        m_recoveryNote->setWordWrap(true);
+        m_recoveryNote->setStyleSheet(QStringLiteral("color: #a00000"));
+        m_recoveryNote->setGeometry(4, height() - 34, width() - 8, 32);
+    }
+    m_recoveryNote->setText(text.isEmpty() ? QString() : QStringLiteral("No recovery copy: %1 (tried again every %2 s)")
+                                                                .arg(text).arg(CRecoveryCopies::IntervalSeconds()));
+    m_recoveryNote->setVisible(!text.isEmpty());
 }
 
 void CVelmoraDlg::EndUnsavedWorkTracking()
@@ -110,12 +142,12 @@ bool CVelmoraDlg::OfferRecovery()
             m_recovery->SetAside(candidate);
             continue;
         }
-        if (!OpenFile(candidate.copyPath, 1)) {
+        if (!OpenFile(candidate.copyPath, 1, candidate.keptPath)) {
             m_recovery->SetAside(candidate); // told why; the copy is kept aside, not lost
             continue;
         }
         // The recovered work is unsaved work of its own file, and this instance's copy now.
-        m_documentPath = candidate.originalPath;
+        m_editor.SetDocumentPath(candidate.originalPath.toStdString());
         if (!m_recovery->Adopt(candidate))
             m_recovery->SetAside(candidate);
         // Opening it was a change of the model, so the work shows as unsaved.

@@ -166,6 +166,7 @@ void CVelmoraDlg::FirstTimeSetUp()
     // 1, 2. The render host and its settings.
     m_view = std::make_unique<CSceneView>(m_loops);
     m_view->SetKeyboardSink(&m_statusReadouts);
+    m_view->SetModel(&m_model);
     m_view->SetPanelPlaced(false);
     m_view->SetGridDistance(kGridDistance);
     m_view->SetCameraSpeed(kCameraSpeed);

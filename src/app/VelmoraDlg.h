@@ -76,14 +76,16 @@ public:
     // 4 binary DirectX); a failure is told and keeps the old file.
     // An open that takes longer than SetOpenProgressDelay (half a second) shows its progress in
     // a window whose Cancel stops it; a cancelled open changes nothing and tells nothing.
-    bool OpenFile(const QString& path, int filter);
+    // `keptScenes` names a DirectX file whose frames and meshes an object file's model keeps beside
+    // it (a recovery copy's).
+    bool OpenFile(const QString& path, int filter, const QString& keptScenes = {});
     bool SaveFile(const QString& path, int filter);
     void SetOpenProgressDelay(int ms) { m_openProgressDelayMs = ms; }
 
     // Unsaved work (UnsavedWork.cpp). The open file: its name is in the title ("Untitled" before
     // the first save), which marks unsaved changes.
     QString DocumentName() const;
-    const QString& DocumentPath() const { return m_documentPath; }
+    QString DocumentPath() const { return QString::fromStdString(m_editor.DocumentPath()); }
     // Before New, Open or the end: Save, Discard or Cancel when the model has unsaved changes.
     // True when the action may go on (nothing unsaved, a save that worked, or Discard).
     bool MaySetWorkAside();
@@ -93,7 +95,11 @@ public:
     // Offers each abandoned recovery copy; true when one was recovered as the model.
     bool OfferRecovery();
     // Writes a recovery copy now when there are changes since the last one (the timer's work).
+    // A copy that could not be written is told once in the status area and tried again on the
+    // next tick.
     void WriteRecoveryCopy();
+    // The status area's note that the recovery copy could not be written ("" while it can).
+    QString RecoveryNote() const;
     CRecoveryCopies* Recovery() const { return m_recovery.get(); }
     // OK and Cancel of the status area.
     void OnOkButton();
@@ -187,8 +193,11 @@ private:
     // The work is in `path` now (opened or saved there): the title names it, no unsaved changes.
     void WorkNowIn(const QString& path);
 
+    // Tells (or, with an empty text, clears) that the recovery copy could not be written.
+    void ShowRecoveryNote(const QString& text);
+
     Ui::VelmoraDlg m_form;
-    QString m_documentPath;
+    QLabel* m_recoveryNote = nullptr;
     // The status area's texts as a fresh window shows them; New puts them back.
     std::vector<std::pair<QLabel*, QString>> m_startTexts;
     std::unique_ptr<CRecoveryCopies> m_recovery;

@@ -59,7 +59,8 @@ struct [[nodiscard]] FaceBuildResult {
 // group (the pending group).
 enum class ModelLimit { Points, Group };
 struct ObjectFileImage;
-struct XImportImage;
+struct SceneImage;
+using XImportImage = SceneImage;
 
 // The status-area readouts and notes the controller changes.
 class IEditStatusSink {
@@ -145,6 +146,14 @@ public:
     // The history's position differs from the one MarkSaved recorded.
     bool IsModified() const { return m_history.IsModified(); }
     void MarkSaved();
+    // The work's own file ("" before its first save). Open, import and New are steps of the
+    // history that carry it with the saved mark: their undo gives back the old work under its
+    // own name and saved state.
+    const std::string& DocumentPath() const { return m_documentPath; }
+    // The work is in `path` now (opened or saved there): no unsaved changes.
+    void WorkNowIn(std::string path);
+    // The work belongs to `path` without being saved there (a recovered copy).
+    void SetDocumentPath(std::string path) { m_documentPath = std::move(path); }
     // At most `maxSteps` steps holding at most `maxBytes` bytes; the oldest go first.
     void SetHistoryLimits(std::size_t maxSteps, std::size_t maxBytes) { m_history.SetLimits(maxSteps, maxBytes); }
     const EditHistory& History() const { return m_history; }
@@ -294,9 +303,13 @@ public:
     // With a `progress` report, the open says how far it came; told to stop before it puts the
     // model in, it gives FileResult::Cancelled() and nothing changed.
     [[nodiscard]] FileResult ReplaceModel(const ObjectFileImage& image, const OpenProgressReport& progress = {});
-    // Open of a .x file: its frames and meshes join the scene group; a file without frames also
-    // fills the model with its first mesh, which becomes the final mesh. All or nothing.
-    [[nodiscard]] FileResult ImportX(const XImportImage& image, const OpenProgressReport& progress = {});
+    // The same with `kept` as the meshes kept beside the model (a recovery copy's).
+    [[nodiscard]] FileResult ReplaceModel(const ObjectFileImage& image, KeptScenes kept,
+                                          const OpenProgressReport& progress = {});
+    // Open of a .x file: its frames and meshes become the meshes kept beside the model (drawn in
+    // the scene group); a file without frames also fills the model with its first mesh, which
+    // becomes the final mesh. All or nothing.
+    [[nodiscard]] FileResult ImportX(XImportImage image, const OpenProgressReport& progress = {});
     // New: the model and the scene's model part as a fresh start leaves them.
     void ResetModel();
     // Set To Frame: the final mesh stays visible in a new frame of the scene group; the numbering
@@ -326,7 +339,12 @@ private:
     struct Snapshot;
     std::shared_ptr<Snapshot> TakeSnapshot() const;
     void RestoreSnapshot(Snapshot& snapshot); // spends the snapshot's model
-    void RecordSnapshotStep(std::shared_ptr<Snapshot> before, const char* name, bool keepSettings = true);
+    enum class SnapshotKind {
+        Edit,          // an edit within the work (Delete of a point, Set To Frame)
+        WholeDocument, // another work (Open, import): the file name and saved mark go with it
+        New,           // as WholeDocument; New also sets the edit mode and spacing, so they go too
+    };
+    void RecordSnapshotStep(std::shared_ptr<Snapshot> before, const char* name, SnapshotKind kind = SnapshotKind::Edit);
     // Moves points: model, final-mesh vertices and markers; tells PointMoved or PointsMoved.
     void MovePoints(std::span<const std::uint32_t> indices, std::span<const Vector> to);
     // Takes points `first` and above off the model and the scene (the undo of a placement), and
@@ -393,8 +411,11 @@ private:
     // FileEdits.cpp: the steps the whole-model commands share.
     void DropNumbering(CSceneView& view);
     void ClearPointsAndGroups();
-    // Open and New: the meshes Set To Frame kept and the frames earlier opens brought go.
-    static void ForgetKeptMeshes(CSceneView& view);
+    // Open and New: the meshes Set To Frame kept and the frames earlier opens brought go, from
+    // the model and the scene.
+    void ForgetKeptMeshes(CSceneView& view);
+    // Draws the model's kept scenes in the (empty) scene group.
+    void ShowKeptScenes(CSceneView& view);
     // A new table or model: no front or back material, colour or texture.
     void ForgetMaterialChoices();
     void AdoptFinalMesh(CSceneView& view, const std::shared_ptr<rm::MeshBuilder>& mesh);
@@ -404,6 +425,7 @@ private:
     std::shared_ptr<rm::MarkerSet> MakeMarkers(const rm::MeshBuilder& mesh, OpenStage* stage = nullptr) const;
 
     ModelStore& m_model;
+    std::string m_documentPath;
     IEditStatusSink* m_status = nullptr;
     CSceneView* m_view = nullptr;
     std::function<CSceneView*()> m_viewSource;

@@ -4,6 +4,7 @@
 #include "edit/MaterialChoice.h"
 
 #include "files/DirectXFile.h"
+#include "files/MeshConversion.h"
 #include "files/ObjectFile.h"
 #include "model/ClipTexture.h"
 #include "edit/Picking.h"
@@ -91,9 +92,16 @@ void CEditController::DropNumbering(CSceneView& view)
 
 void CEditController::ForgetKeptMeshes(CSceneView& view)
 {
+    m_model.kept.clear();
     // Finished meshes (Set To Frame) and imported frames and meshes all hang in the scene group.
     EmptyFrame(*view.SceneGroup());
     view.SetObjectCounter(0);
+}
+
+void CEditController::ShowKeptScenes(CSceneView& view)
+{
+    for (const auto& scene : m_model.kept)
+        (void)AddImportToScene(*scene, view.SceneGroup(), LoadTextureFile); // no stage: never stops
 }
 
 void CEditController::ForgetMaterialChoices()
@@ -147,6 +155,11 @@ void CEditController::AdoptFinalMesh(CSceneView& view, const std::shared_ptr<rm:
 
 FileResult CEditController::ReplaceModel(const ObjectFileImage& image, const OpenProgressReport& progress)
 {
+    return ReplaceModel(image, {}, progress);
+}
+
+FileResult CEditController::ReplaceModel(const ObjectFileImage& image, KeptScenes kept, const OpenProgressReport& progress)
+{
     CSceneView* view = View();
     if (!SceneReady(view))
         return NoScene();
@@ -169,14 +182,16 @@ FileResult CEditController::ReplaceModel(const ObjectFileImage& image, const Ope
     TakeOutOfScene(*view, view->FinalMesh());
     ForgetKeptMeshes(*view);
     ForgetMaterialChoices();
+    m_model.kept = std::move(kept);
+    ShowKeptScenes(*view);
     (void)view->SceneRoot()->AddVisual(mesh);
     AdoptFinalMesh(*view, mesh, markers);
     Notify({ ModelChange::Kind::ModelReplaced });
-    RecordSnapshotStep(std::move(before), "Open");
+    RecordSnapshotStep(std::move(before), "Open", SnapshotKind::WholeDocument);
     return FileResult::Success();
 }
 
-FileResult CEditController::ImportX(const XImportImage& image, const OpenProgressReport& progress)
+FileResult CEditController::ImportX(XImportImage image, const OpenProgressReport& progress)
 {
     CSceneView* view = View();
     if (!SceneReady(view))
@@ -191,7 +206,7 @@ FileResult CEditController::ImportX(const XImportImage& image, const OpenProgres
         return FileResult::Cancelled();
     };
     std::size_t faces = 0;
-    for (const ImportedMesh& part : image.meshes)
+    for (const KeptMesh& part : image.meshes)
         faces += part.mesh.faces.size();
     OpenStage building(&progress, kOpenParsed, kOpenBuilt, faces);
     const auto meshes = AddImportToScene(image, aside, LoadTextureFile, &building);
@@ -220,8 +235,15 @@ FileResult CEditController::ImportX(const XImportImage& image, const OpenProgres
         (void)view->SceneGroup()->AddChild(child); // a frame of the file: never the group or above it
     for (const auto& visual : aside->GetVisuals())
         (void)view->SceneGroup()->AddVisual(visual); // a new mesh, held once
+    // The file's frames and meshes are the model's kept scene; the mesh that fills the model is
+    // its points and faces instead.
+    auto kept = std::make_shared<SceneImage>(std::move(image));
+    if (fills)
+        kept->meshes.erase(kept->meshes.begin());
+    if (!kept->meshes.empty())
+        m_model.kept.push_back(std::move(kept));
     if (!newModel) {
-        RecordSnapshotStep(std::move(before), "Import");
+        RecordSnapshotStep(std::move(before), "Import", SnapshotKind::WholeDocument);
         return FileResult::Success(); // frames only join the scene; the model stays as it was
     }
     DropNumbering(*view);
@@ -229,7 +251,7 @@ FileResult CEditController::ImportX(const XImportImage& image, const OpenProgres
     ForgetMaterialChoices();
     AdoptFinalMesh(*view, meshes.front(), markers);
     Notify({ ModelChange::Kind::ModelReplaced });
-    RecordSnapshotStep(std::move(before), "Import");
+    RecordSnapshotStep(std::move(before), "Import", SnapshotKind::WholeDocument);
     return FileResult::Success();
 }
 
@@ -237,6 +259,7 @@ void CEditController::ResetModel()
 {
     std::shared_ptr<Snapshot> before = TakeSnapshot();
     ClearPointsAndGroups();
+    m_model.kept.clear(); // the scene's part goes below, once there is a scene
     m_model.materials.clear();
     m_model.setDialogStartValues();
     ForgetMaterialChoices();
@@ -261,7 +284,7 @@ void CEditController::ResetModel()
     }
     Notify({ ModelChange::Kind::ModelReplaced });
     Notify({ ModelChange::Kind::MaterialChoiceChanged });
-    RecordSnapshotStep(std::move(before), "New", false);
+    RecordSnapshotStep(std::move(before), "New", SnapshotKind::New);
 }
 
 bool CEditController::SetToFrame()
@@ -277,8 +300,12 @@ bool CEditController::SetToFrame()
     if (!frame || !next)
         return false;
     view->Context().SetRetainedMode(rm);
-    // The finished mesh is drawn once, from its own frame.
+    // The finished mesh is drawn once, from its own frame, and kept in the model with its looks.
     const std::shared_ptr<rm::MeshBuilder> finished = view->FinalMesh();
+    auto scene = std::make_shared<SceneImage>();
+    scene->frames.push_back({});
+    scene->meshes.push_back({ SnapshotMeshWithLooks(*finished, FaceMaterialNames(m_model.materials, m_model.faceMaterials, finished->GetFaceCount())), 0 });
+    m_model.kept.push_back(std::move(scene));
     TakeOutOfScene(*view, finished);
     (void)frame->AddVisual(finished);
     view->SetObjectCounter(view->ObjectCounter() + 1);

@@ -58,6 +58,9 @@ public:
     // True while the position differs from the one MarkSaved recorded.
     bool IsModified() const { return PositionMark() != m_savedMark; }
     void MarkSaved() { m_savedMark = PositionMark(); }
+    // The saved mark itself, for a step that replaces the whole work to put back with it.
+    std::uint64_t SavedMark() const { return m_savedMark; }
+    void SetSavedMark(std::uint64_t mark) { m_savedMark = mark; }
     // Forgets every step; the saved mark stays meaningful (the state is modified unless it was
     // saved at this very position).
     void Clear();

@@ -341,6 +341,12 @@ void CEditController::MarkSaved()
     Notify({ ModelChange::Kind::HistoryChanged });
 }
 
+void CEditController::WorkNowIn(std::string path)
+{
+    m_documentPath = std::move(path);
+    MarkSaved();
+}
+
 bool CEditController::CanUndoFaces() const
 {
     const HistoryStep* step = m_history.NextUndo();
@@ -983,7 +989,7 @@ void KeepSettings(ModelStore& into, const ModelStore& shown)
 
 } // namespace
 
-void CEditController::RecordSnapshotStep(std::shared_ptr<Snapshot> before, const char* name, bool keepSettings)
+void CEditController::RecordSnapshotStep(std::shared_ptr<Snapshot> before, const char* name, SnapshotKind kind)
 {
     if (m_replaying || !before)
         return;
@@ -994,13 +1000,26 @@ void CEditController::RecordSnapshotStep(std::shared_ptr<Snapshot> before, const
     HistoryStep step;
     step.name = name;
     step.bytes = before->Bytes() + sizeof(Snapshot) + ModelBytes(m_model) + m_model.pointCount() * sizeof(MarkerPlace);
-    auto kept = std::make_shared<std::shared_ptr<Snapshot>>(std::move(before));
-    const auto swap = [this, kept, keepSettings] {
+    struct Other {
+        std::shared_ptr<Snapshot> snapshot;
+        // Another work's file and saved mark (whole-document steps): the ones of the work not
+        // on show. Taken now, before the caller names the new work's file and marks it saved.
+        std::string path;
+        std::uint64_t savedMark = 0;
+    };
+    auto other = std::make_shared<Other>(Other{ std::move(before), m_documentPath, m_history.SavedMark() });
+    const auto swap = [this, other, kind] {
         std::shared_ptr<Snapshot> shown = TakeSnapshot();
-        if (keepSettings)
-            KeepSettings((*kept)->model, m_model);
-        RestoreSnapshot(**kept);
-        *kept = std::move(shown);
+        if (kind != SnapshotKind::New)
+            KeepSettings(other->snapshot->model, m_model);
+        RestoreSnapshot(*other->snapshot);
+        other->snapshot = std::move(shown);
+        if (kind != SnapshotKind::Edit) {
+            std::swap(m_documentPath, other->path);
+            const std::uint64_t mark = m_history.SavedMark();
+            m_history.SetSavedMark(other->savedMark);
+            other->savedMark = mark;
+        }
     };
     step.undo = swap;
     step.redo = swap;

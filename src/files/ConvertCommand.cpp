@@ -51,7 +51,7 @@ FileResult ReadInput(const std::string& path, ObjectFileImage& image)
             XImportImage x;
             r = ParseXImport(bytes, x);
             if (r)
-                image.mesh = FlattenImport(x);
+                image.mesh = FlattenScene(x);
         }
         if (!r)
             r.message = path + ": " + r.message;

@@ -5,7 +5,7 @@
 #pragma once
 
 #include "files/FileResult.h"
-#include "files/MeshImage.h"
+#include "model/MeshImage.h"
 
 #include <iosfwd>
 #include <string>

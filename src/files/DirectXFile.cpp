@@ -16,6 +16,7 @@
 #include <cctype>
 #include <cmath>
 #include <filesystem>
+#include <optional>
 #include <set>
 
 namespace {
@@ -204,7 +205,7 @@ std::vector<std::shared_ptr<rm::MeshBuilder>> AddImportToScene(const XImportImag
 {
     const TextureLoader find = loadTexture ? FindingTextureLoader(image.sourceFolder, loadTexture) : TextureLoader{};
     std::vector<std::shared_ptr<rm::Frame>> frames;
-    for (const ImportedFrame& f : image.frames) {
+    for (const KeptFrame& f : image.frames) {
         const std::shared_ptr<rm::Frame>& holder = f.parent == kNoFrame ? parent : frames[f.parent];
         auto frame = rm::Frame::Create(holder);
         frame->SetName(f.name);
@@ -217,7 +218,7 @@ std::vector<std::shared_ptr<rm::MeshBuilder>> AddImportToScene(const XImportImag
     }
     const Matrix16 parentInverse = parent ? RigidInverse(ToMatrix16(parent->GetWorldTransform())) : kIdentity16;
     std::vector<std::shared_ptr<rm::MeshBuilder>> meshes;
-    for (const ImportedMesh& part : image.meshes) {
+    for (const KeptMesh& part : image.meshes) {
         std::shared_ptr<rm::MeshBuilder> mesh;
         if (part.frame != kNoFrame) {
             // Frames are rigid: whatever else the file's transforms do is given to the mesh, so
@@ -240,23 +241,11 @@ std::vector<std::shared_ptr<rm::MeshBuilder>> AddImportToScene(const XImportImag
     return meshes;
 }
 
-bool HoldsMeshes(const rm::Frame& frame, const rm::Visual* finalMesh)
-{
-    const auto& visuals = frame.GetVisuals();
-    if (std::any_of(visuals.begin(), visuals.end(), [&](const std::shared_ptr<rm::Visual>& v) {
-            return v.get() != finalMesh && std::dynamic_pointer_cast<rm::MeshBuilder>(v);
-        }))
-        return true;
-    const auto& children = frame.GetChildren();
-    return std::any_of(children.begin(), children.end(),
-                       [&](const std::shared_ptr<rm::Frame>& child) { return HoldsMeshes(*child, finalMesh); });
-}
-
 namespace {
 
 class SceneWriter {
 public:
-    SceneWriter(xfile::DocumentBuilder& builder, const rm::Visual* skip) : builder_(builder), skip_(skip) {}
+    explicit SceneWriter(xfile::DocumentBuilder& builder) : builder_(builder) {}
 
     xfile::Status Mesh(const MeshImage& mesh, std::uint32_t parent)
     {
@@ -275,65 +264,83 @@ public:
         return builder_.AddObject("FrameTransformMatrix", "", matrix, id);
     }
 
-    // The mesh visuals of `frame` (not the final mesh) and its frames, each with its transform.
-    // `ownFrame` names a frame for the visuals of `frame` itself (at top level: readers such as
-    // libassimp lose top-level meshes beside a single top-level frame).
-    xfile::Status Contents(const rm::Frame& frame, std::uint32_t parent, const char* ownFrame = nullptr)
+    // A kept scene's frames with their transforms and meshes. Its top-level meshes go into a
+    // top-level frame "Kept" (readers such as libassimp lose top-level meshes beside a single
+    // top-level frame), made once for all scenes.
+    xfile::Status Scene(const SceneImage& scene)
     {
-        std::uint32_t visualsParent = parent;
-        for (const std::shared_ptr<rm::Visual>& visual : frame.GetVisuals()) {
-            const auto mesh = std::dynamic_pointer_cast<rm::MeshBuilder>(visual);
-            if (!mesh || mesh.get() == skip_)
+        for (const KeptMesh& part : scene.meshes) {
+            if (part.frame != kNoFrame && part.frame < scene.frames.size())
                 continue;
-            if (ownFrame && visualsParent == parent) {
-                if (xfile::Status s = Frame(ownFrame, kIdentity16, parent, visualsParent); !s)
+            if (!kept_) {
+                std::uint32_t id = 0;
+                if (xfile::Status s = Frame("Kept", kIdentity16, xfile::kTopLevel, id); !s)
                     return s;
+                kept_ = id;
             }
-            if (xfile::Status s = Mesh(SnapshotMeshWithLooks(*mesh), visualsParent); !s)
+            if (xfile::Status s = Mesh(part.mesh, *kept_); !s)
                 return s;
         }
-        for (const std::shared_ptr<rm::Frame>& child : frame.GetChildren()) {
-            if (!HoldsMeshes(*child, skip_))
-                continue;
+        std::vector<std::vector<const MeshImage*>> held(scene.frames.size());
+        for (const KeptMesh& part : scene.meshes)
+            if (part.frame < held.size())
+                held[part.frame].push_back(&part.mesh);
+        std::vector<std::uint32_t> ids;
+        for (std::size_t f = 0; f < scene.frames.size(); ++f) {
+            const KeptFrame& frame = scene.frames[f];
+            // Parents come before their children; a frame naming another is at top level.
+            const std::uint32_t parent = frame.parent < ids.size() ? ids[frame.parent] : xfile::kTopLevel;
             std::uint32_t id = 0;
-            if (xfile::Status s = Frame(child->GetName(), ToMatrix16(child->GetTransform()), parent, id); !s)
+            if (xfile::Status s = Frame(frame.name, frame.transform, parent, id); !s)
                 return s;
-            if (xfile::Status s = Contents(*child, id); !s)
-                return s;
+            ids.push_back(id);
+            for (const MeshImage* mesh : held[f]) {
+                if (xfile::Status s = Mesh(*mesh, id); !s)
+                    return s;
+            }
         }
         return xfile::Status::Ok();
     }
 
 private:
     xfile::DocumentBuilder& builder_;
-    const rm::Visual* skip_;
+    std::optional<std::uint32_t> kept_;
     ObjectNames names_;
 };
 
-FileResult EncodeScene(const MeshImage& mesh, const rm::Frame* kept, const rm::Visual* skip, bool binary,
-                       std::string& bytes)
+bool HoldsMeshes(const KeptScenes& kept)
+{
+    return std::any_of(kept.begin(), kept.end(), [](const auto& scene) { return scene && !scene->empty(); });
+}
+
+// The model's mesh (when there is one to write) and the kept scenes. Alone, the model's mesh is
+// the file's one top-level mesh; with kept meshes, every mesh is in a frame: the model's in
+// "Model", the kept ones in theirs. An empty model's mesh is not written beside kept meshes.
+FileResult EncodeScene(const MeshImage* mesh, const KeptScenes& kept, bool binary, std::string& bytes)
 {
     xfile::DocumentBuilder builder;
     for (const char* name : {"Vector", "MeshFace", "Mesh", "MeshNormals", "Coords2d", "MeshTextureCoords", "ColorRGBA",
                              "ColorRGB", "Material", "TextureFilename", "MeshMaterialList"})
         (void)builder.AddFileTemplate(name);
-    if (kept) {
+    const bool withKept = HoldsMeshes(kept);
+    if (withKept) {
         for (const char* name : {"Matrix4x4", "FrameTransformMatrix", "Frame"})
             (void)builder.AddFileTemplate(name);
     }
-    SceneWriter writer(builder, skip);
-    // Alone, the final mesh is the file's one top-level mesh; with kept meshes, every mesh is in
-    // a frame: the final mesh in "Model", the kept ones in theirs.
-    const bool withKept = kept && HoldsMeshes(*kept, skip);
-    std::uint32_t model = xfile::kTopLevel;
-    if (withKept) {
-        if (const xfile::Status s = writer.Frame("Model", kIdentity16, xfile::kTopLevel, model); !s)
+    SceneWriter writer(builder);
+    if (mesh && (!withKept || !mesh->vertices.empty())) {
+        std::uint32_t model = xfile::kTopLevel;
+        if (withKept) {
+            if (const xfile::Status s = writer.Frame("Model", kIdentity16, xfile::kTopLevel, model); !s)
+                return FileResult::Failure(s.Message());
+        }
+        if (const xfile::Status s = writer.Mesh(*mesh, model); !s)
             return FileResult::Failure(s.Message());
     }
-    if (const xfile::Status s = writer.Mesh(mesh, model); !s)
-        return FileResult::Failure(s.Message());
-    if (withKept) {
-        if (const xfile::Status s = writer.Contents(*kept, xfile::kTopLevel, "Kept"); !s)
+    for (const auto& scene : kept) {
+        if (!scene)
+            continue;
+        if (const xfile::Status s = writer.Scene(*scene); !s)
             return FileResult::Failure(s.Message());
     }
     const xfile::Status s =
@@ -352,7 +359,12 @@ FileResult WriteBytes(const std::string& path, const std::string& bytes)
 
 FileResult EncodeXFile(const MeshImage& mesh, bool binary, std::string& bytes)
 {
-    return EncodeScene(mesh, nullptr, nullptr, binary, bytes);
+    return EncodeScene(&mesh, {}, binary, bytes);
+}
+
+FileResult EncodeKeptScenes(const KeptScenes& kept, bool binary, std::string& bytes)
+{
+    return EncodeScene(nullptr, kept, binary, bytes);
 }
 
 FileResult ExportXFile(const std::string& path, const MeshImage& mesh, bool binary)
@@ -363,12 +375,24 @@ FileResult ExportXFile(const std::string& path, const MeshImage& mesh, bool bina
     return WriteBytes(path, bytes);
 }
 
+std::vector<std::string> FaceMaterialNames(const std::vector<MaterialRecord>& materials,
+                                           const CQTZULONGARRAY& faceMaterials, std::size_t faces)
+{
+    std::vector<std::string> names;
+    names.reserve(faces);
+    for (const std::uint32_t m : FaceMaterialsOf(faceMaterials, faces)) {
+        const bool named = m < materials.size() && materials[m].nameLength > 0;
+        names.push_back(named ? materials[m].name : std::string{});
+    }
+    return names;
+}
+
 FileResult ExportFinalMesh(const std::string& path, rm::MeshBuilder& finalMesh, bool binary, const ExportExtras& extras)
 {
     finalMesh.SetName("FinalMesh");
     std::string bytes;
-    FileResult r = EncodeScene(SnapshotMeshWithLooks(finalMesh, extras.faceMaterialNames), extras.kept.get(), &finalMesh,
-                               binary, bytes);
+    const MeshImage image = SnapshotMeshWithLooks(finalMesh, extras.faceMaterialNames);
+    FileResult r = EncodeScene(&image, extras.kept, binary, bytes);
     if (r)
         r = WriteBytes(path, bytes);
     DebugLine(r ? "Save mesh test passed.\n" : "\nSave mesh test failed.\n");

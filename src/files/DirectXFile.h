@@ -14,7 +14,6 @@
 namespace rm {
 class Frame;
 class MeshBuilder;
-class Visual;
 }
 
 // Reads the whole file into `image`; nothing else is touched. On failure `image` is empty. With
@@ -40,21 +39,25 @@ std::shared_ptr<rm::Texture> LoadTextureFile(const std::string& name);
 FileResult ExportXFile(const std::string& path, const MeshImage& mesh, bool binary);
 // The bytes ExportXFile writes.
 FileResult EncodeXFile(const MeshImage& mesh, bool binary, std::string& bytes);
-
-// Whether `frame` or a frame below it holds a mesh other than `finalMesh`.
-bool HoldsMeshes(const rm::Frame& frame, const rm::Visual* finalMesh);
+// The kept scenes alone as a DirectX file (frames and meshes), as ExportFinalMesh writes them.
+FileResult EncodeKeptScenes(const KeptScenes& kept, bool binary, std::string& bytes);
 
 // What a DirectX export of the final mesh writes besides it.
 struct ExportExtras {
     // The material name of each face of the final mesh (face k's at k), written as the name of
     // the material its look becomes; may be shorter or empty.
     std::vector<std::string> faceMaterialNames;
-    // The meshes kept beside the model (Set To Frame, imports). When there are any, the final
-    // mesh goes into a top-level Frame "Model", each frame below `kept` that holds meshes is
-    // written as a Frame with its transform, its meshes and its frames, and the mesh visuals of
-    // `kept` itself go into a Frame "Kept". The final mesh is not written twice.
-    std::shared_ptr<const rm::Frame> kept;
+    // The meshes kept beside the model (an opened file's frames, Set To Frame). When there are
+    // any, the final mesh goes into a top-level Frame "Model" (or, when it has no points, is
+    // left out), each kept frame is written as a Frame with its transform and its meshes, and
+    // the kept meshes at top level go into a Frame "Kept".
+    KeptScenes kept;
 };
+
+// The name of each face's material in the model's table (face k's at k, "" for a face without a
+// named one): what ExportExtras::faceMaterialNames takes.
+std::vector<std::string> FaceMaterialNames(const std::vector<MaterialRecord>& materials,
+                                           const CQTZULONGARRAY& faceMaterials, std::size_t faces);
 
 // The final mesh's export: named "FinalMesh" (the mesh keeps the name), its faces' looks as its
 // materials, then the kept meshes in their frames. Object and material names are written as

@@ -1,7 +1,7 @@
 // Between the plain mesh image of the files layer and the retained-mode mesh builder.
 #pragma once
 
-#include "files/MeshImage.h"
+#include "model/MeshImage.h"
 #include "files/OpenProgress.h"
 
 #include <functional>

@@ -91,6 +91,23 @@ ObjectFileImage ImageOfModel(const rm::MeshBuilder& finalMesh, const std::vector
     return image;
 }
 
+MeshImage FlatImageOfModel(const rm::MeshBuilder& finalMesh, const std::vector<MaterialRecord>& materials,
+                           const CQTZULONGARRAY& faceMaterials, const KeptScenes& kept)
+{
+    MeshImage model = SnapshotMesh(finalMesh);
+    model.materials = materials;
+    model.faceMaterials = FaceMaterialsOf(faceMaterials, model.faces.size());
+    if (!model.hasNormals && !model.vertices.empty())
+        ComputeNormals(model);
+    if (kept.empty())
+        return model;
+    std::vector<PlacedMesh> parts{{&model, kIdentity16}};
+    for (const auto& scene : kept)
+        for (const KeptMesh& part : scene->meshes)
+            parts.push_back({&part.mesh, WorldTransform(*scene, part.frame)});
+    return FlattenMeshes(parts);
+}
+
 FileResult SaveObjectFile(const std::string& path, const rm::MeshBuilder& finalMesh,
                           const std::vector<MaterialRecord>& materials, const CQTZULONGARRAY& faceMaterials,
                           const CQTZGROUPSTORE& groups)

@@ -30,6 +30,11 @@ FileResult SaveObjectFile(const std::string& path, const rm::MeshBuilder& finalM
 ObjectFileImage ImageOfModel(const rm::MeshBuilder& finalMesh, const std::vector<MaterialRecord>& materials,
                              const CQTZULONGARRAY& faceMaterials, const CQTZGROUPSTORE& groups);
 
+// The model's mesh (as ImageOfModel takes it) and the kept scenes where their frames put them, as
+// one mesh: what the exports of kinds without frames (OBJ, STL, PLY, glTF, GLB) write.
+MeshImage FlatImageOfModel(const rm::MeshBuilder& finalMesh, const std::vector<MaterialRecord>& materials,
+                           const CQTZULONGARRAY& faceMaterials, const KeptScenes& kept);
+
 // Reads the whole file into `image`; the model is not touched. On failure `image` is empty.
 // Writes "Save File test passed." or "Save File failed." to the debug output.
 // With a `progress` report, says how far it came and stops (Cancelled) when it is told to.

@@ -2,7 +2,7 @@
 // any of it reaches the model. Plain C++, no Qt.
 #pragma once
 
-#include "files/MeshImage.h"
+#include "model/MeshImage.h"
 #include "model/GroupStore.h"
 
 #include <cstddef>

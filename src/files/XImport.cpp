@@ -223,22 +223,6 @@ private:
 
 } // namespace
 
-Matrix16 MatrixProduct(const Matrix16& a, const Matrix16& b)
-{
-    Matrix16 r{};
-    for (int i = 0; i < 4; ++i)
-        for (int j = 0; j < 4; ++j)
-            for (int k = 0; k < 4; ++k)
-                r[4 * i + j] += a[4 * i + k] * b[4 * k + j];
-    return r;
-}
-
-Vector ApplyMatrix(const Matrix16& m, Vector v, float w)
-{
-    return {v.x * m[0] + v.y * m[4] + v.z * m[8] + w * m[12], v.x * m[1] + v.y * m[5] + v.z * m[9] + w * m[13],
-            v.x * m[2] + v.y * m[6] + v.z * m[10] + w * m[14]};
-}
-
 FileResult ParseXImport(std::string_view bytes, XImportImage& image)
 {
     xfile::Document doc;
@@ -260,64 +244,4 @@ FileResult ImportOfDocument(xfile::Document& doc, XImportImage& image)
     }
     image = std::move(read);
     return FileResult::Success();
-}
-
-Matrix16 WorldTransform(const XImportImage& image, std::size_t frame)
-{
-    Matrix16 world = kIdentity16;
-    // Parents come before their children, so this walk ends.
-    for (std::size_t f = frame; f != kNoFrame && f < image.frames.size(); f = image.frames[f].parent)
-        world = MatrixProduct(world, image.frames[f].transform);
-    return world;
-}
-
-MeshImage FlattenImport(const XImportImage& image)
-{
-    MeshImage all;
-    all.name = "FinalMesh";
-    all.hasNormals = true;
-    all.hasTextureCoords = !image.meshes.empty();
-    const bool cornerNormals = std::any_of(image.meshes.begin(), image.meshes.end(),
-                                           [](const ImportedMesh& m) { return m.mesh.HasCornerNormals(); });
-    for (const ImportedMesh& part : image.meshes) {
-        const Matrix16 world = WorldTransform(image, part.frame);
-        const auto base = static_cast<std::uint32_t>(all.vertices.size());
-        const auto materialBase = static_cast<std::uint32_t>(all.materials.size());
-        const auto turn = [&](const Vector& n) {
-            const Vector turned = ApplyMatrix(world, n, 0.0f);
-            return VectorLength(turned) > 0.0 ? Normalize(turned) : n;
-        };
-        for (MeshVertex v : part.mesh.vertices) {
-            v.position = ApplyMatrix(world, v.position, 1.0f);
-            v.normal = turn(v.normal);
-            all.vertices.push_back(v);
-        }
-        // Corner normals of one mesh make corner normals of all: the others name their vertices'.
-        if (cornerNormals) {
-            const auto normalBase = static_cast<std::uint32_t>(all.cornerNormals.size());
-            const bool own = part.mesh.HasCornerNormals();
-            if (own) {
-                for (const Vector& n : part.mesh.cornerNormals)
-                    all.cornerNormals.push_back(turn(n));
-            } else {
-                for (const MeshVertex& v : part.mesh.vertices)
-                    all.cornerNormals.push_back(turn(v.normal));
-            }
-            for (const FaceList::Face face : own ? part.mesh.faceNormals : part.mesh.faces) {
-                all.faceNormals.AddEmpty();
-                for (const std::uint32_t n : face)
-                    all.faceNormals.AppendToLast(n + normalBase);
-            }
-        }
-        all.hasTextureCoords = all.hasTextureCoords && part.mesh.hasTextureCoords;
-        for (std::size_t f = 0; f < part.mesh.faces.size(); ++f) {
-            all.faces.AddEmpty();
-            for (const std::uint32_t v : part.mesh.faces[f])
-                all.faces.AppendToLast(v + base);
-            const std::uint32_t m = part.mesh.faceMaterials[f];
-            all.faceMaterials.push_back(m == kNoMaterial ? kNoMaterial : materialBase + m);
-        }
-        all.materials.insert(all.materials.end(), part.mesh.materials.begin(), part.mesh.materials.end());
-    }
-    return all;
 }

@@ -3,6 +3,8 @@
 #include "model/ClipTexture.h"
 #include "model/StartValues.h"
 
+#include <algorithm>
+#include <cmath>
 #include <new>
 #include <utility>
 
@@ -84,3 +86,39 @@ bool ModelStore::firstFullRefusal()
 {
     return !std::exchange(m_fullReported, true);
 }
+
+bool ModelStore::hasKeptMeshes() const
+{
+    for (const auto& scene : kept)
+        for (const KeptMesh& part : scene->meshes)
+            if (!part.mesh.vertices.empty())
+                return true;
+    return false;
+}
+
+bool ModelStore::bounds(Vector& min, Vector& max) const
+{
+    bool any = false;
+    const auto take = [&](const Vector& p) {
+        if (!std::isfinite(p.x) || !std::isfinite(p.y) || !std::isfinite(p.z))
+            return;
+        if (!any) {
+            min = max = p;
+            any = true;
+            return;
+        }
+        min = { std::min(min.x, p.x), std::min(min.y, p.y), std::min(min.z, p.z) };
+        max = { std::max(max.x, p.x), std::max(max.y, p.y), std::max(max.z, p.z) };
+    };
+    for (const Vector& p : placed)
+        take(p);
+    for (const auto& scene : kept) {
+        for (const KeptMesh& part : scene->meshes) {
+            const Matrix16 world = WorldTransform(*scene, part.frame);
+            for (const MeshVertex& v : part.mesh.vertices)
+                take(ApplyMatrix(world, v.position, 1.0f));
+        }
+    }
+    return any;
+}
+

@@ -6,6 +6,7 @@
 
 #include "geometry/Geometry.h"
 #include "model/MaterialRecord.h"
+#include "model/MeshImage.h"
 #include "model/ClipTexture.h"
 #include "model/GroupStore.h"
 #include "model/PointStore.h"
@@ -88,6 +89,10 @@ struct ModelStore : MaterialChoice {
     std::shared_ptr<rm::MeshBuilder> selectedMarker;
     // 1 after Sym X, 0 after Sym Y.
     std::uint8_t symmetryAxis = 0;
+    // The meshes kept beside the model, in the scene root's coordinates as the final mesh: the
+    // frames and meshes of an opened .x file, then one scene per Set To Frame. Each is shared
+    // and never changed, so copies of the model (the history's) share them.
+    KeptScenes kept;
 
     ModelStore();
 
@@ -103,6 +108,11 @@ struct ModelStore : MaterialChoice {
 
     // The values dialog initialisation gives (the stores are left as they are).
     void setDialogStartValues();
+
+    bool hasKeptMeshes() const;
+    // The box of everything the model holds (its points and the kept meshes' vertices where
+    // their frames put them); false when it holds nothing.
+    bool bounds(Vector& min, Vector& max) const;
 
     bool hasSelectedGroup() const { return selectedGroup < groupCount; }
     bool pendingFull() const { return pendingCount() >= pendingLimit; }

@@ -90,12 +90,19 @@ void OrbitGrid(CSceneView* host, OrbitMotion motion, float angle)
 
 bool FrameModel(CSceneView* host)
 {
-    if (!host || !host->Camera() || !host->FinalMesh())
+    if (!host || !host->Camera())
         return false;
     rm::Box box;
-    if (rm::Failed(host->FinalMesh()->GetBox(box)))
+    if (const ModelStore* model = host->Model()) {
+        Vector min, max;
+        if (!model->bounds(min, max))
+            return false;
+        box = {{min.x, min.y, min.z}, {max.x, max.y, max.z}};
+    } else if (!host->FinalMesh() || rm::Failed(host->FinalMesh()->GetBox(box))) {
         return false;
-    // The final mesh hangs in the scene root or in the scene group at the root's origin.
+    }
+    // The model's points and kept meshes are in the scene root's coordinates (the final mesh hangs
+    // there, the kept frames in the scene group at its origin).
     const rm::Frame* holder = host->SceneRoot().get();
     const rm::Vector centre = holder ? holder->Transform(rm::VectorScale(rm::VectorAdd(box.min, box.max), 0.5f))
                                      : rm::VectorScale(rm::VectorAdd(box.min, box.max), 0.5f);

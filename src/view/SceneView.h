@@ -7,6 +7,7 @@
 // API below and call RenderFrame() (or Invalidate()) after they change the scene.
 #pragma once
 
+#include "model/ModelStore.h"
 #include "model/StartValues.h"
 #include "platform/rm/RM.h"
 #include "view/KeyboardSink.h"
@@ -128,6 +129,10 @@ public:
     bool PanelPlaced() const { return m_panelPlaced; }
     void SetPanelPlaced(bool placed) { m_panelPlaced = placed; }
     // Counted up by the command menu's conversions; names the next object.
+    // The model the view shows: Frame the Model frames everything it holds (its points and the
+    // meshes kept beside it). None: the final mesh alone.
+    void SetModel(const ModelStore* model) { m_model = model; }
+    const ModelStore* Model() const { return m_model; }
     int ObjectCounter() const { return m_objectCounter; }
     void SetObjectCounter(int count) { m_objectCounter = count; }
 
@@ -201,6 +206,7 @@ private:
     std::shared_ptr<rm::Frame> m_gridFrame;             // "GridFrame", child of the camera
     std::shared_ptr<rm::Frame> m_sceneGroup;            // child of the scene root
     int m_objectCounter = 0;                            // counted up by the command menu
+    const ModelStore* m_model = nullptr;
     std::shared_ptr<rm::MeshBuilder> m_finalMesh;       // "finalMesh": vertex i is point i
     std::shared_ptr<rm::Frame> m_markerFrame;           // point markers of loaded groups
     CameraState m_lastCamera;

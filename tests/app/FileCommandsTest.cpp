@@ -250,21 +250,26 @@ TEST(FileCommands, SaveWithTheDirectXFiltersExportsTheFinalMesh)
     ui::ScriptedResponder responder;
     WithWindow([&](CVelmoraDlg& window) {
         DrawModelWithFaces(window);
-        // The filter decides the kind and, for a name typed without one, the suffix.
+        // A name typed without a suffix gets the filter's kind and suffix; a suffix of one of the
+        // kinds picks the kind (text or binary as the filter says), whatever filter is shown.
         Choose(responder, dir.filePath("text"), 3);
         window.OnCommand(cmd::ID_FILE_SAVE);
-        Choose(responder, dir.filePath("binary.qzm"), 4);
+        Choose(responder, dir.filePath("binary.x"), 2);
         window.OnCommand(cmd::ID_FILE_SAVE);
+        Choose(responder, dir.filePath("model.obj"), 1);
+        window.OnCommand(cmd::ID_FILE_SAVE);
+        EXPECT_NE(Bytes(dir.filePath("model.obj")).find("\nv "), std::string::npos) << "an OBJ file";
+        EXPECT_EQ(window.DocumentPath(), QString()) << "an export is not the work's file";
         EXPECT_TRUE(responder.messages.empty());
         EXPECT_EQ(responder.files.back().filterSuffixes,
             (QStringList{ "qzm", "qzm", "x", "x", "obj", "stl", "ply", "gltf", "glb" }));
         const std::string text = Bytes(dir.filePath("text.x"));
         EXPECT_EQ(text.substr(0, 4) + text.substr(8, 3), "xof txt");
         EXPECT_NE(text.find("FinalMesh"), std::string::npos);
-        const std::string binary = Bytes(dir.filePath("binary.qzm"));
+        const std::string binary = Bytes(dir.filePath("binary.x"));
         EXPECT_EQ(binary.substr(0, 4) + binary.substr(8, 3), "xof bin");
         EXPECT_EQ(window.m_view->FinalMesh()->GetName(), "FinalMesh");
-        for (const char* name : { "text.x", "binary.qzm" }) {
+        for (const char* name : { "text.x", "binary.x" }) {
             XImportImage image;
             ASSERT_TRUE(ReadXImport(dir.filePath(name).toStdString(), image));
             ASSERT_EQ(image.meshes.size(), 1u);

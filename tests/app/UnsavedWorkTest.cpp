@@ -22,31 +22,12 @@
 #include <gtest/gtest.h>
 
 using testing_app::RunWithScene;
+using testing_app::ClearRecoveryFolder;
+using testing_app::MakeAGroup;
+using testing_app::ShownTitle;
 using testing_app::WithWindow;
 
 namespace {
-
-// The title the window system shows: "[*]" becomes "*" while there are unsaved changes.
-QString ShownTitle(CVelmoraDlg& window)
-{
-    QString title = window.windowTitle();
-    return title.replace(QStringLiteral("[*]"), window.isWindowModified() ? QStringLiteral("*") : QString());
-}
-
-// Two points and Set Group: a change of the model.
-void MakeAGroup(CVelmoraDlg& window)
-{
-    const std::uint32_t groups = window.m_model.groupCount;
-    QTest::mouseClick(window.windowHandle(), Qt::LeftButton, {}, QPoint(100 + 10 * int(groups), 100));
-    QTest::mouseClick(window.windowHandle(), Qt::LeftButton, {}, QPoint(200, 120 + 10 * int(groups)));
-    QTest::mouseClick(ui::FindControl(&window, idc::kSetGroupButton), Qt::LeftButton);
-    ASSERT_EQ(window.m_model.groupCount, groups + 1);
-}
-
-void ClearRecoveryFolder()
-{
-    QDir(CRecoveryCopies::DefaultFolder()).removeRecursively();
-}
 
 TEST(UnsavedWork, TheTitleNamesTheFileAndMarksChangesUntilTheyAreSaved)
 {
@@ -202,7 +183,7 @@ TEST(RecoveryCopies, ALiveInstancesCopyIsNeverTakenAndAnEndedOnesIsOfferedOnce)
     QString copy;
     {
         CRecoveryCopies live(dir.path());
-        ASSERT_TRUE(live.Write(image, QStringLiteral("/work/shapes.qzm")));
+        ASSERT_TRUE(live.Write(image, {}, QStringLiteral("/work/shapes.qzm")));
         ASSERT_TRUE(live.Wait());
         copy = live.CopyPath();
         ASSERT_TRUE(QFileInfo::exists(copy));

@@ -3,11 +3,17 @@
 #pragma once
 
 #include "app/VelmoraApp.h"
+#include "app/RecoveryCopies.h"
 #include "app/VelmoraDlg.h"
+#include "panels/ControlIds.h"
+#include "platform/ui/Controls.h"
 #include "support/TestLoops.h"
 #include "view/SceneView.h"
 
 #include <QApplication>
+#include <QDir>
+#include <QTest>
+#include <QWindow>
 #include <QElapsedTimer>
 #include <QTimer>
 #include <functional>
@@ -90,6 +96,29 @@ inline void WhenModalOpens(QWidget* owner, std::function<void(QWidget*)> action)
         return modal && modal != owner;
     },
         [action] { action(QApplication::activeModalWidget()); }, [] {});
+}
+
+// The title the window system shows: "[*]" becomes "*" while there are unsaved changes.
+inline QString ShownTitle(CVelmoraDlg& window)
+{
+    QString title = window.windowTitle();
+    return title.replace(QStringLiteral("[*]"), window.isWindowModified() ? QStringLiteral("*") : QString());
+}
+
+// Two points and Set Group: a change of the model.
+inline void MakeAGroup(CVelmoraDlg& window)
+{
+    const std::uint32_t groups = window.m_model.groupCount;
+    QTest::mouseClick(window.windowHandle(), Qt::LeftButton, {}, QPoint(100 + 10 * int(groups), 100));
+    QTest::mouseClick(window.windowHandle(), Qt::LeftButton, {}, QPoint(200, 120 + 10 * int(groups)));
+    QTest::mouseClick(ui::FindControl(&window, idc::kSetGroupButton), Qt::LeftButton);
+    ASSERT_EQ(window.m_model.groupCount, groups + 1);
+}
+
+// No recovery copies left by earlier tests (tests see only their own data folder).
+inline void ClearRecoveryFolder()
+{
+    QDir(CRecoveryCopies::DefaultFolder()).removeRecursively();
 }
 
 } // namespace testing_app

@@ -83,7 +83,7 @@ TEST_F(FileEdits, AnImportWithFramesJoinsTheSceneAndLeavesTheModel)
 {
     XImportImage image;
     image.frames.push_back({ "Frame", kNoFrame, kIdentity16 });
-    ImportedMesh part;
+    KeptMesh part;
     part.mesh.vertices = { { { 0, 0, 0 }, {}, 0, 0 }, { { 1, 0, 0 }, {}, 0, 0 }, { { 0, 1, 0 }, {}, 0, 0 } };
     part.mesh.faces = { { 0, 1, 2 } };
     part.frame = 0;
@@ -129,7 +129,7 @@ Seen See(const FileEdits& t)
 XImportImage FramelessImport()
 {
     XImportImage image;
-    ImportedMesh part;
+    KeptMesh part;
     part.mesh.vertices = { { { 0, 0, 0 }, {}, 0, 0 }, { { 1, 0, 0 }, {}, 0, 0 }, { { 0, 1, 0 }, {}, 0, 0 }, { { 1, 1, 0 }, {}, 0, 0 } };
     part.mesh.faces = { { 0, 1, 2 }, { 1, 3, 2 } };
     part.mesh.faceMaterials = { kNoMaterial, kNoMaterial };

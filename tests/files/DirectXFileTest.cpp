@@ -60,16 +60,16 @@ std::vector<std::size_t> FacesInAssimpOrder(const MeshImage& mesh)
 // turns the file's right-handed coordinates around, so its z is ours negated.
 ::testing::AssertionResult SameFacesAsAssimp(const XImportImage& image, const aiScene& scene, bool negateZ)
 {
-    std::vector<const ImportedMesh*> ours;
-    for (const ImportedMesh& m : image.meshes)
+    std::vector<const KeptMesh*> ours;
+    for (const KeptMesh& m : image.meshes)
         if (m.frame != kNoFrame)
             ours.push_back(&m);
-    for (const ImportedMesh& m : image.meshes)
+    for (const KeptMesh& m : image.meshes)
         if (m.frame == kNoFrame)
             ours.push_back(&m);
     unsigned next = 0;
     std::size_t compared = 0;
-    for (const ImportedMesh* part : ours) {
+    for (const KeptMesh* part : ours) {
         const MeshImage& mesh = part->mesh;
         const std::vector<std::size_t> order = FacesInAssimpOrder(mesh);
         std::size_t k = 0;
@@ -126,7 +126,7 @@ TEST(DirectXImport, EverySampleHasTheFacesLibassimpFinds)
         }
         ASSERT_TRUE(r.ok) << r.message;
         ASSERT_FALSE(image.meshes.empty());
-        for (const ImportedMesh& m : image.meshes) {
+        for (const KeptMesh& m : image.meshes) {
             EXPECT_EQ(m.mesh.faces.size(), m.mesh.faceMaterials.size());
             EXPECT_TRUE(m.mesh.hasNormals);
         }
@@ -152,7 +152,7 @@ TEST(DirectXImport, ConvertCarriesEveryMeshWithItsFramesAsLibassimpPlacesThem)
         SCOPED_TRACE(path);
         XImportImage image;
         ASSERT_TRUE(ReadXImport(path, image).ok);
-        const MeshImage flat = FlattenImport(image);
+        const MeshImage flat = FlattenScene(image);
         Assimp::Importer importer;
         const aiScene* scene = importer.ReadFile(path, aiProcess_PreTransformVertices);
         ASSERT_TRUE(scene) << importer.GetErrorString();
@@ -268,8 +268,8 @@ Frame outer { FrameTransformMatrix { 1.0,0.0,0.0,0.0, 0.0,1.0,0.0,0.0, 0.0,0.0,1
     ASSERT_EQ(outer->GetChildren().size(), 1u);
     EXPECT_EQ(outer->GetChildren()[0]->GetVisuals().size(), 1u);
     // Flattened for convert: the file's own transform.
-    EXPECT_FLOAT_EQ(FlattenImport(image).vertices[1].position.x, 3.0f);
-    EXPECT_FLOAT_EQ(FlattenImport(image).vertices[1].position.z, 4.0f);
+    EXPECT_FLOAT_EQ(FlattenScene(image).vertices[1].position.x, 3.0f);
+    EXPECT_FLOAT_EQ(FlattenScene(image).vertices[1].position.z, 4.0f);
 }
 
 TEST(DirectXImport, DamagedFilesFailWithAMessage)

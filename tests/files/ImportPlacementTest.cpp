@@ -103,7 +103,7 @@ TEST(ImportPlacement, NamedVerticesStandWhereLibassimpAndConvertPutThem)
             << "(" << v.x << ", " << v.y << ", " << v.z << ")";
     }
     // convert flattens the same frames to the same places.
-    const MeshImage flat = FlattenImport(image);
+    const MeshImage flat = FlattenScene(image);
     std::vector<rm::Vector> flatPositions;
     for (const MeshVertex& v : flat.vertices)
         flatPositions.push_back({v.position.x, v.position.y, v.position.z});

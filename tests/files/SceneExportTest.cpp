@@ -32,40 +32,42 @@ std::shared_ptr<rm::MeshBuilder> Triangle(float x)
 
 } // namespace
 
+MeshImage TriangleImage(float x)
+{
+    MeshImage mesh;
+    for (const Vector& v : {Vector{x, 0, 0}, Vector{x + 1, 0, 0}, Vector{x, 1, 0}})
+        mesh.vertices.push_back({v, {0, 0, 1}, 0, 0});
+    mesh.hasNormals = true;
+    mesh.faces = {{0, 1, 2}};
+    mesh.faceMaterials = {kNoMaterial};
+    return mesh;
+}
+
 TEST(SceneExport, KeptMeshesAreWrittenInTheirFramesBesideTheFinalMesh)
 {
-    // The scene group: a kept mesh in a frame moved to (0, 0, 20) and turned, one in a frame
-    // below it, and one hanging in the group itself; the final mesh hangs elsewhere.
-    auto group = rm::Frame::Create();
-    auto kept = rm::Frame::Create(group);
-    ASSERT_EQ(kept->SetPosition(group, 0, 0, 20), rm::OK);
-    ASSERT_EQ(kept->SetOrientation(group, 1, 0, 0, 0, 1, 0), rm::OK); // looking along +x
-    ASSERT_EQ(kept->AddVisual(Triangle(0)), rm::OK);
-    auto inner = rm::Frame::Create(kept);
-    ASSERT_EQ(inner->SetPosition(kept, 5, 0, 0), rm::OK);
-    ASSERT_EQ(inner->AddVisual(Triangle(2)), rm::OK);
-    ASSERT_EQ(group->AddVisual(Triangle(9)), rm::OK);
+    // The kept scene: a mesh in a frame moved to (0, 0, 20) and turned, one in a frame below it,
+    // and one at top level.
+    auto scene = std::make_shared<SceneImage>();
+    Matrix16 turned = {0, 0, -1, 0, 0, 1, 0, 0, 1, 0, 0, 0, 0, 0, 20, 1}; // looking along +x
+    scene->frames.push_back({"Turned", kNoFrame, turned});
+    Matrix16 inner = kIdentity16;
+    inner[12] = 5;
+    scene->frames.push_back({"Inner", 0, inner});
+    scene->meshes.push_back({TriangleImage(0), 0});
+    scene->meshes.push_back({TriangleImage(2), 1});
+    scene->meshes.push_back({TriangleImage(9), kNoFrame});
     auto finalMesh = Triangle(-3);
     finalMesh->GetFace(0)->SetColor(0xFFFF0000u);
-    ASSERT_TRUE(HoldsMeshes(*group, finalMesh.get()));
-    ASSERT_FALSE(HoldsMeshes(*rm::Frame::Create(), finalMesh.get()));
 
-    // What the scene shows, vertex by vertex, to compare with what the file gives back.
-    std::vector<rm::Vector> shown;
-    const std::function<void(const rm::Frame&)> collect = [&](const rm::Frame& f) {
-        for (const auto& visual : f.GetVisuals())
-            if (const auto mesh = std::dynamic_pointer_cast<rm::MeshBuilder>(visual))
-                for (const rm::Vector& v : mesh->Vertices())
-                    shown.push_back(f.Transform(v));
-        for (const auto& child : f.GetChildren())
-            collect(*child);
-    };
-    collect(*group);
+    // Where the kept vertices stand, to compare with what the file gives back.
+    std::vector<Vector> shown;
+    for (const MeshVertex& v : FlattenScene(*scene).vertices)
+        shown.push_back(v.position);
 
     QTemporaryDir dir;
     ui::ScriptedResponder responder;
     ExportExtras extras;
-    extras.kept = group;
+    extras.kept = {scene};
     extras.faceMaterialNames = {"Red Shiny"};
     for (const bool binary : {false, true}) {
         SCOPED_TRACE(binary);
@@ -73,8 +75,8 @@ TEST(SceneExport, KeptMeshesAreWrittenInTheirFramesBesideTheFinalMesh)
         ASSERT_TRUE(ExportFinalMesh(path, *finalMesh, binary, extras).ok);
         XImportImage image;
         ASSERT_TRUE(ReadXImport(path, image).ok);
-        // Frames only at top level: "Model" with the final mesh, "Kept" with the group's own mesh,
-        // the kept frame with its mesh and the frame below it.
+        // Frames only at top level: "Model" with the final mesh, "Kept" with the top-level kept
+        // mesh, the kept frame with its mesh and the frame below it.
         ASSERT_EQ(image.meshes.size(), 4u);
         EXPECT_EQ(image.meshes[0].mesh.name, "FinalMesh");
         ASSERT_EQ(image.frames.size(), 4u);
@@ -82,12 +84,12 @@ TEST(SceneExport, KeptMeshesAreWrittenInTheirFramesBesideTheFinalMesh)
         EXPECT_EQ(image.meshes[0].frame, 0u);
         EXPECT_EQ(image.frames[1].name, "Kept");
         EXPECT_EQ(image.frames[3].parent, 2u);
-        for (const ImportedMesh& m : image.meshes)
+        for (const KeptMesh& m : image.meshes)
             EXPECT_NE(m.frame, kNoFrame);
         // Every vertex the scene shows is where the file puts one, the final mesh's as it is.
-        const MeshImage flat = FlattenImport(image);
+        const MeshImage flat = FlattenScene(image);
         ASSERT_EQ(flat.vertices.size(), 3u + shown.size());
-        for (const rm::Vector& v : shown) {
+        for (const Vector& v : shown) {
             const bool found = std::any_of(flat.vertices.begin(), flat.vertices.end(), [&](const MeshVertex& q) {
                 return std::fabs(q.position.x - v.x) < 1e-4f && std::fabs(q.position.y - v.y) < 1e-4f &&
                        std::fabs(q.position.z - v.z) < 1e-4f;
@@ -115,4 +117,35 @@ TEST(SceneExport, KeptMeshesAreWrittenInTheirFramesBesideTheFinalMesh)
         }
         EXPECT_TRUE(named);
     }
+}
+
+TEST(SceneExport, AnEmptyModelIsNotWrittenBesideKeptMeshesNorAreKeptScenesAlone)
+{
+    auto scene = std::make_shared<SceneImage>();
+    scene->frames.push_back({"Box", kNoFrame, kIdentity16});
+    scene->meshes.push_back({TriangleImage(1), 0});
+    QTemporaryDir dir;
+    ui::ScriptedResponder responder;
+    ExportExtras extras;
+    extras.kept = {scene};
+    const std::string path = dir.filePath("kept.x").toStdString();
+    auto empty = rm::MeshBuilder::Create();
+    ASSERT_TRUE(ExportFinalMesh(path, *empty, false, extras).ok);
+    XImportImage image;
+    ASSERT_TRUE(ReadXImport(path, image).ok);
+    ASSERT_EQ(image.meshes.size(), 1u) << "no empty FinalMesh beside the kept one";
+    EXPECT_EQ(image.frames.size(), 1u);
+    Assimp::Importer importer;
+    const aiScene* read = importer.ReadFile(path, aiProcess_PreTransformVertices);
+    ASSERT_TRUE(read) << importer.GetErrorString();
+    EXPECT_EQ(read->mNumMeshes, 1u);
+
+    // The kept scenes alone (what a recovery copy keeps beside its object file) read back whole.
+    std::string bytes;
+    ASSERT_TRUE(EncodeKeptScenes({scene}, true, bytes).ok);
+    XImportImage back;
+    ASSERT_TRUE(ParseXImport(bytes, back).ok);
+    ASSERT_EQ(back.meshes.size(), 1u);
+    EXPECT_EQ(back.meshes[0].mesh.vertices.size(), 3u);
+    EXPECT_EQ(back.frames.size(), 1u);
 }

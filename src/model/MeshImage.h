@@ -6,9 +6,11 @@
 #include "geometry/Geometry.h"
 #include "model/MaterialRecord.h"
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <initializer_list>
+#include <memory>
 #include <span>
 #include <string>
 #include <vector>
@@ -133,3 +135,54 @@ struct MeshImage {
 std::vector<std::uint32_t> TriangleList(const MeshImage& mesh);
 // Fills the vertices' normals from their triangles (see ComputeVertexNormals).
 void ComputeNormals(MeshImage& mesh);
+
+// The meshes a document keeps beside its model (a file's frames and meshes, the meshes Set To
+// Frame finished), as plain data: frames with their transforms, meshes held by a frame or at top
+// level. A DirectX file's contents are read into one.
+inline constexpr std::size_t kNoFrame = static_cast<std::size_t>(-1);
+using Matrix16 = std::array<float, 16>; // row by row, row vectors (v * M)
+inline constexpr Matrix16 kIdentity16 = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
+
+struct KeptFrame {
+    std::string name;
+    std::size_t parent = kNoFrame;    // frames come after their parents
+    Matrix16 transform = kIdentity16; // relative to the parent, as a file gives it
+};
+
+struct KeptMesh {
+    // Faces keep their own vertex counts; faceMaterials index the mesh's own materials,
+    // kNoMaterial for a face without one.
+    MeshImage mesh;
+    std::size_t frame = kNoFrame; // the frame holding it, kNoFrame at top level
+};
+
+struct SceneImage {
+    std::vector<KeptFrame> frames;
+    std::vector<KeptMesh> meshes; // file order
+    std::string sourceFolder;     // where the file was read from: textures are looked for there too
+
+    bool empty() const { return meshes.empty(); }
+    // A file without frames fills the model with its first mesh.
+    bool FillsModel() const { return frames.empty() && !meshes.empty(); }
+};
+
+// The scenes a document keeps; each is shared and never changed once kept.
+using KeptScenes = std::vector<std::shared_ptr<const SceneImage>>;
+
+// a * b: first a, then b (row vectors).
+Matrix16 MatrixProduct(const Matrix16& a, const Matrix16& b);
+// v * m for a point (w = 1) or a direction (w = 0).
+Vector ApplyMatrix(const Matrix16& m, Vector v, float w);
+
+// The transform of a frame in the file's own sense: its matrix times those of its parents.
+Matrix16 WorldTransform(const SceneImage& image, std::size_t frame);
+// Every mesh with its frames' transforms applied to positions and normals, as one mesh; the
+// materials of all meshes follow one another.
+MeshImage FlattenScene(const SceneImage& image);
+// A mesh where a transform puts it.
+struct PlacedMesh {
+    const MeshImage* mesh = nullptr;
+    Matrix16 world = kIdentity16;
+};
+// The meshes as one, as FlattenScene makes it.
+MeshImage FlattenMeshes(std::span<const PlacedMesh> parts);

@@ -1,9 +1,11 @@
 // The edit history: undo and redo of a one-point step in a 10 000-point model, and of Auto Face
 // between two groups of 5 000 points, each followed by the frame that shows it (the time is for
 // the pair: undo + frame + redo + frame); one frame alone for comparison; and the bytes a
-// small step holds (a placed point, a nudge, a Set), as the history counts them. Needs a display:
+// small step holds (a placed point, a nudge, a Set, a Delete), as the history counts them; and
+// Deletes in a model of a million points. Needs a display:
 // run under xvfb-run.
 #include "edit/EditController.h"
+#include "files/ObjectFileImage.h"
 #include "model/ClipTexture.h"
 #include "platform/rm/MeshBuilder.h"
 #include "platform/rm/RM.h"
@@ -11,6 +13,7 @@
 #include "view/SceneView.h"
 
 #include <benchmark/benchmark.h>
+#include <chrono>
 #include <memory>
 #include <vector>
 
@@ -83,7 +86,8 @@ void BM_UndoRedoAutoFace5000x5000(benchmark::State& state)
     state.counters["faces"] = double(faces.count);
 }
 
-// Bytes per step as the history counts them: `kind` 0 a placed point, 1 a nudge, 2 a Set.
+// Bytes per step as the history counts them: `kind` 0 a placed point, 1 a nudge, 2 a Set, 3 a
+// Delete of a point.
 void BM_BytesPerSmallStep(benchmark::State& state)
 {
     const int kind = int(state.range(0));
@@ -100,8 +104,10 @@ void BM_BytesPerSmallStep(benchmark::State& state)
             } else if (kind == 1) {
                 scene.editor.SelectPoint(k); // another point each time: no merging
                 (void)scene.editor.NudgeSelectedPoint(0.1f, 0, 0);
-            } else {
+            } else if (kind == 2) {
                 (void)scene.editor.SetPointCoordinates(std::uint32_t(k), { 1, 2, 3 });
+            } else {
+                (void)scene.editor.DeletePoint(std::uint32_t(3 * k));
             }
         }
         state.PauseTiming();
@@ -112,9 +118,51 @@ void BM_BytesPerSmallStep(benchmark::State& state)
     state.counters["bytes_per_step"] = perStep;
 }
 
+// Deletes of single points in an opened model of a million points in two groups: the time of one
+// Delete and of its undo, and the bytes its step holds (the history's 256 MB then hold that many).
+void BM_DeleteIn1000000(benchmark::State& state)
+{
+    constexpr std::uint32_t kPoints = 1000000;
+    UndoScene scene(0);
+    ObjectFileImage image;
+    image.mesh.vertices.resize(kPoints);
+    for (std::uint32_t i = 0; i < kPoints; ++i)
+        image.mesh.vertices[i].position = { float(i % 1000) * 0.1f, float(i / 1000) * 0.1f, -20.0f };
+    for (std::uint32_t half = 0; half < 2; ++half) {
+        ObjectFileGroup group;
+        for (std::uint32_t i = half * kPoints / 2; i < (half + 1) * kPoints / 2; ++i)
+            group.points.push_back(i);
+        group.mouse.resize(group.points.size());
+        image.groups.push_back(std::move(group));
+    }
+    if (!scene.editor.ReplaceModel(image)) {
+        state.SkipWithError("the model could not be opened");
+        return;
+    }
+    std::size_t deletes = 0;
+    std::size_t bytes = 0;
+    double undoSeconds = 0;
+    for (auto _ : state) {
+        const std::size_t before = scene.editor.History().Bytes();
+        benchmark::DoNotOptimize(scene.editor.DeletePoint(std::uint32_t(deletes * 997 % (kPoints / 2))));
+        state.PauseTiming();
+        bytes += scene.editor.History().Bytes() - before;
+        ++deletes;
+        const auto start = std::chrono::steady_clock::now();
+        benchmark::DoNotOptimize(scene.editor.Undo());
+        undoSeconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        benchmark::DoNotOptimize(scene.editor.Redo());
+        state.ResumeTiming();
+    }
+    state.counters["bytes_per_delete"] = double(bytes) / double(deletes);
+    state.counters["deletes_in_256MB"] = double(EditHistory::kDefaultMaxBytes) / (double(bytes) / double(deletes));
+    state.counters["undo_ms"] = 1000.0 * undoSeconds / double(deletes);
+}
+
 } // namespace
 
 BENCHMARK(BM_UndoRedoOnePointIn10000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_FrameOf10000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_UndoRedoAutoFace5000x5000)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_BytesPerSmallStep)->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_BytesPerSmallStep)->Arg(0)->Arg(1)->Arg(2)->Arg(3)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_DeleteIn1000000)->Unit(benchmark::kMillisecond)->Iterations(10);

@@ -345,6 +345,15 @@ private:
         New,           // as WholeDocument; New also sets the edit mode and spacing, so they go too
     };
     void RecordSnapshotStep(std::shared_ptr<Snapshot> before, const char* name, SnapshotKind kind = SnapshotKind::Edit);
+    // What a Delete of one point took away (PointEdits.cpp); PutBack is the Delete's undo.
+public:
+    struct DeletedPoint;
+
+private:
+    // Notes what a Delete of point `s` takes away, before it does; `keptFaces` are the faces it keeps.
+    void NoteWhatGoes(const CSceneView& view, const rm::MeshBuilder& mesh, std::uint32_t s,
+                      std::span<const std::uint32_t> keptFaces, DeletedPoint& gone) const;
+    void PutBack(const DeletedPoint& gone);
     // Moves points: model, final-mesh vertices and markers; tells PointMoved or PointsMoved.
     void MovePoints(std::span<const std::uint32_t> indices, std::span<const Vector> to);
     // Takes points `first` and above off the model and the scene (the undo of a placement), and

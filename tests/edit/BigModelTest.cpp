@@ -74,8 +74,11 @@ TEST_F(BigModel, OpenDeleteGroupFacesAndSaveBeyondTenThousandPoints)
         ASSERT_EQ(view.FinalMesh()->GetVertexCount(), int(n));
         Check("open");
 
-        // Delete of the first point: every later point moves down one.
+        // Delete of the first point: every later point moves down one. Its step keeps what went
+        // (the point, its places in the groups), not the model: its size does not grow with n.
+        const std::size_t historyBefore = editor.History().Bytes();
         ASSERT_EQ(editor.DeletePoint(0), CEditController::EditResult::Done);
+        EXPECT_LT(editor.History().Bytes() - historyBefore, 4096u);
         ASSERT_EQ(model.pointCount(), n - 1);
         EXPECT_FLOAT_EQ(model.point(n - 2).x, float((n - 1) % 1000) * 0.1f);
         Check("delete");

@@ -213,6 +213,17 @@ Result MarkerSet::EraseRow(std::uint32_t row)
     return OK;
 }
 
+Result MarkerSet::InsertRow(std::uint32_t row, const Vector& place, Color color, bool shown)
+{
+    if (row > RowCount())
+        return ERR_BADVALUE;
+    m_rows.places.insert(m_rows.places.begin() + row, place);
+    m_rows.colors.insert(m_rows.colors.begin() + row, color);
+    m_rows.shown.insert(m_rows.shown.begin() + row, shown ? 1 : 0);
+    RowsChanged();
+    return OK;
+}
+
 bool MarkerSet::RowEditsSince(std::uint64_t since, std::vector<std::uint32_t>& rows) const
 {
     rows.clear();

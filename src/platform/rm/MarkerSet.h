@@ -62,6 +62,8 @@ public:
     Result SetShown(std::uint32_t row, bool shown);
     // The rows after `row` move down one.
     Result EraseRow(std::uint32_t row);
+    // A row at `row` (at most the count); the rows from `row` on move up one.
+    Result InsertRow(std::uint32_t row, const Vector& place, Color color, bool shown);
 
     // What changed since change count `since`: false when the rows were replaced, added or
     // erased since then (or too many were edited to list): everything must be read again.

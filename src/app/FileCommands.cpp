@@ -132,7 +132,7 @@ void CVelmoraDlg::OnOpen()
     repaint();
 }
 
-bool CVelmoraDlg::OpenFile(const QString& path, int filter, const QString& keptScenes)
+bool CVelmoraDlg::OpenFile(const QString& path, int filter, const KeptScenesFile& keptScenes)
 {
     const std::string name = path.toStdString();
     FileResult result;
@@ -148,10 +148,12 @@ bool CVelmoraDlg::OpenFile(const QString& path, int filter, const QString& keptS
         ObjectFileImage image;
         result = LoadObjectFile(name, image, progress.Report());
         KeptScenes kept;
-        if (result && !keptScenes.isEmpty()) {
+        if (result && !keptScenes.path.isEmpty()) {
             auto scene = std::make_shared<XImportImage>();
-            if (const FileResult read = ReadXImport(keptScenes.toStdString(), *scene); read)
+            if (const FileResult read = ReadXImport(keptScenes.path.toStdString(), *scene); read) {
+                scene->sourceFolder = keptScenes.textureFolder.toStdString();
                 kept.push_back(std::move(scene));
+            }
             else
                 losses.push_back("the meshes kept beside the model could not be read: " + read.message);
         }

@@ -41,10 +41,12 @@ FileResult WriteKeptScenes(const std::string& path, const KeptScenes& kept)
 const QString kSetAsidePrefix = QStringLiteral("set-aside-");
 
 // The copy's description beside it: the work's own file and when the copy was written.
-bool WriteInfo(const QString& path, const QString& originalPath, const QDateTime& written)
+bool WriteInfo(const QString& path, const QString& originalPath, const QString& textureFolder, const QDateTime& written)
 {
     QJsonObject info;
     info.insert(QStringLiteral("file"), originalPath);
+    if (!textureFolder.isEmpty())
+        info.insert(QStringLiteral("keptTextureFolder"), textureFolder);
     info.insert(QStringLiteral("written"), written.toUTC().toString(Qt::ISODate));
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly))
@@ -60,6 +62,7 @@ void ReadInfo(const QString& path, RecoveryCandidate& candidate)
         return;
     const QJsonObject info = QJsonDocument::fromJson(file.read(64 * 1024)).object();
     candidate.originalPath = info.value(QStringLiteral("file")).toString();
+    candidate.keptTextureFolder = info.value(QStringLiteral("keptTextureFolder")).toString();
     const QDateTime written = QDateTime::fromString(info.value(QStringLiteral("written")).toString(), Qt::ISODate);
     if (written.isValid())
         candidate.written = written.toLocalTime();
@@ -136,13 +139,22 @@ bool CRecoveryCopies::Write(ObjectFileImage image, KeptScenes kept, const QStrin
     const std::string copy = QFile::encodeName(CopyPath()).toStdString();
     const std::string keptCopy = QFile::encodeName(PathOf(m_id, kKeptSuffix)).toStdString();
     const QString info = PathOf(m_id, ".info");
+    // The kept meshes are written as one file: their textures are looked for where the first
+    // file that brought some was read from.
+    QString textureFolder;
+    for (const auto& scene : kept) {
+        if (scene && !scene->sourceFolder.empty()) {
+            textureFolder = QString::fromStdString(scene->sourceFolder);
+            break;
+        }
+    }
     m_write = std::async(std::launch::async, [image = std::move(image), kept = std::move(kept), copy, keptCopy, info,
-                                              originalPath] {
+                                              originalPath, textureFolder] {
         FileResult result = SaveObjectFileImage(copy, image, {});
         // The kept scenes are shared and never changed, so reading them here is safe.
         if (result)
             result = WriteKeptScenes(keptCopy, kept);
-        if (result && !WriteInfo(info, originalPath, QDateTime::currentDateTime()))
+        if (result && !WriteInfo(info, originalPath, textureFolder, QDateTime::currentDateTime()))
             result = FileResult::Failure("cannot write " + info.toStdString());
         return result;
     });
@@ -188,7 +200,7 @@ std::vector<RecoveryCandidate> CRecoveryCopies::TakeAbandoned()
         lock->setStaleLockTime(0);
         if (!lock->tryLock(0))
             continue;
-        RecoveryCandidate candidate{ id, copy.absoluteFilePath(), {}, {}, copy.lastModified() };
+        RecoveryCandidate candidate{ id, copy.absoluteFilePath(), {}, {}, {}, copy.lastModified() };
         if (QFileInfo::exists(PathOf(id, kKeptSuffix)))
             candidate.keptPath = PathOf(id, kKeptSuffix);
         ReadInfo(PathOf(id, ".info"), candidate);

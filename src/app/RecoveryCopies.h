@@ -28,6 +28,7 @@ struct RecoveryCandidate {
     QString id;
     QString copyPath;     // the object file
     QString keptPath;     // the kept meshes' DirectX file; empty when the copy has none
+    QString keptTextureFolder; // where the kept meshes' textures were found (their file's folder)
     QString originalPath; // the file the work was opened from or saved to; empty for never saved
     QDateTime written;    // when the copy was written (local time)
 };

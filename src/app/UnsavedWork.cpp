@@ -142,7 +142,7 @@ bool CVelmoraDlg::OfferRecovery()
             m_recovery->SetAside(candidate);
             continue;
         }
-        if (!OpenFile(candidate.copyPath, 1, candidate.keptPath)) {
+        if (!OpenFile(candidate.copyPath, 1, { candidate.keptPath, candidate.keptTextureFolder })) {
             m_recovery->SetAside(candidate); // told why; the copy is kept aside, not lost
             continue;
         }

@@ -76,9 +76,13 @@ public:
     // 4 binary DirectX); a failure is told and keeps the old file.
     // An open that takes longer than SetOpenProgressDelay (half a second) shows its progress in
     // a window whose Cancel stops it; a cancelled open changes nothing and tells nothing.
-    // `keptScenes` names a DirectX file whose frames and meshes an object file's model keeps beside
-    // it (a recovery copy's).
-    bool OpenFile(const QString& path, int filter, const QString& keptScenes = {});
+    // The frames and meshes an object file's model keeps beside it, in a DirectX file of their own
+    // (a recovery copy's), and the folder their textures are looked for in.
+    struct KeptScenesFile {
+        QString path;
+        QString textureFolder;
+    };
+    bool OpenFile(const QString& path, int filter, const KeptScenesFile& kept = {});
     bool SaveFile(const QString& path, int filter);
     void SetOpenProgressDelay(int ms) { m_openProgressDelayMs = ms; }
 

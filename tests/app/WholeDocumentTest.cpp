@@ -17,6 +17,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QImage>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QWindow>
@@ -51,7 +52,16 @@ QString WriteFramedFile(const QTemporaryDir& dir)
     for (const Vector& p : {Vector{0, 0, 0}, Vector{1, 0, 0}, Vector{0, 1, 0}, Vector{0, 0, 1}})
         mesh.vertices.push_back({p, {0, 0, 1}, 0, 0});
     mesh.faces = {{0, 2, 1}, {0, 1, 3}, {0, 3, 2}, {1, 2, 3}};
-    mesh.faceMaterials.assign(4, kNoMaterial);
+    // Textured by a picture beside the file, named as exporters name it: relative to the file.
+    QImage picture(4, 4, QImage::Format_RGB32);
+    picture.fill(Qt::green);
+    EXPECT_TRUE(picture.save(dir.filePath("skin.png")));
+    MaterialRecord skin;
+    skin.setName("skin");
+    skin.setTextureName("skin.png");
+    mesh.materials = {skin};
+    mesh.faceMaterials.assign(4, 0);
+    mesh.hasTextureCoords = true;
     ComputeNormals(mesh);
     scene->meshes.push_back({std::move(mesh), 0});
     std::string bytes;
@@ -219,6 +229,9 @@ TEST(WholeDocument, ARecoveredOpenedFileHoldsItsFramesBesideTheNewPoints)
     const QString framed = WriteFramedFile(dir);
     ui::ScriptedResponder responder;
     QString copy, kept;
+    const auto info = [](const QString& copyPath) {
+        return QFileInfo(copyPath).dir().filePath(QFileInfo(copyPath).completeBaseName() + QStringLiteral(".info"));
+    };
     WithWindow([&](CVelmoraDlg& window) {
         ASSERT_TRUE(window.OpenFile(framed, kOpenDirectX));
         MakeAGroup(window);
@@ -228,11 +241,11 @@ TEST(WholeDocument, ARecoveredOpenedFileHoldsItsFramesBesideTheNewPoints)
         kept = QFileInfo(copy).dir().filePath(QFileInfo(copy).completeBaseName() + QStringLiteral(".kept.x"));
         ASSERT_TRUE(QFileInfo::exists(kept));
         // What a crash leaves: the copy without a running owner.
-        ASSERT_TRUE(QFile::copy(copy, dir.filePath("copy.qzm")));
-        ASSERT_TRUE(QFile::copy(kept, dir.filePath("copy.kept.x")));
+        for (const QString& part : {copy, kept, info(copy)})
+            ASSERT_TRUE(QFile::copy(part, dir.filePath(QFileInfo(part).fileName())));
     });
-    ASSERT_TRUE(QFile::copy(dir.filePath("copy.qzm"), copy));
-    ASSERT_TRUE(QFile::copy(dir.filePath("copy.kept.x"), kept));
+    for (const QString& part : {copy, kept, info(copy)})
+        ASSERT_TRUE(QFile::copy(dir.filePath(QFileInfo(part).fileName()), part));
 
     CVelmoraDlg window{TestLoops()};
     window.SetOfferRecovery(true);
@@ -256,6 +269,8 @@ TEST(WholeDocument, ARecoveredOpenedFileHoldsItsFramesBesideTheNewPoints)
     EXPECT_EQ(groups, 1u);
     EXPECT_EQ(keptMeshes, 1u) << "the opened frame came back with the new points";
     EXPECT_GE(maxX, kBoxX) << "and in its place";
+    for (const auto& message : responder.messages)
+        EXPECT_FALSE(message.text.contains(QStringLiteral("not found"))) << "its texture was found where it was: " << message.text.toStdString();
     ClearRecoveryFolder();
 }
 

@@ -36,6 +36,7 @@ constexpr int kOpenDirectX = 2;
 constexpr int kSaveTextDirectX = 3;
 constexpr int kSaveBinaryDirectX = 4;
 constexpr int kFirstExportKind = 5;
+constexpr int kSaveStl = 6;
 
 bool IsObjectFileFilter(int filter)
 {
@@ -65,6 +66,22 @@ int SaveFilterForName(const QString& path, int filter)
             return kind;
     }
     return filter;
+}
+
+// What a file of the save dialog's kind `filter` leaves out of the work: "" for the object file,
+// which holds it all but the kept meshes (asked about before it is written).
+QString LeftOutBy(int filter, const ModelStore& model)
+{
+    if (IsObjectFileFilter(filter))
+        return {};
+    QStringList parts;
+    if (model.groupCount > 0)
+        parts << QStringLiteral("the groups");
+    if (filter >= kFirstExportKind && model.hasKeptMeshes())
+        parts << QStringLiteral("the frames (their meshes are where the frames put them)");
+    if (filter == kSaveStl && !model.materials.empty())
+        parts << QStringLiteral("the materials");
+    return parts.join(QStringLiteral(", "));
 }
 
 void TellFailure(QWidget* owner, const QString& caption, const QString& what, const QString& path,
@@ -234,6 +251,10 @@ bool CVelmoraDlg::SaveFile(const QString& path, int filter)
         TellFailure(this, QStringLiteral("Save"), QStringLiteral("Saving"), path, result);
         return false;
     }
+    // An export that cannot hold part of the work says so, without a question.
+    const QString leftOut = LeftOutBy(filter, m_model);
+    ShowStatusNote(leftOut.isEmpty() ? QString()
+                                     : QStringLiteral("%1 does not hold %2.").arg(QFileInfo(path).fileName(), leftOut));
     return true;
 }
 

@@ -14,6 +14,7 @@
 #include <QFileInfo>
 #include <QLabel>
 #include <QLocale>
+#include <utility>
 
 namespace {
 
@@ -80,12 +81,18 @@ void CVelmoraDlg::WriteRecoveryCopy()
     if (m_recovery->Writing())
         return; // the next tick takes the newer state
     // The last write's end: a failure is told, and the copy written again.
+    const auto tellFailed = [this](const QString& why) {
+        ShowStatusNote(QStringLiteral("No recovery copy: %1 (tried again every %2 s)")
+                           .arg(why)
+                           .arg(CRecoveryCopies::IntervalSeconds()));
+        m_recoveryFailed = true;
+    };
     if (std::optional<FileResult> last = m_recovery->TakeFinished()) {
         if (!*last) {
-            ShowRecoveryNote(QString::fromStdString(last->message));
+            tellFailed(QString::fromStdString(last->message));
             m_changedSinceCopy = true;
-        } else if (m_recoveryNote) {
-            ShowRecoveryNote({});
+        } else if (std::exchange(m_recoveryFailed, false)) {
+            ShowStatusNote({});
         }
     }
     if (!m_changedSinceCopy || !m_editor.IsModified() || !m_view || !m_view->FinalMesh())
@@ -96,26 +103,28 @@ void CVelmoraDlg::WriteRecoveryCopy()
     if (m_recovery->Write(std::move(image), m_model.kept, DocumentPath(), &refused))
         m_changedSinceCopy = false;
     else if (!refused.isEmpty())
-        ShowRecoveryNote(refused);
+        tellFailed(refused);
 }
 
-QString CVelmoraDlg::RecoveryNote() const
+QString CVelmoraDlg::StatusNote() const
 {
-    return m_recoveryNote && m_recoveryNote->isVisible() ? m_recoveryNote->text() : QString();
+    return m_statusNote && !m_statusNote->isHidden() ? m_statusNote->text() : QString();
 }
 
-void CVelmoraDlg::ShowRecoveryNote(const QString& text)
+void CVelmoraDlg::ShowStatusNote(const QString& text)
 {
-    if (!m_recoveryNote) {
-        // Below the status area's readouts, across the window; shown only while copies fail.
-        m_recoveryNote = new QLabel(this);
-        m_recoveryNote->setWordWrap(true);
-        m_recoveryNote->setStyleSheet(QStringLiteral("color: #a00000"));
-        m_recoveryNote->setGeometry(4, height() - 34, width() - 8, 32);
+    if (!m_statusNote) {
+        if (text.isEmpty())
+            return;
+        // In the free space below the panel host, right of the readouts; shown only while there is
+        // a note.
+        m_statusNote = new QLabel(this);
+        m_statusNote->setWordWrap(true);
+        m_statusNote->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+        m_statusNote->setGeometry(368, 312, width() - 372, 130);
     }
-    m_recoveryNote->setText(text.isEmpty() ? QString() : QStringLiteral("No recovery copy: %1 (tried again every %2 s)")
-                                                                .arg(text).arg(CRecoveryCopies::IntervalSeconds()));
-    m_recoveryNote->setVisible(!text.isEmpty());
+    m_statusNote->setText(text);
+    m_statusNote->setVisible(!text.isEmpty());
 }
 
 void CVelmoraDlg::EndUnsavedWorkTracking()

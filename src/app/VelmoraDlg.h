@@ -102,8 +102,9 @@ public:
     // A copy that could not be written is told once in the status area and tried again on the
     // next tick.
     void WriteRecoveryCopy();
-    // The status area's note that the recovery copy could not be written ("" while it can).
-    QString RecoveryNote() const;
+    // The note at the foot of the status area ("" when none): that the recovery copy could not
+    // be written, or what an export left out.
+    QString StatusNote() const;
     CRecoveryCopies* Recovery() const { return m_recovery.get(); }
     // OK and Cancel of the status area.
     void OnOkButton();
@@ -197,11 +198,12 @@ private:
     // The work is in `path` now (opened or saved there): the title names it, no unsaved changes.
     void WorkNowIn(const QString& path);
 
-    // Tells (or, with an empty text, clears) that the recovery copy could not be written.
-    void ShowRecoveryNote(const QString& text);
+    // Shows (or, with an empty text, clears) the note at the foot of the status area.
+    void ShowStatusNote(const QString& text);
+    bool m_recoveryFailed = false; // the note tells that the recovery copy could not be written
 
     Ui::VelmoraDlg m_form;
-    QLabel* m_recoveryNote = nullptr;
+    QLabel* m_statusNote = nullptr;
     // The status area's texts as a fresh window shows them; New puts them back.
     std::vector<std::pair<QLabel*, QString>> m_startTexts;
     std::unique_ptr<CRecoveryCopies> m_recovery;

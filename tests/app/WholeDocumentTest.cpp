@@ -99,6 +99,9 @@ TEST(WholeDocument, EveryExportOfAnOpenedFileHoldsItsFramedMeshes)
             SCOPED_TRACE(filter);
             const QString out = dir.filePath(QStringLiteral("export%1.%2").arg(filter).arg(suffixes[filter - 3]));
             ASSERT_TRUE(window.SaveFile(out, filter));
+            // The kinds without frames say that they hold none (their meshes are placed).
+            EXPECT_EQ(window.StatusNote().contains(QStringLiteral("the frames")), filter >= 5)
+                << window.StatusNote().toStdString();
             const std::vector<aiVector3D> read = VerticesRead(out);
             ASSERT_FALSE(read.empty()) << "the opened meshes are in the export";
             float minX = read[0].x;
@@ -209,15 +212,15 @@ TEST(WholeDocument, DiscardThenCancelKeepsTheRecoveryCopyAndAFailedCopyIsToldAnd
     }
     WithWindow([&](CVelmoraDlg& window) {
         MakeAGroup(window);
-        EXPECT_TRUE(window.RecoveryNote().isEmpty());
+        EXPECT_TRUE(window.StatusNote().isEmpty());
         window.WriteRecoveryCopy();
-        EXPECT_TRUE(window.RecoveryNote().contains(QStringLiteral("No recovery copy"))) << window.RecoveryNote().toStdString();
+        EXPECT_TRUE(window.StatusNote().contains(QStringLiteral("No recovery copy"))) << window.StatusNote().toStdString();
         ASSERT_TRUE(QFile::remove(folder));
         window.WriteRecoveryCopy(); // the next tick
         ASSERT_TRUE(window.Recovery()->Wait());
         EXPECT_TRUE(QFileInfo::exists(window.Recovery()->CopyPath()));
         window.WriteRecoveryCopy();
-        EXPECT_TRUE(window.RecoveryNote().isEmpty()) << "a copy written clears the note";
+        EXPECT_TRUE(window.StatusNote().isEmpty()) << "a copy written clears the note";
     });
     ClearRecoveryFolder();
 }

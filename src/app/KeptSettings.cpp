@@ -61,7 +61,16 @@ KeptSettings ReadKeptSettings(const QSettings& settings)
     // Whole degrees from 1 to 180, as the keys step it; a little slack for the float's rounding.
     Take(settings, "camera/rotationStep", start::kOneDegreeExact * 0.999, start::kOneDegreeExact * 180.001,
         kept.rotationStep);
-    TakeWhole(settings, "points/spacingSliderPos", 1, 10000, kept.spacingSliderPos);
+    // The pair is taken only whole: a spacing with another's bar would not match the dialog.
+    KeptSettings spacing;
+    spacing.pointSpacing = -1;
+    spacing.spacingSliderPos = -1;
+    Take(settings, "points/spacing", 0, KeptSettings::kWidestSpacing, spacing.pointSpacing);
+    TakeWhole(settings, "points/spacingSliderPos", 1, 10000, spacing.spacingSliderPos);
+    if (spacing.pointSpacing >= 0 && spacing.spacingSliderPos >= 1) {
+        kept.pointSpacing = spacing.pointSpacing;
+        kept.spacingSliderPos = spacing.spacingSliderPos;
+    }
     TakeWhole(settings, "autosaveSeconds", 1, KeptSettings::kLongestAutosaveSeconds, kept.autosaveSeconds);
     TakeWhole(settings, "history/maxSteps", 1, double(KeptSettings::kMostHistorySteps), kept.historySteps);
     TakeWhole(settings, "history/maxBytes", double(KeptSettings::kFewestHistoryBytes),
@@ -76,6 +85,7 @@ void WriteKeptSettings(QSettings& settings, const KeptSettings& kept)
 {
     settings.setValue(QStringLiteral("camera/speed"), double(kept.cameraSpeed));
     settings.setValue(QStringLiteral("camera/rotationStep"), double(kept.rotationStep));
+    settings.setValue(QStringLiteral("points/spacing"), double(kept.pointSpacing));
     settings.setValue(QStringLiteral("points/spacingSliderPos"), kept.spacingSliderPos);
     settings.setValue(QStringLiteral("autosaveSeconds"), kept.autosaveSeconds);
     settings.setValue(QStringLiteral("history/maxSteps"), qulonglong(kept.historySteps));

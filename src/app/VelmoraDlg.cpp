@@ -131,7 +131,7 @@ void CVelmoraDlg::SetRemembers(bool remember)
     if (!remember)
         return;
     m_startSettings = ReadKeptSettings(*ui::ProgramSettings());
-    m_editor.SetPointSpacing(m_startSettings.PointSpacing(), m_startSettings.spacingSliderPos);
+    m_editor.SetPointSpacing(m_startSettings.pointSpacing, m_startSettings.spacingSliderPos);
     m_editor.SetHistoryLimits(m_startSettings.historySteps, m_startSettings.historyBytes);
     // Where the window was, when that place is still on a screen (its title bar reachable).
     if (m_startSettings.windowPosition && QGuiApplication::screenAt(*m_startSettings.windowPosition + QPoint(40, 10)))
@@ -147,6 +147,7 @@ void CVelmoraDlg::KeepSettings() const
         kept.cameraSpeed = m_view->CameraSpeed();
         kept.rotationStep = m_view->RotationStep();
     }
+    kept.pointSpacing = m_model.pointSpacing;
     kept.spacingSliderPos = m_model.spacingSliderPos;
     kept.windowPosition = pos();
     WriteKeptSettings(*ui::ProgramSettings(), kept);

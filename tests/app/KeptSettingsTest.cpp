@@ -43,6 +43,7 @@ TEST_F(KeptSettingsTest, WrittenSettingsReadBackAlike)
     KeptSettings kept;
     kept.cameraSpeed = -2.5f;
     kept.rotationStep = float(start::kOneDegreeExact * 7);
+    kept.pointSpacing = 0.082f;
     kept.spacingSliderPos = 42;
     kept.windowPosition = QPoint(120, 80);
     kept.autosaveSeconds = 300;
@@ -56,11 +57,12 @@ TEST_F(KeptSettingsTest, WrittenSettingsReadBackAlike)
     EXPECT_EQ(read.cameraSpeed, kept.cameraSpeed);
     EXPECT_EQ(read.rotationStep, kept.rotationStep);
     EXPECT_EQ(read.spacingSliderPos, 42);
-    EXPECT_FLOAT_EQ(read.PointSpacing(), 0.082f);
+    EXPECT_EQ(read.pointSpacing, 0.082f);
     EXPECT_EQ(read.windowPosition, kept.windowPosition);
     EXPECT_EQ(read.autosaveSeconds, 300);
-    if (!qEnvironmentVariableIsSet("VELMORA_AUTOSAVE_SECONDS"))
+    if (!qEnvironmentVariableIsSet("VELMORA_AUTOSAVE_SECONDS")) {
         EXPECT_EQ(CRecoveryCopies::IntervalSeconds(), 300);
+    }
     EXPECT_EQ(read.historySteps, 25u);
     EXPECT_EQ(read.historyBytes, std::size_t{3} << 30);
 }
@@ -87,6 +89,9 @@ TEST_F(KeptSettingsTest, AValueThatCannotBeReadIsItsStartValue)
         { "points/spacingSliderPos", 0 },
         { "points/spacingSliderPos", 10001 },
         { "points/spacingSliderPos", "12.5" },
+        { "points/spacingSliderPos", 40 }, // without its spacing
+        { "points/spacing", 0.5 },          // without its bar
+        { "points/spacing", 25.0 },
         { "autosaveSeconds", -5 },
         { "autosaveSeconds", 0 },
         { "autosaveSeconds", "sixty" },
@@ -108,6 +113,7 @@ TEST_F(KeptSettingsTest, AValueThatCannotBeReadIsItsStartValue)
         EXPECT_EQ(read.cameraSpeed, start.cameraSpeed) << name;
         EXPECT_EQ(read.rotationStep, start.rotationStep) << name;
         EXPECT_EQ(read.spacingSliderPos, start.spacingSliderPos) << name;
+        EXPECT_EQ(read.pointSpacing, start.pointSpacing) << name;
         EXPECT_EQ(read.autosaveSeconds, start.autosaveSeconds) << name;
         EXPECT_EQ(read.historySteps, start.historySteps) << name;
         EXPECT_EQ(read.historyBytes, start.historyBytes) << name;
@@ -127,7 +133,8 @@ TEST_F(KeptSettingsTest, TheWindowTakesThemAtStartAndKeepsThemAtTheEnd)
     KeptSettings kept;
     kept.cameraSpeed = 0.5f;
     kept.rotationStep = float(start::kOneDegreeExact * 5);
-    kept.spacingSliderPos = 501; // spacing 1.0
+    kept.pointSpacing = 1.0f;
+    kept.spacingSliderPos = 501;
     kept.historySteps = 3;
     WriteKeptSettings(*ui::ProgramSettings(), kept);
 
@@ -143,7 +150,7 @@ TEST_F(KeptSettingsTest, TheWindowTakesThemAtStartAndKeepsThemAtTheEnd)
     });
     EXPECT_EQ(speed, 0.5f);
     EXPECT_EQ(step, kept.rotationStep);
-    EXPECT_FLOAT_EQ(spacing, 1.0f);
+    EXPECT_EQ(spacing, 1.0f);
     window.KeepSettings();
     const KeptSettings after = ReadKeptSettings(*ui::ProgramSettings());
     EXPECT_EQ(after.cameraSpeed, 0.25f);

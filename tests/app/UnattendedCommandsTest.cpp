@@ -38,7 +38,7 @@ void WriteFileOf(const QString& path, const QByteArray& bytes)
     file.write(bytes);
 }
 
-struct Run {
+struct VelmoraRun {
     bool finished = false;
     int exitCode = -1;
     QString err;
@@ -46,7 +46,7 @@ struct Run {
 
 // Runs velmora with `arguments`; its per-user folders are in `home`, so it touches nothing of
 // the user's. Without `display` it has no X and no Wayland.
-Run RunVelmora(const QStringList& arguments, const QString& home, bool display)
+VelmoraRun RunVelmora(const QStringList& arguments, const QString& home, bool display)
 {
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     environment.insert("HOME", home);
@@ -61,7 +61,7 @@ Run RunVelmora(const QStringList& arguments, const QString& home, bool display)
     QProcess process;
     process.setProcessEnvironment(environment);
     process.start(VelmoraProgram(), arguments);
-    Run run;
+    VelmoraRun run;
     // A minute is far beyond any of these; a run still going then is waiting for someone.
     run.finished = process.waitForFinished(60000);
     if (!run.finished) {
@@ -82,7 +82,7 @@ TEST(ThumbnailCommand, WritesAFramedPictureWithNoDisplay)
     WriteFileOf(cube, kRedCube);
     for (const int size : { 128, 40 }) {
         const QString out = dir.filePath(QStringLiteral("cube-%1.png").arg(size));
-        const Run run = RunVelmora({ "thumbnail", cube, out, QString::number(size) }, dir.path(), false);
+        const VelmoraRun run = RunVelmora({ "thumbnail", cube, out, QString::number(size) }, dir.path(), false);
         ASSERT_TRUE(run.finished);
         ASSERT_EQ(run.exitCode, 0) << run.err.toStdString();
         const QImage picture(out);
@@ -143,12 +143,13 @@ TEST(UnattendedCommands, AFileThatCannotBeReadEndsWithStatusOneAndNoClick)
     };
     for (const Case& c : cases) {
         const std::string name = c.arguments.join(' ').toStdString();
-        const Run run = RunVelmora(c.arguments, dir.path(), c.display);
+        const VelmoraRun run = RunVelmora(c.arguments, dir.path(), c.display);
         ASSERT_TRUE(run.finished) << name << ": still running after a minute";
         EXPECT_EQ(run.exitCode, c.exitCode) << name << "\n" << run.err.toStdString();
         EXPECT_FALSE(run.err.isEmpty()) << name;
-        if (!c.input.isEmpty())
+        if (!c.input.isEmpty()) {
             EXPECT_TRUE(run.err.contains(QFileInfo(c.input).fileName())) << name << "\n" << run.err.toStdString();
+        }
         for (const char* suffix : { ".qzm", ".png" })
             EXPECT_FALSE(QFileInfo::exists(out + suffix)) << name << ": nothing written";
     }

@@ -5,6 +5,7 @@
 #include <QImage>
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <limits>
 
 namespace {
@@ -62,10 +63,14 @@ TEST(MeshPicture, FramesTheModelWhateverItsSizeAndPlace)
         const QImage picture = DrawMeshPicture(mesh, 100);
         ASSERT_FALSE(picture.isNull()) << half;
         EXPECT_EQ(std::max(picture.width(), picture.height()), 100) << half;
+        // The outline's longer side fills the picture's, in the middle.
         const Extent e = OpaqueExtent(picture);
-        EXPECT_GE(e.right - e.left + 1, 85) << half;
-        EXPECT_LE(e.left, 8) << half;
-        EXPECT_GE(e.right, picture.width() - 9) << half;
+        const bool wide = picture.width() >= picture.height();
+        const int across = wide ? e.right - e.left + 1 : e.bottom - e.top + 1;
+        const int before = wide ? e.left : e.top;
+        const int after = wide ? picture.width() - 1 - e.right : picture.height() - 1 - e.bottom;
+        EXPECT_GE(across, 85) << half;
+        EXPECT_LE(std::abs(before - after), 2) << half;
         const QRgb middle = picture.pixel(picture.width() / 2, picture.height() / 2);
         EXPECT_GT(qBlue(middle), 60) << half;
         EXPECT_EQ(qRed(middle), 0) << half;
@@ -74,7 +79,9 @@ TEST(MeshPicture, FramesTheModelWhateverItsSizeAndPlace)
 
 TEST(MeshPicture, TheNearerFaceHidesTheFartherWhateverTheirOrder)
 {
-    // A big green quad behind a small red one (the viewer looks along +z), in both orders.
+    // A big green quad behind a small red one (the viewer looks along +z), in both orders: the
+    // same picture, with the red quad on the green one.
+    QImage pictures[2];
     for (const bool redFirst : { true, false }) {
         MeshImage mesh;
         mesh.materials = { Colour(255, 0, 0), Colour(0, 255, 0) };
@@ -83,15 +90,20 @@ TEST(MeshPicture, TheNearerFaceHidesTheFartherWhateverTheirOrder)
         AddQuad(mesh, 2, 1, 1);
         if (!redFirst)
             AddQuad(mesh, 0.5f, -1, 0);
-        const QImage picture = DrawMeshPicture(mesh, 64);
-        ASSERT_FALSE(picture.isNull());
-        const QRgb middle = picture.pixel(picture.width() / 2, picture.height() / 2);
-        EXPECT_GT(qRed(middle), 60) << redFirst;
-        EXPECT_EQ(qGreen(middle), 0) << redFirst;
-        const Extent e = OpaqueExtent(picture);
-        const QRgb edge = picture.pixel(e.left + 3, picture.height() / 2);
-        EXPECT_GT(qGreen(edge), 60) << redFirst;
+        pictures[redFirst] = DrawMeshPicture(mesh, 64);
+        ASSERT_FALSE(pictures[redFirst].isNull());
+        int red = 0, green = 0;
+        for (int y = 0; y < pictures[redFirst].height(); ++y) {
+            for (int x = 0; x < pictures[redFirst].width(); ++x) {
+                const QRgb p = pictures[redFirst].pixel(x, y);
+                red += qRed(p) > 60 && qGreen(p) == 0 ? 1 : 0;
+                green += qGreen(p) > 60 && qRed(p) == 0 ? 1 : 0;
+            }
+        }
+        EXPECT_GT(red, 64) << redFirst;
+        EXPECT_GT(green, 4 * red) << redFirst;
     }
+    EXPECT_EQ(pictures[0], pictures[1]);
 }
 
 TEST(MeshPicture, LittleOrBrokenMeshesGiveAPictureOrNoneButNeverACrash)

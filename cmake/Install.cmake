@@ -12,11 +12,13 @@ install(FILES ${VELMORA_DESKTOP_DIR}/velmora-mime.xml DESTINATION ${CMAKE_INSTAL
 # here (a type Velmora reads is added to the list, nothing else). %i is the input path, %o the
 # PNG to write, %s the size asked for.
 set(VELMORA_THUMBNAILER_MIME_TYPES application/x-velmora-object model/x.x)
-set(VELMORA_THUMBNAILER_PROGRAM ${CMAKE_INSTALL_FULL_BINDIR}/velmora)
-list(JOIN VELMORA_THUMBNAILER_MIME_TYPES ";" VELMORA_THUMBNAILER_MIME_TYPES)
-string(APPEND VELMORA_THUMBNAILER_MIME_TYPES ";")
-configure_file(${VELMORA_DESKTOP_DIR}/velmora.thumbnailer.in ${CMAKE_BINARY_DIR}/velmora.thumbnailer @ONLY)
-install(FILES ${CMAKE_BINARY_DIR}/velmora.thumbnailer DESTINATION ${CMAKE_INSTALL_DATADIR}/thumbnailers)
+# Written at install time: Exec names the program where this install puts it (--prefix included).
+install(CODE "
+  set(VELMORA_THUMBNAILER_PROGRAM \"\${CMAKE_INSTALL_PREFIX}/${CMAKE_INSTALL_BINDIR}/velmora\")
+  set(VELMORA_THUMBNAILER_MIME_TYPES \"${VELMORA_THUMBNAILER_MIME_TYPES};\")
+  configure_file(\"${VELMORA_DESKTOP_DIR}/velmora.thumbnailer.in\"
+    \"\$ENV{DESTDIR}\${CMAKE_INSTALL_PREFIX}/${CMAKE_INSTALL_DATADIR}/thumbnailers/velmora.thumbnailer\" @ONLY)
+")
 # The desktop's caches learn of the new files when the tools are there (not in staged installs).
 install(CODE [[
   if(NOT DEFINED ENV{DESTDIR})

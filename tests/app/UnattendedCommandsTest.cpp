@@ -4,6 +4,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QImage>
+#include <QMap>
 #include <QProcess>
 #include <QProcessEnvironment>
 #include <QTemporaryDir>
@@ -46,7 +47,7 @@ struct VelmoraRun {
 
 // Runs velmora with `arguments`; its per-user folders are in `home`, so it touches nothing of
 // the user's. Without `display` it has no X and no Wayland.
-VelmoraRun RunVelmora(const QStringList& arguments, const QString& home, bool display)
+VelmoraRun RunVelmoraAs(const QString& program, const QStringList& arguments, const QString& home, bool display)
 {
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     environment.insert("HOME", home);
@@ -60,7 +61,7 @@ VelmoraRun RunVelmora(const QStringList& arguments, const QString& home, bool di
     }
     QProcess process;
     process.setProcessEnvironment(environment);
-    process.start(VelmoraProgram(), arguments);
+    process.start(program, arguments);
     VelmoraRun run;
     // A minute is far beyond any of these; a run still going then is waiting for someone.
     run.finished = process.waitForFinished(60000);
@@ -71,6 +72,11 @@ VelmoraRun RunVelmora(const QStringList& arguments, const QString& home, bool di
     run.exitCode = process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
     run.err = QString::fromLocal8Bit(process.readAllStandardError());
     return run;
+}
+
+VelmoraRun RunVelmora(const QStringList& arguments, const QString& home, bool display)
+{
+    return RunVelmoraAs(VelmoraProgram(), arguments, home, display);
 }
 
 TEST(ThumbnailCommand, WritesAFramedPictureWithNoDisplay)
@@ -108,6 +114,56 @@ TEST(ThumbnailCommand, WritesAFramedPictureWithNoDisplay)
         }
         EXPECT_GE(right - left + 1, picture.width() * 8 / 10) << size;
     }
+}
+
+// `cmake --install` into a folder of the test: the thumbnailer entry names the installed program
+// with the field codes of the thumbnailer spec, and running its Exec line makes the picture.
+TEST(ThumbnailCommand, TheInstalledThumbnailerEntryRunsIt)
+{
+    if (!QFileInfo::exists(VelmoraProgram()))
+        GTEST_SKIP() << "velmora is not built";
+    QTemporaryDir prefix;
+    QProcess install;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.remove("DESTDIR");
+    install.setProcessEnvironment(environment);
+    install.start("cmake", { "--install", VELMORA_BINARY_DIR, "--prefix", prefix.path() });
+    if (!install.waitForStarted())
+        GTEST_SKIP() << "no cmake to install with";
+    ASSERT_TRUE(install.waitForFinished(120000));
+    ASSERT_EQ(install.exitCode(), 0) << install.readAllStandardError().toStdString();
+
+    QFile entry(prefix.filePath("share/thumbnailers/velmora.thumbnailer"));
+    ASSERT_TRUE(entry.open(QIODevice::ReadOnly | QIODevice::Text));
+    QMap<QString, QString> fields;
+    const QStringList lines = QString::fromUtf8(entry.readAll()).split('\n', Qt::SkipEmptyParts);
+    ASSERT_FALSE(lines.isEmpty());
+    EXPECT_EQ(lines.front(), "[Thumbnailer Entry]");
+    for (const QString& line : lines.mid(1))
+        fields.insert(line.section('=', 0, 0), line.section('=', 1));
+    const QString program = prefix.filePath("bin/velmora");
+    EXPECT_EQ(fields.value("TryExec"), program);
+    EXPECT_EQ(fields.value("Exec"), program + " thumbnail %i %o %s");
+    const QStringList types = fields.value("MimeType").split(';', Qt::SkipEmptyParts);
+    EXPECT_TRUE(types.contains("application/x-velmora-object"));
+    EXPECT_TRUE(types.contains("model/x.x"));
+    QFile mime(prefix.filePath("share/mime/packages/velmora.xml"));
+    ASSERT_TRUE(mime.open(QIODevice::ReadOnly));
+    const QByteArray mimeText = mime.readAll();
+    EXPECT_TRUE(mimeText.contains("type=\"model/x.x\"") && mimeText.contains("value=\"xof \""));
+
+    // What a file manager does: the Exec line with its field codes filled in.
+    QTemporaryDir dir;
+    const QString cube = dir.filePath("cube.x");
+    WriteFileOf(cube, kRedCube);
+    const QString out = dir.filePath("thumb.png");
+    QStringList command = fields.value("Exec").split(' ');
+    for (QString& word : command)
+        word = word == "%i" ? cube : word == "%o" ? out : word == "%s" ? "64" : word;
+    const VelmoraRun run = RunVelmoraAs(command.front(), command.mid(1), dir.path(), false);
+    ASSERT_TRUE(run.finished);
+    EXPECT_EQ(run.exitCode, 0) << run.err.toStdString();
+    EXPECT_EQ(std::max(QImage(out).width(), QImage(out).height()), 64);
 }
 
 TEST(UnattendedCommands, AFileThatCannotBeReadEndsWithStatusOneAndNoClick)

@@ -64,10 +64,13 @@ public:
         const float area = (b.x - a.x) * (c.y - a.y) - (b.y - a.y) * (c.x - a.x);
         if (!(std::abs(area) > 1e-12f))
             return; // edge-on or degenerate
-        const int x0 = std::max(0, int(std::floor(std::min({ a.x, b.x, c.x }))));
-        const int x1 = std::min(m_width - 1, int(std::ceil(std::max({ a.x, b.x, c.x }))));
-        const int y0 = std::max(0, int(std::floor(std::min({ a.y, b.y, c.y }))));
-        const int y1 = std::min(m_height - 1, int(std::ceil(std::max({ a.y, b.y, c.y }))));
+        // Clamped before they become whole numbers (the points lie in the picture when framed).
+        const auto column = [this](float v) { return int(std::clamp(v, 0.0f, float(m_width - 1))); };
+        const auto row = [this](float v) { return int(std::clamp(v, 0.0f, float(m_height - 1))); };
+        const int x0 = column(std::floor(std::min({ a.x, b.x, c.x })));
+        const int x1 = column(std::ceil(std::max({ a.x, b.x, c.x })));
+        const int y0 = row(std::floor(std::min({ a.y, b.y, c.y })));
+        const int y1 = row(std::ceil(std::max({ a.y, b.y, c.y })));
         const float inv = 1.0f / area;
         for (int y = y0; y <= y1; ++y) {
             const float py = float(y) + 0.5f;
@@ -92,7 +95,8 @@ public:
     // A point as a small square, in front of nothing in particular.
     void Dot(const ViewPoint& p, int radius, QRgb colour)
     {
-        const int cx = int(p.x), cy = int(p.y);
+        const int cx = int(std::clamp(p.x, 0.0f, float(m_width - 1)));
+        const int cy = int(std::clamp(p.y, 0.0f, float(m_height - 1)));
         for (int y = std::max(0, cy - radius); y <= std::min(m_height - 1, cy + radius); ++y) {
             auto* line = reinterpret_cast<QRgb*>(m_image.scanLine(y));
             for (int x = std::max(0, cx - radius); x <= std::min(m_width - 1, cx + radius); ++x)
@@ -130,20 +134,20 @@ QImage DrawMeshPicture(const MeshImage& mesh, int size)
     if (!(minX <= maxX))
         return {}; // no finite point at all
 
-    // Framed: the longer side of the model's outline fills the longer side of the picture.
-    const float spanX = maxX - minX, spanY = maxY - minY;
-    const float span = std::max(spanX, spanY);
+    // Framed: the longer side of the model's outline fills the longer side of the picture. Worked
+    // in double: the outline of floats near their largest overflows a float.
+    const double spanX = double(maxX) - double(minX), spanY = double(maxY) - double(minY);
+    const double span = std::max(spanX, spanY);
     const int big = size * kOversample;
-    const bool extent = span > 0 && std::isfinite(span);
-    const float scale = extent ? float(big) * kFill / span : 1.0f;
+    const bool extent = span > 0;
+    const double scale = extent ? double(big) * kFill / span : 1.0;
     // A lone point (or points all in one place) gets the whole square.
     const int width = extent ? std::clamp(int(std::ceil(spanX * scale / kFill)), kOversample, big) : big;
     const int height = extent ? std::clamp(int(std::ceil(spanY * scale / kFill)), kOversample, big) : big;
-    const float offsetX = float(width) / 2 - (minX + maxX) / 2 * scale;
-    const float offsetY = float(height) / 2 - (minY + maxY) / 2 * scale;
+    const double centreX = (double(minX) + double(maxX)) / 2, centreY = (double(minY) + double(maxY)) / 2;
     for (ViewPoint& p : points) {
-        p.x = p.x * scale + offsetX;
-        p.y = p.y * scale + offsetY;
+        p.x = float((double(p.x) - centreX) * scale + width / 2.0);
+        p.y = float((double(p.y) - centreY) * scale + height / 2.0);
     }
 
     Canvas canvas(width, height);
@@ -169,14 +173,15 @@ QImage DrawMeshPicture(const MeshImage& mesh, int size)
                 continue;
             // Flat shading with the light at the viewer (both sides lit: windings differ between
             // files); the picture's y points down, so the normal's y is turned back.
-            const float ux = b.x - a.x, uy = b.y - a.y, uz = (b.z - a.z) * scale;
-            const float vx = c.x - a.x, vy = c.y - a.y, vz = (c.z - a.z) * scale;
-            const float nx = uy * vz - uz * vy, ny = uz * vx - ux * vz, nz = ux * vy - uy * vx;
-            const float length = std::sqrt(nx * nx + ny * ny + nz * nz);
+            const double ux = double(b.x) - a.x, uy = double(b.y) - a.y, uz = (double(b.z) - a.z) * scale;
+            const double vx = double(c.x) - a.x, vy = double(c.y) - a.y, vz = (double(c.z) - a.z) * scale;
+            const double nx = uy * vz - uz * vy, ny = uz * vx - ux * vz, nz = ux * vy - uy * vx;
+            const double length = std::sqrt(nx * nx + ny * ny + nz * nz);
             // The light comes from the upper left, in front.
-            const float lx = -0.35f, ly = -0.45f, lz = -0.82f;
-            const float facing = length > 0 ? std::abs(nx * lx + ny * ly + nz * lz) / length : 1.0f;
-            canvas.Triangle(a, b, c, Shade(colour, 0.3f + 0.7f * facing));
+            const double lx = -0.35, ly = -0.45, lz = -0.82;
+            const double facing = std::abs(nx * lx + ny * ly + nz * lz) / length;
+            const float lit = length > 0 && std::isfinite(facing) ? float(std::min(facing, 1.0)) : 1.0f;
+            canvas.Triangle(a, b, c, Shade(colour, 0.3f + 0.7f * lit));
         }
     }
     QImage picture = canvas.Take();

@@ -145,6 +145,15 @@ TEST(MeshPicture, LittleOrBrokenMeshesGiveAPictureOrNoneButNeverACrash)
     EXPECT_EQ(qGreen(middle), qBlue(middle));
 
     EXPECT_TRUE(DrawMeshPicture(broken, 0).isNull());
+
+    // Near the largest floats, and a sliver seen end on whose depth dwarfs its outline.
+    MeshImage huge;
+    AddQuad(huge, 3e38f, 0, kNoMaterial);
+    EXPECT_FALSE(DrawMeshPicture(huge, 32).isNull());
+    MeshImage sliver;
+    AddQuad(sliver, 1e-30f, 0, kNoMaterial);
+    sliver.vertices[2].position.z = 1e30f;
+    EXPECT_FALSE(DrawMeshPicture(sliver, 32).isNull());
 }
 
 } // namespace

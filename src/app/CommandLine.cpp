@@ -41,5 +41,6 @@ QString CommandLineUsage()
         "usage: velmora [FILE]\n"
         "       velmora --screenshot OUT.png [FILE]\n"
         "       velmora info FILE [--json]\n"
-        "       velmora convert [--binary] IN OUT\n");
+        "       velmora convert [--binary] IN OUT\n"
+        "       velmora thumbnail IN OUT SIZE\n");
 }

@@ -2,7 +2,8 @@
 //   velmora                               the application
 //   velmora FILE                          the application, FILE kept for the open command
 //   velmora --screenshot OUT.png [FILE]   render the main window once into OUT.png and exit
-// ("velmora info ..." and "velmora convert ..." are handled before this, without a display.)
+// ("velmora info ...", "velmora convert ..." and "velmora thumbnail ..." are handled before this,
+// without a display.)
 #pragma once
 
 #include <QString>

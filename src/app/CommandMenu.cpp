@@ -1,7 +1,9 @@
 #include "app/CommandMenu.h"
 
 #include <QAction>
+#include <QDir>
 #include <QMenu>
+#include <algorithm>
 
 namespace cmd {
 namespace {
@@ -32,9 +34,29 @@ const SubMenu kMainMenu[] = {
     { "E&xit", { { "E&xit", ID_EXIT } } },
 };
 
+// "&1 PATH" for the first file, "1&0 PATH" for the tenth; a "&" in the path is shown as one.
+QString RecentFileCaption(int k, const QString& path)
+{
+    const int n = k + 1;
+    const QString number = n < 10 ? QStringLiteral("&%1").arg(n) : QStringLiteral("%1&%2").arg(n / 10).arg(n % 10);
+    QString shown = QDir::toNativeSeparators(path);
+    shown.replace(QLatin1Char('&'), QStringLiteral("&&"));
+    return number + QLatin1Char(' ') + shown;
+}
+
+void AddRecentFiles(QMenu& menu, const QStringList& recentFiles)
+{
+    QMenu* recent = menu.addMenu(QStringLiteral("Open &Recent"));
+    const int shown = std::min<int>(int(recentFiles.size()), kRecentFileItems);
+    for (int k = 0; k < shown; ++k)
+        recent->addAction(RecentFileCaption(k, recentFiles[k]))->setData(ID_FILE_RECENT_FIRST + k);
+    if (shown == 0)
+        recent->addAction(QStringLiteral("No Recent Files"))->setEnabled(false);
+}
+
 } // namespace
 
-std::unique_ptr<QMenu> LoadCommandMenu(QWidget* parent, const EditOffer& edit)
+std::unique_ptr<QMenu> LoadCommandMenu(QWidget* parent, const EditOffer& edit, const QStringList& recentFiles)
 {
     auto menu = std::make_unique<QMenu>(QStringLiteral("&Main"), parent);
     for (const SubMenu& sub : kMainMenu) {
@@ -47,6 +69,7 @@ std::unique_ptr<QMenu> LoadCommandMenu(QWidget* parent, const EditOffer& edit)
             popup->addAction(QString::fromLatin1(item.text))->setData(item.command);
         if (sub.items.begin()->command != ID_FILE_NEW)
             continue;
+        AddRecentFiles(*menu, recentFiles);
         // The history, right after the file commands: the step's name and the key.
         QMenu* history = menu->addMenu(QStringLiteral("&Edit"));
         const auto add = [history](const char* verb, const std::string& step, const char* key, int command) {
@@ -61,9 +84,9 @@ std::unique_ptr<QMenu> LoadCommandMenu(QWidget* parent, const EditOffer& edit)
     return menu;
 }
 
-int TrackCommandMenu(QWidget* owner, const QPoint& globalPos, const EditOffer& edit)
+int TrackCommandMenu(QWidget* owner, const QPoint& globalPos, const EditOffer& edit, const QStringList& recentFiles)
 {
-    const std::unique_ptr<QMenu> menu = LoadCommandMenu(owner, edit);
+    const std::unique_ptr<QMenu> menu = LoadCommandMenu(owner, edit, recentFiles);
     // The command comes from the item's own trigger, wherever in the sub-menus it sits.
     int chosen = 0;
     for (QMenu* popup : menu->findChildren<QMenu*>()) {

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <QPoint>
+#include <QStringList>
 #include <memory>
 #include <string>
 
@@ -27,6 +28,10 @@ inline constexpr int ID_ABOUT = 32790;
 inline constexpr int ID_EXIT = 32774;
 inline constexpr int ID_EDIT_UNDO = 32794;
 inline constexpr int ID_EDIT_REDO = 32795;
+// "Open &Recent": file k of the list (newest first) is ID_FILE_RECENT_FIRST + k.
+inline constexpr int ID_FILE_RECENT_FIRST = 32800;
+inline constexpr int kRecentFileItems = 12;
+inline constexpr int ID_FILE_RECENT_LAST = ID_FILE_RECENT_FIRST + kRecentFileItems - 1;
 
 // What the Edit sub-menu offers: the names of the steps Undo and Redo would take ("" for none:
 // the item is disabled).
@@ -35,11 +40,14 @@ struct EditOffer {
     std::string redo;
 };
 
-// The pop-up of menu 133 with its sub-menus; each item carries its command ID as data. "&Edit"
-// follows "&File": "&Undo <step>" (Ctrl+Alt+Z) and "&Redo <step>" (Ctrl+Y).
-std::unique_ptr<QMenu> LoadCommandMenu(QWidget* parent, const EditOffer& edit = {});
+// The pop-up of menu 133 with its sub-menus; each item carries its command ID as data. "Open
+// &Recent" follows "&File": `recentFiles` (the first kRecentFileItems, newest first) as "&1 PATH",
+// "&2 PATH", ..., "1&0 PATH", or one disabled "No Recent Files". "&Edit" comes next: "&Undo
+// <step>" (Ctrl+Alt+Z) and "&Redo <step>" (Ctrl+Y).
+std::unique_ptr<QMenu> LoadCommandMenu(QWidget* parent, const EditOffer& edit = {}, const QStringList& recentFiles = {});
 
 // Shows the menu at `globalPos` and returns the chosen command, or 0 when it was dismissed.
-int TrackCommandMenu(QWidget* owner, const QPoint& globalPos, const EditOffer& edit = {});
+int TrackCommandMenu(QWidget* owner, const QPoint& globalPos, const EditOffer& edit = {},
+                     const QStringList& recentFiles = {});
 
 } // namespace cmd

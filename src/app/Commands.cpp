@@ -67,7 +67,8 @@ void CVelmoraDlg::contextMenuEvent(QContextMenuEvent* event)
     // release would land in the menu).
     m_buttonDown = false;
     m_orbiting = false;
-    const int command = cmd::TrackCommandMenu(this, event->globalPos(), { m_editor.UndoName(), m_editor.RedoName() });
+    const int command = cmd::TrackCommandMenu(
+        this, event->globalPos(), { m_editor.UndoName(), m_editor.RedoName() }, m_recent.Files());
     OnCommand(command);
     // Whether a command was chosen or not, the view shows the present state.
     RenderFrame();
@@ -135,6 +136,8 @@ void CVelmoraDlg::OnCommand(int command)
         (void)m_editor.Redo();
         break;
     default:
+        if (command >= cmd::ID_FILE_RECENT_FIRST && command <= cmd::ID_FILE_RECENT_LAST)
+            OnOpenRecent(command - cmd::ID_FILE_RECENT_FIRST);
         break;
     }
 }
@@ -162,6 +165,7 @@ bool CVelmoraDlg::PutPictureOnGrid()
     call.owner = this;
     call.save = false;
     call.directory = PictureFolder();
+    call.folderKey = QStringLiteral("picture");
     call.filter = QStringLiteral("Windows Bitmap Files (*.bmp);;PaintShop Pro Files (*.ppm)");
     call.defaultSuffix = QStringLiteral("bmp");
     const std::optional<QString> path = ui::FileDialog(call);

@@ -45,6 +45,12 @@ bool IsObjectFileFilter(int filter)
 // The scene is built when the frame loop starts; the start-up file waits for it.
 constexpr int kStartupRetryMs = 20;
 
+// The open dialog's filter a file named outside it (the command line, the recent files) is read as.
+int OpenFilterFor(const QString& path)
+{
+    return path.endsWith(QStringLiteral(".x"), Qt::CaseInsensitive) ? kOpenDirectX : 1;
+}
+
 QString SuffixForSaveFilter(int filter)
 {
     return filter >= 1 && filter <= kSaveSuffixes.size() ? kSaveSuffixes[filter - 1] : QStringLiteral("qzm");
@@ -138,12 +144,38 @@ void CVelmoraDlg::OnOpen()
     call.owner = this;
     call.caption = QStringLiteral("Open");
     call.directory = m_lastFolder;
+    call.folderKey = QStringLiteral("open");
     call.filter = kOpenFilters;
     call.defaultSuffix = QStringLiteral("qzm");
     if (const std::optional<ui::FileChoice> choice = ui::ChooseFile(call)) {
         m_lastFolder = QFileInfo(choice->path).absolutePath();
-        if (OpenFile(choice->path, choice->filterIndex)) // a failure was told to the user
+        if (OpenFile(choice->path, choice->filterIndex)) { // a failure was told to the user
             WorkNowIn(choice->path);
+            m_recent.Add(choice->path);
+        }
+    }
+    RenderFrame();
+    repaint();
+}
+
+void CVelmoraDlg::OnOpenRecent(int index)
+{
+    if (index < 0 || index >= m_recent.Files().size())
+        return;
+    const QString path = m_recent.Files()[index]; // a copy: a save asked for below adds to the list
+    if (!QFileInfo(path).isFile()) {
+        m_recent.Remove(path);
+        ui::MessageBox(this,
+            QStringLiteral("%1 is no longer there. It is taken off the recent files.").arg(QDir::toNativeSeparators(path)),
+            QStringLiteral("Open Recent"), ui::MB_OK | ui::MB_ICONWARNING);
+        return;
+    }
+    if (!MaySetWorkAside())
+        return;
+    m_lastFolder = QFileInfo(path).absolutePath();
+    if (OpenFile(path, OpenFilterFor(path))) {
+        WorkNowIn(path);
+        m_recent.Add(path);
     }
     RenderFrame();
     repaint();
@@ -205,6 +237,7 @@ bool CVelmoraDlg::OnSave()
     call.filterIndex = documentPath.endsWith(QStringLiteral(".x"), Qt::CaseInsensitive) ? kSaveTextDirectX : 1;
     call.defaultSuffix = QStringLiteral("qzm");
     call.filterSuffixes = kSaveSuffixes;
+    call.folderKey = QStringLiteral("save");
     const std::optional<ui::FileChoice> choice = ui::ChooseFile(call);
     if (!choice)
         return false;
@@ -215,6 +248,7 @@ bool CVelmoraDlg::OnSave()
     m_lastFolder = QFileInfo(path).absolutePath();
     if (!SaveFile(path, filter))
         return false; // told to the user
+    m_recent.Add(path);
     // An object file keeps the whole work; the other kinds are exports of the mesh.
     if (IsObjectFileFilter(filter))
         WorkNowIn(path);
@@ -288,13 +322,16 @@ void CVelmoraDlg::OpenStartupFile(int triesLeft)
             QStringLiteral("%1 is a material palette, not a model. Open it in the material editor "
                            "(Materials, Edit, Open Palette).").arg(QDir::toNativeSeparators(path)),
             QStringLiteral("Open"), ui::MB_OK | ui::MB_ICONINFORMATION);
+        m_startupFailed = true;
         return;
     }
-    const int filter = path.endsWith(QStringLiteral(".x"), Qt::CaseInsensitive) ? kOpenDirectX : 1;
     m_lastFolder = QFileInfo(path).absolutePath();
     // On failure the message says why and the empty model of the start stays.
-    if (OpenFile(path, filter)) {
+    if (OpenFile(path, OpenFilterFor(path))) {
         WorkNowIn(QFileInfo(path).absoluteFilePath());
+        m_recent.Add(path);
         RenderFrame();
+    } else {
+        m_startupFailed = true;
     }
 }

@@ -1,7 +1,9 @@
 #include "app/RecoveryCopies.h"
 
+#include "app/KeptSettings.h"
 #include "files/DirectXFile.h"
 #include "files/ObjectFileFormat.h"
+#include "platform/ui/ProgramSettings.h"
 #include "platform/xfile/AtomicFile.h"
 
 #include <QDir>
@@ -11,7 +13,6 @@
 #include <QJsonObject>
 #include <QLockFile>
 #include <QSaveFile>
-#include <QSettings>
 #include <QStandardPaths>
 #include <QUuid>
 #include <algorithm>
@@ -19,7 +20,6 @@
 
 namespace {
 
-constexpr int kDefaultSeconds = 60;
 constexpr const char* kKeptSuffix = ".kept.x";
 
 // The kept scenes' file: written when there are any, removed when there are none (a copy never
@@ -92,9 +92,7 @@ int CRecoveryCopies::IntervalSeconds()
     const int fromEnvironment = qEnvironmentVariableIntValue("VELMORA_AUTOSAVE_SECONDS", &ok);
     if (ok && fromEnvironment > 0)
         return fromEnvironment;
-    const QSettings settings(QStringLiteral("Velmora"), QStringLiteral("Velmora"));
-    const int fromSettings = settings.value(QStringLiteral("autosaveSeconds"), kDefaultSeconds).toInt(&ok);
-    return ok && fromSettings > 0 ? fromSettings : kDefaultSeconds;
+    return ReadKeptSettings(*ui::ProgramSettings()).autosaveSeconds;
 }
 
 QString CRecoveryCopies::PathOf(const QString& id, const char* suffix) const

@@ -45,7 +45,7 @@ public:
     // "recovery" in the per-user data folder.
     static QString DefaultFolder();
     // Seconds between copies: VELMORA_AUTOSAVE_SECONDS when it holds a positive number, else the
-    // setting "autosaveSeconds" when positive, else 60.
+    // setting "autosaveSeconds" when it is a whole number from 1 to a day (KeptSettings), else 60.
     static int IntervalSeconds();
 
     // Starts writing `image` and `kept` as this instance's copy of the work that belongs to

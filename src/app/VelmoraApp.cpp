@@ -8,8 +8,11 @@ int CVelmoraApp::InitInstance(const QString& startupFile)
 {
     CVelmoraDlg window(m_loops);
     window.SetOfferRecovery(true);
+    window.SetRemembers(true);
     window.SetStartupFile(startupFile);
-    return RunMainWindow(window);
+    const int result = RunMainWindow(window);
+    window.KeepSettings();
+    return result;
 }
 
 int CVelmoraApp::RunMainWindow(CVelmoraDlg& window)

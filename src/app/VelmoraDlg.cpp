@@ -18,12 +18,14 @@
 #include "platform/ui/DialogTemplate.h"
 #include "platform/ui/ListControl.h"
 #include "platform/ui/Modal.h"
+#include "platform/ui/ProgramSettings.h"
 #include "platform/ui/SystemMenu.h"
 #include "view/Keyboard.h"
 #include "view/SceneView.h"
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QScreen>
 #include <QKeyEvent>
 #include <QPainter>
 #include <QTimer>
@@ -32,7 +34,6 @@
 
 namespace {
 
-using start::kCameraSpeed;
 using start::kGridDistance;
 using start::kOneDegree;
 using start::kPresetView;
@@ -122,6 +123,36 @@ void CVelmoraDlg::OnInitDialog()
     ui::EnableControl(this, idc::kSetSelGroupButton, false);
 }
 
+void CVelmoraDlg::SetRemembers(bool remember)
+{
+    m_remembers = remember;
+    ui::SetRememberFolders(remember);
+    m_recent = CRecentFiles(remember);
+    if (!remember)
+        return;
+    m_startSettings = ReadKeptSettings(*ui::ProgramSettings());
+    m_editor.SetPointSpacing(m_startSettings.pointSpacing, m_startSettings.spacingSliderPos);
+    m_editor.SetHistoryLimits(m_startSettings.historySteps, m_startSettings.historyBytes);
+    // Where the window was, when that place is still on a screen (its title bar reachable).
+    if (m_startSettings.windowPosition && QGuiApplication::screenAt(*m_startSettings.windowPosition + QPoint(40, 10)))
+        move(*m_startSettings.windowPosition);
+}
+
+void CVelmoraDlg::KeepSettings() const
+{
+    if (!m_remembers)
+        return;
+    KeptSettings kept = m_startSettings; // the interval and the limits: nothing here changes them
+    if (m_view) {
+        kept.cameraSpeed = m_view->CameraSpeed();
+        kept.rotationStep = m_view->RotationStep();
+    }
+    kept.pointSpacing = m_model.pointSpacing;
+    kept.spacingSliderPos = m_model.spacingSliderPos;
+    kept.windowPosition = pos();
+    WriteKeptSettings(*ui::ProgramSettings(), kept);
+}
+
 void CVelmoraDlg::paintEvent(QPaintEvent* event)
 {
     if (isMinimized()) {
@@ -169,13 +200,14 @@ void CVelmoraDlg::FirstTimeSetUp()
     m_view->SetModel(&m_model);
     m_view->SetPanelPlaced(false);
     m_view->SetGridDistance(kGridDistance);
-    m_view->SetCameraSpeed(kCameraSpeed);
+    m_view->SetCameraSpeed(m_startSettings.cameraSpeed);
     ui::SetControlText(this, idc::kSpeedText,
         QString::asprintf("Camera:       Speed:   %.6f", double(m_view->CameraSpeed())));
-    m_view->SetRotationStep(kOneDegree);
+    m_view->SetRotationStep(m_startSettings.rotationStep);
     ui::SetControlText(this, idc::kRotationStepText,
         QString::asprintf("Camera:       Rotation: %.6f", double(m_view->RotationStep() / kOneDegree)));
-    m_view->SetViewSpacing(kViewSpacing);
+    // A point spacing kept from an earlier run is the view's too, as the spacing dialog makes it.
+    m_view->SetViewSpacing(m_remembers ? m_model.pointSpacing : kViewSpacing);
     m_view->SetPresetView(kPresetView);
     for (QLabel* label : findChildren<QLabel*>(Qt::FindDirectChildrenOnly)) {
         if (!label->text().isEmpty()) // the swatches show pictures, not texts

@@ -3,6 +3,8 @@
 // the whole run; the pages reach it as the parent of their parent.
 #pragma once
 
+#include "app/KeptSettings.h"
+#include "app/RecentFiles.h"
 #include "app/StatusReadouts.h"
 #include "app/ViewMouse.h"
 #include "edit/EditController.h"
@@ -69,6 +71,8 @@ public:
     const QString& StartupFile() const { return m_startupFile; }
     // The file named at start (or the recovery offer) has been dealt with, opened or not.
     bool StartupOver() const { return m_startupOver; }
+    // The file named at start could not be opened (the message said why).
+    bool StartupFailed() const { return m_startupFailed; }
 
     // The file commands (FileCommands.cpp). OpenFile opens `path` as the open dialog's filter
     // `filter` would (1 object file, 2 DirectX file); a failure is told in a message box and
@@ -109,6 +113,18 @@ public:
     // OK and Cancel of the status area.
     void OnOkButton();
     void OnCancelButton();
+    // Settings that stay (app/KeptSettings.h) and the recent files: with `remember`, the window
+    // takes the kept settings now (the camera's at the first paint), adds files to the kept list
+    // of recent files and the desktop's, and file dialogs remember their folders. The application
+    // does; tests and command lines do not unless asked. KeepSettings writes them back (the end
+    // of the application's run).
+    void SetRemembers(bool remember);
+    bool Remembers() const { return m_remembers; }
+    void KeepSettings() const;
+    const CRecentFiles& RecentFiles() const { return m_recent; }
+    // "Open &Recent": file `index` of the list (newest first). A file no longer there is taken off
+    // the list with a message; otherwise Save, Discard or Cancel first, as Open.
+    void OnOpenRecent(int index);
     // Where the file dialogs start: the folder of the last file opened or saved.
     QString m_lastFolder;
     int m_openProgressDelayMs = 500;
@@ -214,4 +230,8 @@ private:
     int m_destroyStepRuns = 0;
     QString m_startupFile;
     bool m_startupOver = false;
+    bool m_startupFailed = false;
+    bool m_remembers = false;
+    KeptSettings m_startSettings;
+    CRecentFiles m_recent;
 };

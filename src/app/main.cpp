@@ -6,6 +6,7 @@
 #include "app/VelmoraDlg.h"
 #include "files/ConvertCommand.h"
 #include "files/InfoCommand.h"
+#include "files/ThumbnailCommand.h"
 
 #include <QApplication>
 #include <cstdint>
@@ -115,7 +116,7 @@ int TakeScreenshot(view::LoopContext& loops, const CommandLine& line)
     window.SetStartupFile(line.file);
     ScreenshotTaker taker(window, line.screenshotPath);
     CVelmoraApp::RunMainWindow(window);
-    if (taker.Result() != 0)
+    if (taker.Result() != 0 && !taker.Error().isEmpty())
         std::fprintf(stderr, "velmora: %s\n", qPrintable(taker.Error()));
     return taker.Result();
 }
@@ -125,11 +126,14 @@ int TakeScreenshot(view::LoopContext& loops, const CommandLine& line)
 int main(int argc, char** argv)
 {
     UseHugePageHeap(argv);
-    // "velmora info FILE" and "velmora convert IN OUT" need no display: they run before any QApplication exists.
+    // "velmora info FILE", "velmora convert IN OUT" and "velmora thumbnail IN OUT SIZE" need no
+    // display: they run before any QApplication exists.
     if (argc >= 2 && std::strcmp(argv[1], "info") == 0)
         return RunInfoCommand(argc, argv, std::cout, std::cerr);
     if (argc >= 2 && std::strcmp(argv[1], "convert") == 0)
         return RunConvertCommand(argc, argv, std::cerr);
+    if (argc >= 2 && std::strcmp(argv[1], "thumbnail") == 0)
+        return RunThumbnailCommand(argc, argv, std::cerr);
 
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Velmora"));

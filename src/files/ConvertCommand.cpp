@@ -195,6 +195,11 @@ FileResult WriteOutput(const ObjectFileImage& image, const std::string& out, boo
 
 } // namespace
 
+FileResult ReadModelFile(const std::string& path, ObjectFileImage& image)
+{
+    return ReadInput(path, image);
+}
+
 FileResult ExportWithLibassimp(const MeshImage& mesh, const std::string& out, const std::string& suffix)
 {
     const auto format = kAssimpFormats.find(suffix);

@@ -1,6 +1,6 @@
 #include "files/TextureSearch.h"
 
-#include <QSettings>
+#include "platform/ui/ProgramSettings.h"
 
 #include <algorithm>
 #include <cctype>
@@ -89,7 +89,7 @@ std::vector<std::string> TextureCandidates(const std::string& name, const std::s
 
 std::string SamplesMediaFolder()
 {
-    const QString root = QSettings().value(QStringLiteral("DirectX/DXSDK Samples Path")).toString();
+    const QString root = ui::ProgramSettings()->value(QStringLiteral("DirectX/DXSDK Samples Path")).toString();
     if (root.isEmpty())
         return {};
     return (fs::path(root.toStdString()) / "D3DRM" / "Media").string();

@@ -207,7 +207,12 @@ void CMaterialDlg::OnPropertySelected(int line)
 
 void CMaterialDlg::OnCreatePalette()
 {
-    ui::FileDialogCall call{ this, true, QString(), QString(), QString(), kPaletteFilter, QStringLiteral("xmf") };
+    ui::FileDialogCall call;
+    call.owner = this;
+    call.save = true;
+    call.filter = kPaletteFilter;
+    call.defaultSuffix = QStringLiteral("xmf");
+    call.folderKey = QStringLiteral("palette");
     const std::optional<QString> path = ui::FileDialog(call);
     if (!path)
         return;
@@ -217,7 +222,12 @@ void CMaterialDlg::OnCreatePalette()
 
 void CMaterialDlg::OnOpenPalette()
 {
-    ui::FileDialogCall call{ this, false, QString(), QString(), QString(), kPaletteFilter, QStringLiteral("xmf") };
+    ui::FileDialogCall call;
+    call.owner = this;
+    call.save = false;
+    call.filter = kPaletteFilter;
+    call.defaultSuffix = QStringLiteral("xmf");
+    call.folderKey = QStringLiteral("palette");
     const std::optional<QString> path = ui::FileDialog(call);
     if (!path)
         return;
@@ -307,7 +317,12 @@ void CMaterialDlg::OnName()
 
 void CMaterialDlg::OnTexture()
 {
-    ui::FileDialogCall call{ this, false, QString(), QString(), QString(), kTextureFilter, QStringLiteral("bmp") };
+    ui::FileDialogCall call;
+    call.owner = this;
+    call.save = false;
+    call.filter = kTextureFilter;
+    call.defaultSuffix = QStringLiteral("bmp");
+    call.folderKey = QStringLiteral("texture");
     const std::optional<QString> path = ui::FileDialog(call);
     if (!path)
         return;

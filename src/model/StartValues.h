@@ -20,5 +20,7 @@ inline constexpr float kPresetView = 1.0f;
 // The minimum per-axis step between dragged points and the point spacing dialog's bar position.
 inline constexpr float kPointSpacing = 0.3f;
 inline constexpr std::int32_t kSpacingSliderPos = 150;
+// Seconds between recovery copies of unsaved work.
+inline constexpr int kAutosaveSeconds = 60;
 
 } // namespace start

@@ -38,6 +38,7 @@ TEST(CommandMenu, HoldsTheEntriesOfMenu133InOrder)
     }
     const std::vector<std::string> expected{
         "&File: _New=32775 &Open ...=32772 &Save ...=32773",
+        "Open &Recent: No Recent Files=0",
         "&Edit: &Undo\tCtrl+Alt+Z=32794 &Redo\tCtrl+Y=32795",
         "-",
         "Frames: Set To Frame=32791 Frame the Model=32793",

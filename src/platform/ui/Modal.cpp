@@ -1,5 +1,7 @@
 #include "platform/ui/Modal.h"
 
+#include "platform/ui/ProgramSettings.h"
+
 #include <QColorDialog>
 #include <QFileDialog>
 #include <QMessageBox>
@@ -165,14 +167,31 @@ std::unique_ptr<ProgressWindow> ShowProgress(const ProgressCall& call)
     return Current().progressWindow(call);
 }
 
+namespace {
+
+FileDialogCall WithRememberedFolder(FileDialogCall call)
+{
+    if (call.directory.isEmpty())
+        call.directory = RememberedFolder(call.folderKey);
+    return call;
+}
+
+} // namespace
+
 std::optional<QString> FileDialog(const FileDialogCall& call)
 {
-    return Current().fileDialog(call);
+    std::optional<QString> path = Current().fileDialog(WithRememberedFolder(call));
+    if (path)
+        RememberFolder(call.folderKey, *path);
+    return path;
 }
 
 std::optional<FileChoice> ChooseFile(const FileDialogCall& call)
 {
-    return Current().chooseFile(call);
+    std::optional<FileChoice> choice = Current().chooseFile(WithRememberedFolder(call));
+    if (choice)
+        RememberFolder(call.folderKey, choice->path);
+    return choice;
 }
 
 std::optional<QColor> ColorDialog(QWidget* owner, const QColor& initial)

@@ -45,6 +45,9 @@ struct FileDialogCall {
     QString defaultSuffix; // added to a typed name without one (save dialogs)
     int filterIndex = 1;   // the filter shown first, counted from 1
     QStringList filterSuffixes; // when set, the default suffix of each filter in turn
+    // When set: the dialog starts, if `directory` is empty, in the folder last chosen under this
+    // name in an earlier run, and remembers the folder chosen now (platform/ui/ProgramSettings.h).
+    QString folderKey;
 };
 
 // A chosen file and the filter (counted from 1) the user ended with.

@@ -298,14 +298,19 @@ const std::vector<std::string>& ImportSuffixes()
     return suffixes;
 }
 
-FileResult ReadObjFile(const std::string& path, MeshImage& mesh, std::vector<std::string>& notes, OpenStage* stage)
+FileResult ReadObjFile(const std::string& path, MeshImage& mesh, std::vector<std::string>& notes,
+                       const OpenProgressReport& progress)
 {
     const fs::path folder = fs::path(path).parent_path();
     const ObjLibraryReader libraries = [&](const std::string& name,
                                            const std::function<FileResult(std::string_view)>& read) {
         return ReadLibraryBeside(folder, name, read);
     };
-    return ReadFileBytes(path, [&](std::string_view bytes) { return ParseObj(bytes, path, libraries, mesh, notes, stage); });
+    return ReadFileBytes(path, [&](std::string_view bytes) {
+        if (!OpenStage(&progress, 0.0, kOpenRead).Done())
+            return FileResult::Cancelled();
+        return ParseObj(bytes, path, libraries, mesh, notes, progress);
+    });
 }
 
 FileResult ReadWithLibassimp(const std::string& path, MeshImage& mesh, std::vector<std::string>& notes)
@@ -348,10 +353,7 @@ FileResult ReadModelImport(const std::string& path, XImportImage& image, std::ve
     std::vector<std::string> read;
     FileResult r = FileResult::Success();
     if (KindOfModelFile(path) == ModelFileKind::Obj) {
-        std::error_code error;
-        const std::uintmax_t size = fs::file_size(path, error);
-        OpenStage parsing(&progress, kOpenRead, kOpenParsed, error ? 1 : static_cast<std::size_t>(size));
-        r = ReadObjFile(path, mesh, read, &parsing);
+        r = ReadObjFile(path, mesh, read, progress);
     } else {
         r = ReadWithLibassimp(path, mesh, read);
     }

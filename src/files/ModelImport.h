@@ -34,5 +34,5 @@ FileResult ReadModelImport(const std::string& path, XImportImage& image, std::ve
 
 // The parts of the road, for the tests and the benchmarks.
 FileResult ReadObjFile(const std::string& path, MeshImage& mesh, std::vector<std::string>& notes,
-                       OpenStage* stage = nullptr);
+                       const OpenProgressReport& progress = {});
 FileResult ReadWithLibassimp(const std::string& path, MeshImage& mesh, std::vector<std::string>& notes);

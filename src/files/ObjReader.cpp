@@ -242,13 +242,14 @@ public:
     {
     }
 
-    FileResult Read(std::string_view bytes, OpenStage* stage)
+    FileResult Read(std::string_view bytes, const OpenProgressReport& progress)
     {
-        Reserve(bytes);
+        const std::size_t count = Reserve(bytes);
+        OpenStage stage(&progress, kOpenRead, kOpenParsed, count);
         Lines lines(bytes);
         std::string_view line;
         while (lines.Next(line, m_line)) {
-            if (stage && !stage->At(lines.Offset()))
+            if (!stage.At(m_line))
                 return FileResult::Cancelled();
             if (FileResult r = Statement(line); !r)
                 return r;
@@ -262,11 +263,12 @@ private:
         return FileResult::Failure(m_fileName + " line " + std::to_string(m_line) + ": " + cause);
     }
 
-    // Room for what the file's v and f lines will give, counted first (a look at each line's start).
-    void Reserve(std::string_view bytes)
+    // Room for what the file's v and f lines will give, counted first (a look at each line's
+    // start). Returns the number of lines.
+    std::size_t Reserve(std::string_view bytes)
     {
-        std::size_t points = 0, faces = 0, uvs = 0, normals = 0;
-        for (std::size_t at = 0; at + 2 < bytes.size();) {
+        std::size_t points = 0, faces = 0, uvs = 0, normals = 0, lines = 1;
+        for (std::size_t at = 0; at + 2 < bytes.size(); ++lines) {
             if (bytes[at + 1] == ' ') {
                 points += bytes[at] == 'v';
                 faces += bytes[at] == 'f';
@@ -288,6 +290,7 @@ private:
         m_mesh.vertices.reserve(points);
         m_mesh.faces.reserve(faces, faces * 4);
         m_mesh.faceMaterials.reserve(faces);
+        return lines;
     }
 
     FileResult Statement(std::string_view line)
@@ -709,13 +712,13 @@ std::size_t PutCornerValues(MeshImage& mesh, const CornerValues& values)
 }
 
 FileResult ParseObj(std::string_view bytes, const std::string& fileName, const ObjLibraryReader& libraries,
-                    MeshImage& mesh, std::vector<std::string>& notes, OpenStage* stage)
+                    MeshImage& mesh, std::vector<std::string>& notes, const OpenProgressReport& progress)
 {
     mesh = {};
     MeshImage read;
     std::vector<std::string> readNotes;
     ObjParser parser(fileName, libraries, read, readNotes);
-    if (FileResult r = parser.Read(bytes, stage); !r)
+    if (FileResult r = parser.Read(bytes, progress); !r)
         return r;
     if (read.name.empty())
         read.name = "FinalMesh";

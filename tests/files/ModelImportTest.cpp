@@ -346,6 +346,33 @@ TEST_F(ModelImport, BrokenFilesAreRefusedNamingTheFile)
     EXPECT_NE(missing.message.find("absent.stl"), std::string::npos);
 }
 
+// A long OBJ tells how far it came, line by line, and stops when told to, leaving nothing.
+TEST_F(ModelImport, ALongObjReportsItsProgressAndStopsWhenTold)
+{
+    std::string text;
+    for (int i = 0; i < 50000; ++i)
+        text += "v " + std::to_string(i) + " 0 0\n";
+    const std::string path = Write("long.obj", text);
+    std::vector<double> shares;
+    const OpenProgressReport goOn = [&](double done) {
+        shares.push_back(done);
+        return true;
+    };
+    XImportImage image;
+    std::vector<std::string> notes;
+    ASSERT_TRUE(ReadModelImport(path, image, notes, goOn));
+    ASSERT_GE(shares.size(), 4u); // the read, some of the lines, the end of parsing
+    EXPECT_TRUE(std::is_sorted(shares.begin(), shares.end()));
+    EXPECT_GT(shares[1], kOpenRead);
+    EXPECT_LT(shares[1], kOpenParsed);
+    EXPECT_EQ(shares.back(), kOpenParsed);
+
+    const OpenProgressReport stop = [&](double done) { return done <= kOpenRead; };
+    const FileResult stopped = ReadModelImport(path, image, notes, stop);
+    EXPECT_TRUE(stopped.cancelled);
+    EXPECT_TRUE(image.meshes.empty());
+}
+
 TEST(ModelFileKinds, SuffixesPickTheRoad)
 {
     EXPECT_EQ(KindOfModelFile("a/b.OBJ"), ModelFileKind::Obj);

@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <bit>
+#include <charconv>
 #include <map>
 
 namespace {
@@ -246,5 +248,38 @@ TEST(ObjReader, NothingButEndsAndSpacesGivesAnEmptyMesh)
         const Read read = Parse(text);
         ASSERT_TRUE(read.result) << read.result.message;
         EXPECT_TRUE(read.mesh.vertices.empty());
+    }
+}
+
+// Coordinates are the floats nearest their text, as std::from_chars gives them, however they are
+// written (the reader takes a quicker road for the common forms); too small for a float is 0.
+TEST(ObjReader, CoordinatesAreTheNearestFloats)
+{
+    std::vector<std::string> texts = {"0", "-0", "1", "0.1", "-12.5", "3.4028234e38", "1e-3", "1E+5", "+7.25",
+                                      "0.000001", "123456789012345678", "9007199254740993", "1.00000005960464477",
+                                      "0.30000001192092896", "16777217", "1e22", "1e23", "4.9e-324", "1e-50",
+                                      "0.1234567890123456789012", ".5", "5.", "-.25e1"};
+    std::uint64_t seed = 12345;
+    const auto next = [&] { return seed = seed * 6364136223846793005ull + 1442695040888963407ull; };
+    for (int i = 0; i < 3000; ++i) {
+        std::string digits = std::to_string(next() % 100000000000ull);
+        const int point = static_cast<int>(next() % (digits.size() + 1));
+        digits.insert(static_cast<std::size_t>(point), ".");
+        if (next() % 3 == 0)
+            digits += "e" + std::to_string(static_cast<int>(next() % 40) - 20);
+        texts.push_back((next() % 2 ? "-" : "") + digits);
+    }
+    for (const std::string& text : texts) {
+        SCOPED_TRACE(text);
+        const Read read = Parse("v " + text + " 0 0\n");
+        ASSERT_TRUE(read.result) << read.result.message;
+        float want = 0;
+        const char* first = text.data() + (text[0] == '+');
+        const auto [end, error] = std::from_chars(first, text.data() + text.size(), want);
+        if (error == std::errc::result_out_of_range)
+            want = text[0] == '-' ? -0.0f : 0.0f; // below the smallest float
+        else
+            ASSERT_EQ(end, text.data() + text.size());
+        EXPECT_EQ(std::bit_cast<std::uint32_t>(read.mesh.vertices[0].position.x), std::bit_cast<std::uint32_t>(want));
     }
 }

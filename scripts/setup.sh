@@ -17,6 +17,7 @@ if [ "${1:-}" = "--test" ]; then
     clang libclang-rt-14-dev  # the sanitizer tree and the fuzz targets in it
     lld                       # links the test binaries several times faster than ld
     ccache                    # makes the second run of scripts/test.sh quick
+    libtinyobjloader-dev      # a reference the OBJ benchmark measures against (bench/ only)
   )
 fi
 

@@ -6,6 +6,7 @@
 #include "app/OpenProgressWindow.h"
 #include "files/ConvertCommand.h"
 #include "files/DirectXFile.h"
+#include "files/ModelImport.h"
 #include "files/ObjectFile.h"
 #include "files/TextureSearch.h"
 #include "panels/FacePtGrpDlg.h"
@@ -16,6 +17,9 @@
 #include "view/SceneView.h"
 
 #include <QDir>
+#include <QDragEnterEvent>
+#include <QDropEvent>
+#include <QMimeData>
 #include <QFileInfo>
 #include <QScopeGuard>
 #include <QTimer>
@@ -23,7 +27,17 @@
 
 namespace {
 
-const QString kOpenFilters = QStringLiteral("Quartz Object Files (*.qzm);;DirectX Files (*.x)");
+// "All supported files" comes first and opens each file by its suffix (an unknown one as an object
+// file, as filter 1 always did); DirectX stays filter 2, and the object file filter, which opens
+// any name as an object file, is filter 3.
+QString OpenFilters()
+{
+    QStringList patterns = { QStringLiteral("*.qzm"), QStringLiteral("*.x") };
+    for (const std::string& suffix : ImportSuffixes())
+        patterns << QStringLiteral("*") + QString::fromStdString(suffix);
+    return QStringLiteral("All supported files (%1);;DirectX Files (*.x);;Quartz Object Files (*.qzm)")
+        .arg(patterns.join(QLatin1Char(' ')));
+}
 // The four object and DirectX kinds, then the kinds `velmora convert` exports through libassimp.
 const QString kSaveFilters = QStringLiteral("Text Quartz Object Files (*.qzm);;Binary Quartz Object Files (*.qzm);;"
                                             "TEXT DirectX Files (*.x);;Binary DirectX Files (*.x);;"
@@ -32,7 +46,9 @@ const QString kSaveFilters = QStringLiteral("Text Quartz Object Files (*.qzm);;B
 const QStringList kSaveSuffixes = { QStringLiteral("qzm"), QStringLiteral("qzm"), QStringLiteral("x"),
     QStringLiteral("x"), QStringLiteral("obj"), QStringLiteral("stl"), QStringLiteral("ply"), QStringLiteral("gltf"),
     QStringLiteral("glb") };
+constexpr int kOpenBySuffix = 1;
 constexpr int kOpenDirectX = 2;
+constexpr int kOpenObjectFile = 3;
 constexpr int kSaveTextDirectX = 3;
 constexpr int kSaveBinaryDirectX = 4;
 constexpr int kFirstExportKind = 5;
@@ -44,12 +60,6 @@ bool IsObjectFileFilter(int filter)
 }
 // The scene is built when the frame loop starts; the start-up file waits for it.
 constexpr int kStartupRetryMs = 20;
-
-// The open dialog's filter a file named outside it (the command line, the recent files) is read as.
-int OpenFilterFor(const QString& path)
-{
-    return path.endsWith(QStringLiteral(".x"), Qt::CaseInsensitive) ? kOpenDirectX : 1;
-}
 
 QString SuffixForSaveFilter(int filter)
 {
@@ -145,7 +155,7 @@ void CVelmoraDlg::OnOpen()
     call.caption = QStringLiteral("Open");
     call.directory = m_lastFolder;
     call.folderKey = QStringLiteral("open");
-    call.filter = kOpenFilters;
+    call.filter = OpenFilters();
     call.defaultSuffix = QStringLiteral("qzm");
     if (const std::optional<ui::FileChoice> choice = ui::ChooseFile(call)) {
         m_lastFolder = QFileInfo(choice->path).absolutePath();
@@ -173,7 +183,7 @@ void CVelmoraDlg::OnOpenRecent(int index)
     if (!MaySetWorkAside())
         return;
     m_lastFolder = QFileInfo(path).absolutePath();
-    if (OpenFile(path, OpenFilterFor(path))) {
+    if (OpenFile(path, kOpenBySuffix)) {
         WorkNowIn(path);
         m_recent.Add(path);
     }
@@ -188,7 +198,18 @@ bool CVelmoraDlg::OpenFile(const QString& path, int filter, const KeptScenesFile
     std::vector<std::string> losses;
     (void)TakeMissingTextures(); // only this open's
     const COpenProgress progress(this, path, m_openProgressDelayMs);
-    if (filter == kOpenDirectX) {
+    ModelFileKind kind = ModelFileKind::ObjectFile;
+    if (filter == kOpenDirectX)
+        kind = ModelFileKind::DirectX;
+    else if (filter == kOpenBySuffix)
+        kind = KindOfModelFile(name);
+    if (kind == ModelFileKind::Obj || kind == ModelFileKind::Libassimp) {
+        // Another program's model: one mesh without frames, which fills the model as a .x file does.
+        XImportImage image;
+        result = ReadModelImport(name, image, losses, progress.Report());
+        if (result)
+            result = m_editor.ImportX(image, progress.Report());
+    } else if (kind == ModelFileKind::DirectX) {
         XImportImage image;
         result = ReadXImport(name, image, progress.Report());
         if (result)
@@ -233,6 +254,10 @@ bool CVelmoraDlg::OnSave()
     const QString documentPath = DocumentPath();
     call.directory = documentPath.isEmpty() ? m_lastFolder : QFileInfo(documentPath).absolutePath();
     call.fileName = documentPath.isEmpty() ? QString() : QFileInfo(documentPath).fileName();
+    // Another program's model is kept as an object file of the same name.
+    const ModelFileKind kind = KindOfModelFile(documentPath.toStdString());
+    if (!documentPath.isEmpty() && (kind == ModelFileKind::Obj || kind == ModelFileKind::Libassimp))
+        call.fileName = QFileInfo(documentPath).completeBaseName() + QStringLiteral(".qzm");
     call.filter = kSaveFilters;
     call.filterIndex = documentPath.endsWith(QStringLiteral(".x"), Qt::CaseInsensitive) ? kSaveTextDirectX : 1;
     call.defaultSuffix = QStringLiteral("qzm");
@@ -327,11 +352,54 @@ void CVelmoraDlg::OpenStartupFile(int triesLeft)
     }
     m_lastFolder = QFileInfo(path).absolutePath();
     // On failure the message says why and the empty model of the start stays.
-    if (OpenFile(path, OpenFilterFor(path))) {
+    if (OpenFile(path, kOpenBySuffix)) {
         WorkNowIn(QFileInfo(path).absoluteFilePath());
         m_recent.Add(path);
         RenderFrame();
     } else {
         m_startupFailed = true;
     }
+}
+
+// A file dropped on the window opens as one chosen in the open dialog's first filter. One local
+// file only; the open waits until the drop is over, so the question about unsaved work and the
+// messages do not hold up the program the file came from.
+QString CVelmoraDlg::DroppedFile(const QMimeData* data)
+{
+    if (!data || !data->hasUrls() || data->urls().size() != 1 || !data->urls().front().isLocalFile())
+        return {};
+    const QString path = data->urls().front().toLocalFile();
+    return QFileInfo(path).isFile() ? path : QString();
+}
+
+void CVelmoraDlg::dragEnterEvent(QDragEnterEvent* event)
+{
+    if (!DroppedFile(event->mimeData()).isEmpty())
+        event->acceptProposedAction();
+}
+
+void CVelmoraDlg::dragMoveEvent(QDragMoveEvent* event)
+{
+    if (!DroppedFile(event->mimeData()).isEmpty())
+        event->acceptProposedAction();
+}
+
+void CVelmoraDlg::dropEvent(QDropEvent* event)
+{
+    const QString path = DroppedFile(event->mimeData());
+    if (path.isEmpty())
+        return;
+    event->acceptProposedAction();
+    QTimer::singleShot(0, this, [this, path] { OpenDroppedFile(path); });
+}
+
+void CVelmoraDlg::OpenDroppedFile(const QString& path)
+{
+    if (!m_view || !m_view->SceneBuilt() || !MaySetWorkAside())
+        return;
+    m_lastFolder = QFileInfo(path).absolutePath();
+    if (OpenFile(path, kOpenBySuffix))
+        WorkNowIn(QFileInfo(path).absoluteFilePath());
+    RenderFrame();
+    repaint();
 }

@@ -67,6 +67,7 @@ CVelmoraDlg::CVelmoraDlg(view::LoopContext& loops, QWidget* parent)
     m_editor.SetViewSource([this] { return m_view.get(); });
     m_statusReadouts.AttachEditor(&m_editor);
     ConnectButtons();
+    setAcceptDrops(true); // a model file dropped on the window is opened
     // The keyboard belongs to the view: the window's buttons take no focus, so no key reaches
     // them (OK stays the template's default button, but Enter is not passed on to it); a click in
     // the view gives the window the focus.

@@ -27,7 +27,11 @@ class CClipTexture;
 class CFacePtGrpDlg;
 class CRecoveryCopies;
 class CSceneView;
+class QDragEnterEvent;
+class QDragMoveEvent;
+class QDropEvent;
 class QLabel;
+class QMimeData;
 namespace ui {
 class SystemMenu;
 }
@@ -75,7 +79,8 @@ public:
     bool StartupFailed() const { return m_startupFailed; }
 
     // The file commands (FileCommands.cpp). OpenFile opens `path` as the open dialog's filter
-    // `filter` would (1 object file, 2 DirectX file); a failure is told in a message box and
+    // `filter` would (1 by its suffix: .x, OBJ and the libassimp kinds (files/ModelImport.h), else
+    // an object file; 2 DirectX file; 3 object file); a failure is told in a message box and
     // changes nothing. SaveFile writes as the save dialog's filter (1, 2 object file, 3 text,
     // 4 binary DirectX); a failure is told and keeps the old file.
     // An open that takes longer than SetOpenProgressDelay (half a second) shows its progress in
@@ -184,6 +189,10 @@ protected:
     void keyPressEvent(QKeyEvent* event) override;
     // The close box: Save, Discard or Cancel first when there are unsaved changes.
     void closeEvent(QCloseEvent* event) override;
+    // A file dropped on the window is opened (FileCommands.cpp).
+    void dragEnterEvent(QDragEnterEvent* event) override;
+    void dragMoveEvent(QDragMoveEvent* event) override;
+    void dropEvent(QDropEvent* event) override;
 
 private:
     void OnInitDialog();
@@ -197,6 +206,12 @@ private:
     // The save dialog and the save; false when cancelled or failed.
     bool OnSave();
     void OnSetToFrame();
+    // The one local file a drop carries, or empty.
+    static QString DroppedFile(const QMimeData* data);
+public:
+    // Opens a file dropped on the window: Save, Discard or Cancel first, as Open does.
+    void OpenDroppedFile(const QString& path);
+private:
     // Opens the file named on the command line once the scene is built (retried until then).
     void OpenStartupFile(int triesLeft = 50);
     void OnPointSpacing();

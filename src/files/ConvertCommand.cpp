@@ -1,6 +1,7 @@
 #include "files/ConvertCommand.h"
 
 #include "files/DirectXFile.h"
+#include "files/ModelImport.h"
 #include "files/ObjectFile.h"
 #include "files/ObjectFileFormat.h"
 #include "files/XImport.h"
@@ -41,8 +42,19 @@ const std::map<std::string, AssimpFormat> kAssimpFormats = {
 FileResult ReadInput(const std::string& path, ObjectFileImage& image)
 {
     const std::string suffix = Suffix(path);
+    const ModelFileKind kind = KindOfModelFile(path);
+    if (kind == ModelFileKind::Obj || kind == ModelFileKind::Libassimp) {
+        // Another program's model, read as the open command reads it (its message names the file).
+        XImportImage x;
+        std::vector<std::string> notes;
+        FileResult r = ReadModelImport(path, x, notes);
+        if (r)
+            image.mesh = FlattenScene(x);
+        return r;
+    }
     if (suffix != ".qzm" && suffix != ".x")
-        return FileResult::Failure(path + ": the input must be a .qzm or a .x file");
+        return FileResult::Failure(path + ": the input must be a .qzm or a .x file, or a model velmora opens "
+                                          "(.obj, .gltf, .glb, .stl, .ply, .dae, .3ds, .fbx, ...)");
     return ReadFileBytes(path, [&](std::string_view bytes) {
         FileResult r = FileResult::Success();
         if (suffix == ".qzm") {

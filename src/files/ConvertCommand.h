@@ -1,5 +1,5 @@
-// "velmora convert [--binary] IN OUT": converts an object file (.qzm) or a DirectX file (.x)
-// without a display. OUT's suffix picks the kind: .qzm, .x (text; binary with --binary), or
+// "velmora convert [--binary] IN OUT": converts an object file (.qzm), a DirectX file (.x) or any
+// model the import road reads (files/ModelImport.h: OBJ, glTF, STL, PLY, ...) without a display. OUT's suffix picks the kind: .qzm, .x (text; binary with --binary), or
 // .obj, .stl, .ply, .gltf, .glb through libassimp's exporter. From a .x every mesh is carried
 // with its frames' transforms applied. Nothing half written is ever left at OUT.
 #pragma once

@@ -1,5 +1,7 @@
 #include "files/InfoCommand.h"
 
+#include "files/ModelImport.h"
+
 #include "files/ObjectFileFormat.h"
 #include "files/ObjectTemplates.h"
 #include "materials/PaletteFile.h"
@@ -212,6 +214,40 @@ void PrintDocument(const xfile::Document& doc, const std::string& path, bool jso
         PrintModel(*model, false, out);
 }
 
+// ---- the models of other programs
+
+void PrintImport(const MeshImage& mesh, const std::vector<std::string>& notes, const char* kind,
+                 const std::string& path, bool json, std::ostream& out)
+{
+    if (json) {
+        out << "{\"kind\": " << Json(kind) << ", \"model\": {\"points\": " << mesh.vertices.size() << ", \"faces\": "
+            << mesh.faces.size() << ", \"cornerNormals\": " << (mesh.HasCornerNormals() ? "true" : "false")
+            << ", \"textureCoords\": " << (mesh.hasTextureCoords ? "true" : "false") << ", \"materials\": [";
+        for (size_t i = 0; i < mesh.materials.size(); ++i) {
+            const MaterialRecord& m = mesh.materials[i];
+            out << (i ? ", " : "") << "{\"name\": " << Json(m.name) << ", \"r\": " << int(m.red) << ", \"g\": " << int(m.green)
+                << ", \"b\": " << int(m.blue) << ", \"a\": " << int(m.alpha) << ", \"texture\": " << Json(m.textureName) << "}";
+        }
+        out << "], \"notes\": [";
+        for (size_t i = 0; i < notes.size(); ++i)
+            out << (i ? ", " : "") << Json(notes[i]);
+        out << "]}}\n";
+        return;
+    }
+    out << path << ": " << kind << "\n";
+    out << "Model: " << mesh.vertices.size() << " points, " << mesh.faces.size() << " faces, " << mesh.materials.size()
+        << " materials, normals " << (mesh.HasCornerNormals() ? "per corner" : "per point") << ", "
+        << (mesh.hasTextureCoords ? "with" : "without") << " texture coordinates\n";
+    for (size_t i = 0; i < mesh.materials.size(); ++i) {
+        const MaterialRecord& m = mesh.materials[i];
+        out << "  material " << i << " " << (m.name.empty() ? "(unnamed)" : m.name) << ": colour " << int(m.red) << " "
+            << int(m.green) << " " << int(m.blue) << " " << int(m.alpha) << ", texture "
+            << (m.textureName.empty() ? "(none)" : m.textureName) << "\n";
+    }
+    for (const std::string& note : notes)
+        out << "  not kept: " << note << "\n";
+}
+
 // ---- palette files
 
 void PrintPalette(const std::vector<MaterialRecord>& materials, const PaletteResult& result, const std::string& path,
@@ -294,6 +330,21 @@ int RunInfoCommand(int argc, char** argv, std::ostream& out, std::ostream& err)
         return 0;
     }
 
+    // Another program's model: what the import road makes of it.
+    if (const ModelFileKind kind = KindOfModelFile(path); kind == ModelFileKind::Obj || kind == ModelFileKind::Libassimp) {
+        XImportImage imported;
+        std::vector<std::string> notes;
+        const FileResult read = ReadModelImport(path, imported, notes);
+        if (!read) {
+            err << OneLine(read.message) << "\n";
+            return 1;
+        }
+        ObjectFileImage image;
+        image.mesh = FlattenScene(imported);
+        PrintImport(image.mesh, notes, kind == ModelFileKind::Obj ? "Wavefront OBJ" : "read through libassimp", path,
+                    json, out);
+        return 0;
+    }
     // Object files define their templates themselves; registering them first also reads files
     // whose definitions were left out.
     auto templates = std::make_shared<xfile::TemplateRegistry>(xfile::StandardTemplates());

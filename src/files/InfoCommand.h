@@ -1,5 +1,6 @@
-// "velmora info FILE [--json]": describes a DirectX (.x), object (.qzm) or palette (.xmf) file on
-// standard output, without a display.
+// "velmora info FILE [--json]": describes a DirectX (.x), object (.qzm) or palette (.xmf) file, or
+// what the import road makes of another program's model (OBJ, glTF, STL, ...), on standard
+// output, without a display.
 #pragma once
 
 #include <iosfwd>

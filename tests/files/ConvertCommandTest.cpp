@@ -137,7 +137,8 @@ TEST_F(ConvertCommand, FailuresSayWhyAndLeaveNothingHalfWritten)
         {{Path("scene.x"), Path("a.dae")}, 2, "a.dae"},
         {{Path("missing.x"), Path("a.obj")}, 1, "missing.x"},
         {{Path("broken.x"), Path("keep.obj")}, 1, "broken.x"},
-        {{Path("scene.obj"), Path("a.qzm")}, 1, ".qzm or a .x"},
+        {{Path("scene.txt"), Path("a.qzm")}, 1, ".qzm or a .x"},
+        {{Path("absent.obj"), Path("a.qzm")}, 1, "absent.obj"}, // read as any model is, naming the file
         {{Path("scene.x"), Path("no/such/folder/a.obj")}, 1, "a.obj"},
         {{Path("scene.x"), Path("no/such/folder/a.qzm")}, 1, "a.qzm"},
     };

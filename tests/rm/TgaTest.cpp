@@ -112,3 +112,33 @@ TEST(Picture, PngAndTgaFilesLoadLikeBmp)
     ASSERT_EQ(LoadPicture(dir.filePath("UPPER.TGA"), image, error), OK) << error.toStdString();
     EXPECT_EQ(image.pixel(0, 0), 0xFF336699u);
 }
+
+// A header may claim any size; what the data cannot hold is refused before the picture is
+// allocated (the error says so), and a picture that packs as tightly as the format allows still
+// decodes.
+TEST(TgaDecoder, SizeTheDataCannotHoldIsRefusedUpFront)
+{
+    const auto big = [](std::uint8_t type, int width, int height) {
+        std::vector<std::uint8_t> h = Header(type, 0, 0, 24, 0);
+        h[12] = std::uint8_t(width), h[13] = std::uint8_t(width >> 8);
+        h[14] = std::uint8_t(height), h[15] = std::uint8_t(height >> 8);
+        return h;
+    };
+    for (const std::uint8_t type : {std::uint8_t(2), std::uint8_t(10)}) {
+        SCOPED_TRACE(int(type));
+        const auto bytes = Join(big(type, 8195, 4098), std::vector<std::uint8_t>(125, 0xFF));
+        TgaImage image;
+        std::string error;
+        EXPECT_FALSE(DecodeTga(bytes.data(), bytes.size(), image, error));
+        EXPECT_NE(error.find("too short for the picture size"), std::string::npos) << error;
+    }
+    // 256 pixels from two repeat packets of four bytes each: the densest the format gets.
+    const auto dense = Join(big(10, 16, 16), {0xFF, 1, 2, 3, 0xFF, 1, 2, 3});
+    const TgaImage image = Decode(dense);
+    EXPECT_EQ(image.pixels, (std::vector<std::uint32_t>(256, 0xFF030201u)));
+    // One byte less than a plain picture needs is refused.
+    const auto plain = Join(big(2, 16, 16), std::vector<std::uint8_t>(16 * 16 * 3 - 1, 7));
+    TgaImage cut;
+    std::string error;
+    EXPECT_FALSE(DecodeTga(plain.data(), plain.size(), cut, error));
+}

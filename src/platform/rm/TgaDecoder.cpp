@@ -82,7 +82,15 @@ bool DecodeTga(const std::uint8_t* data, std::size_t size, TgaImage& image, std:
         return true;
     };
 
+    // The data bounds the picture before anything is allocated: a plain picture needs `bytes`
+    // bytes a pixel, and the best a run-length one can do is 128 pixels from a repeat packet of
+    // 1 + `bytes` bytes.
     const std::size_t count = std::size_t(width) * std::size_t(height);
+    const std::size_t left = at <= size ? size - at : 0;
+    const std::size_t packet = 1 + static_cast<std::size_t>(bytes);
+    const std::size_t most = rle ? (left + packet - 1) / packet * 128 : left / static_cast<std::size_t>(bytes);
+    if (count > most)
+        return Fail(error, "the TGA file is too short for the picture size it declares");
     std::vector<std::uint32_t> pixels(count);
     std::size_t done = 0;
     while (done < count) {

@@ -1,0 +1,815 @@
+#include "files/ObjReader.h"
+
+#include <algorithm>
+#include <bit>
+#include <charconv>
+#include <cmath>
+#include <cstring>
+#include <unordered_map>
+#include <set>
+
+namespace {
+
+bool IsSpace(char c)
+{
+    return c == ' ' || c == '\t' || c == '\r' || c == '\f' || c == '\v';
+}
+
+// The common decimals ("-12.5", "0.000001", "1e-3") of up to 19 digits with a power of ten the
+// double can hold exactly: the double of digits and power is then correctly rounded (one exact
+// operation), and so is its float unless the double lies halfway between two floats. Null for
+// anything else (and then std::from_chars decides).
+const char* QuickFloat(const char* p, const char* end, float& value)
+{
+    static constexpr double kPowers[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,  1e9,  1e10, 1e11,
+                                         1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
+    const bool negative = p < end && *p == '-';
+    p += negative;
+    std::uint64_t digits = 0;
+    int count = 0, exponent = 0;
+    const char* start = p;
+    for (; p < end && *p >= '0' && *p <= '9'; ++p, ++count)
+        digits = digits * 10 + static_cast<unsigned>(*p - '0');
+    const bool whole = p != start;
+    bool fraction = false;
+    if (p < end && *p == '.') {
+        const char* first = ++p;
+        for (; p < end && *p >= '0' && *p <= '9'; ++p, ++count)
+            digits = digits * 10 + static_cast<unsigned>(*p - '0');
+        exponent = -static_cast<int>(p - first);
+        fraction = p != first;
+    }
+    if ((!whole && !fraction) || count > 19)
+        return nullptr;
+    if (p < end && (*p == 'e' || *p == 'E')) {
+        ++p;
+        const bool down = p < end && *p == '-';
+        p += (p < end && (*p == '-' || *p == '+'));
+        int e = 0;
+        const char* first = p;
+        for (; p < end && *p >= '0' && *p <= '9' && e < 1000; ++p)
+            e = e * 10 + (*p - '0');
+        if (p == first)
+            return nullptr;
+        exponent += down ? -e : e;
+    }
+    if ((p < end && !IsSpace(*p)) || digits > (std::uint64_t{1} << 53) || exponent < -22 || exponent > 22)
+        return nullptr;
+    double d = static_cast<double>(digits);
+    d = exponent < 0 ? d / kPowers[-exponent] : d * kPowers[exponent];
+    // Halfway between two floats: the 29 bits below a float's fraction are exactly 1000...0.
+    if ((std::bit_cast<std::uint64_t>(d) & 0x1FFFFFFFu) == 0x10000000u)
+        return nullptr;
+    const float f = static_cast<float>(d);
+    if (!std::isfinite(f) || (f == 0.0f && digits != 0))
+        return nullptr;
+    value = negative ? -f : f;
+    return p;
+}
+
+// One statement of the file: its words, read left to right. A '#' that starts a word ends it.
+class Words {
+public:
+    explicit Words(std::string_view line) : m_at(line.data()), m_end(line.data() + line.size()) {}
+
+    bool AtEnd()
+    {
+        while (m_at < m_end && IsSpace(*m_at))
+            ++m_at;
+        return m_at == m_end || *m_at == '#';
+    }
+    std::string_view Next()
+    {
+        if (AtEnd())
+            return {};
+        const char* first = m_at;
+        while (m_at < m_end && !IsSpace(*m_at))
+            ++m_at;
+        return {first, static_cast<std::size_t>(m_at - first)};
+    }
+    // The rest of the statement, spaces around it taken off (names may hold spaces).
+    std::string_view Rest()
+    {
+        if (AtEnd())
+            return {};
+        const char* last = m_end;
+        while (last > m_at && IsSpace(last[-1]))
+            --last;
+        std::string_view rest(m_at, static_cast<std::size_t>(last - m_at));
+        m_at = m_end;
+        return rest;
+    }
+    // A number; false when the next word is none (or no finite one). An absent word is not read.
+    enum class Got { Number, None, Bad };
+    Got Number(float& value)
+    {
+        if (AtEnd())
+            return Got::None;
+        const char* first = m_at;
+        if (*first == '+')
+            ++first;
+        if (const char* end = QuickFloat(first, m_end, value)) {
+            m_at = end;
+            return Got::Number;
+        }
+        auto [end, error] = std::from_chars(first, m_end, value);
+        if (error == std::errc::result_out_of_range) {
+            // Too small for a float is 0; too large is a fault.
+            double wide = 0;
+            const auto [wideEnd, wideError] = std::from_chars(first, m_end, wide);
+            if (wideError == std::errc() && std::fabs(wide) < 1.0) {
+                value = std::signbit(wide) ? -0.0f : 0.0f;
+                error = std::errc();
+                end = wideEnd;
+            }
+        }
+        if (error != std::errc() || (end < m_end && !IsSpace(*end)) || !std::isfinite(value)) {
+            Next();
+            return Got::Bad;
+        }
+        m_at = end;
+        return Got::Number;
+    }
+
+private:
+    const char* m_at;
+    const char* m_end;
+};
+
+// The logical lines of a text: a backslash at the end of a line joins the next to it.
+class Lines {
+public:
+    explicit Lines(std::string_view bytes) : m_bytes(bytes) {}
+
+    // The next statement and the number of its first line; false at the end.
+    bool Next(std::string_view& line, std::size_t& number)
+    {
+        if (m_at >= m_bytes.size())
+            return false;
+        number = m_line + 1;
+        bool joined = false;
+        while (m_at < m_bytes.size()) {
+            const char* start = m_bytes.data() + m_at;
+            const std::size_t left = m_bytes.size() - m_at;
+            const void* newline = std::memchr(start, '\n', left);
+            const std::size_t length = newline ? static_cast<std::size_t>(static_cast<const char*>(newline) - start) : left;
+            m_at += length + (newline ? 1 : 0);
+            ++m_line;
+            std::string_view piece(start, length);
+            std::size_t kept = piece.size();
+            while (kept > 0 && IsSpace(piece[kept - 1]))
+                --kept;
+            const bool goesOn = kept > 0 && piece[kept - 1] == '\\' && m_at < m_bytes.size();
+            if (!goesOn && !joined) {
+                line = piece;
+                return true;
+            }
+            if (!joined)
+                m_joined.clear();
+            joined = true;
+            if (!goesOn) {
+                m_joined.append(piece);
+                break;
+            }
+            m_joined.append(piece.substr(0, kept - 1));
+            m_joined.push_back(' ');
+        }
+        line = m_joined;
+        return true;
+    }
+    std::size_t Offset() const { return m_at; }
+
+private:
+    std::string_view m_bytes;
+    std::size_t m_at = 0;
+    std::size_t m_line = 0;
+    std::string m_joined;
+};
+
+std::uint8_t ObjColourByte(float component)
+{
+    // As the .x import: the float times 255, cut to an integer.
+    return static_cast<std::uint8_t>(std::clamp(component, 0.0f, 1.0f) * 255.0f);
+}
+
+Vector Newell(const MeshImage& mesh, FaceList::Face face)
+{
+    Vector normal{};
+    for (std::size_t c = 0; c < face.size(); ++c) {
+        const Vector& p = mesh.vertices[face[c]].position;
+        const Vector& q = mesh.vertices[face[(c + 1) % face.size()]].position;
+        normal.x += (p.y - q.y) * (p.z + q.z);
+        normal.y += (p.z - q.z) * (p.x + q.x);
+        normal.z += (p.x - q.x) * (p.y + q.y);
+    }
+    return VectorLength(normal) > 0.0 ? Normalize(normal) : Vector{0, 0, 1};
+}
+
+bool SameVector(const Vector& a, const Vector& b)
+{
+    return a.x == b.x && a.y == b.y && a.z == b.z;
+}
+
+// One index of a face corner: 1-based from the start, or negative from the end so far. Empty
+// (a blank field) gives kNoCornerValue.
+enum class IndexRead { Ok, Blank, Bad };
+IndexRead ReadIndex(const char*& at, const char* end, std::int64_t& value)
+{
+    bool negative = false;
+    if (at < end && *at == '-') {
+        negative = true;
+        ++at;
+    }
+    const char* first = at;
+    std::int64_t n = 0;
+    while (at < end && *at >= '0' && *at <= '9') {
+        n = n * 10 + (*at - '0');
+        if (n > 0xFFFFFFFFll)
+            return IndexRead::Bad;
+        ++at;
+    }
+    if (at == first)
+        return negative ? IndexRead::Bad : IndexRead::Blank;
+    value = negative ? -n : n;
+    return IndexRead::Ok;
+}
+
+class ObjParser {
+public:
+    ObjParser(const std::string& fileName, const ObjLibraryReader& libraries, MeshImage& mesh,
+              std::vector<std::string>& notes)
+        : m_fileName(fileName), m_libraries(libraries), m_mesh(mesh), m_notes(notes)
+    {
+    }
+
+    FileResult Read(std::string_view bytes, const OpenProgressReport& progress)
+    {
+        const std::size_t count = Reserve(bytes);
+        OpenStage stage(&progress, kOpenRead, kOpenParsed, count);
+        Lines lines(bytes);
+        std::string_view line;
+        while (lines.Next(line, m_line)) {
+            if (!stage.At(m_line))
+                return FileResult::Cancelled();
+            if (FileResult r = Statement(line); !r)
+                return r;
+        }
+        return Finish();
+    }
+
+private:
+    FileResult Fault(const std::string& cause) const
+    {
+        return FileResult::Failure(m_fileName + " line " + std::to_string(m_line) + ": " + cause);
+    }
+
+    // Room for what the file's v and f lines will give, counted first (a look at each line's
+    // start). Returns the number of lines.
+    std::size_t Reserve(std::string_view bytes)
+    {
+        std::size_t points = 0, faces = 0, uvs = 0, normals = 0, lines = 1;
+        for (std::size_t at = 0; at + 2 < bytes.size(); ++lines) {
+            if (bytes[at + 1] == ' ') {
+                points += bytes[at] == 'v';
+                faces += bytes[at] == 'f';
+            } else if (bytes[at] == 'v' && bytes[at + 2] == ' ') {
+                uvs += bytes[at + 1] == 't';
+                normals += bytes[at + 1] == 'n';
+            }
+            const void* newline = std::memchr(bytes.data() + at, '\n', bytes.size() - at);
+            if (!newline)
+                break;
+            at = static_cast<std::size_t>(static_cast<const char*>(newline) - bytes.data()) + 1;
+        }
+        // The shortest lines that hold a point or a face ("v 0 0 0", "f 1 2 3") bound the room.
+        points = std::min(points, bytes.size() / 8);
+        faces = std::min(faces, bytes.size() / 8);
+        m_values.textureCoords.reserve(std::min(uvs, bytes.size() / 6));
+        m_values.normals.reserve(std::min(normals, bytes.size() / 10));
+        m_cornerReserve = faces * 4;
+        m_mesh.vertices.reserve(points);
+        m_mesh.faces.reserve(faces, faces * 4);
+        m_mesh.faceMaterials.reserve(faces);
+        return lines;
+    }
+
+    FileResult Statement(std::string_view line)
+    {
+        Words words(line);
+        const std::string_view keyword = words.Next();
+        if (keyword.empty())
+            return FileResult::Success();
+        if (keyword == "v")
+            return Point(words);
+        if (keyword == "f" || keyword == "fo")
+            return Face(words);
+        if (keyword == "vt")
+            return TextureCoord(words);
+        if (keyword == "vn")
+            return Normal(words);
+        if (keyword == "usemtl") {
+            const std::string name(words.Rest());
+            const auto [slot, added] = m_slotOfName.emplace(name, static_cast<std::uint32_t>(m_slotNames.size()));
+            if (added)
+                m_slotNames.push_back(name);
+            m_slot = slot->second;
+            return FileResult::Success();
+        }
+        if (keyword == "mtllib")
+            return Library(words.Rest());
+        if (keyword == "o" || keyword == "g") {
+            if (m_mesh.name.empty() && keyword == "o")
+                m_mesh.name = std::string(words.Rest());
+            return FileResult::Success();
+        }
+        if (keyword == "l" || keyword == "p")
+            ++m_linesAndPoints;
+        else if (keyword == "curv" || keyword == "curv2" || keyword == "surf")
+            ++m_freeForms;
+        return FileResult::Success(); // s, vp, cstype and the rest: nothing a mesh holds
+    }
+
+    FileResult Point(Words& words)
+    {
+        float xyz[3];
+        for (float& c : xyz) {
+            const Words::Got got = words.Number(c);
+            if (got == Words::Got::Bad)
+                return Fault("a point's coordinate is not a number");
+            if (got == Words::Got::None)
+                return Fault("a point needs three coordinates");
+        }
+        // A fourth number (w) or three more (a colour some exporters add) are passed over.
+        if (m_mesh.vertices.size() >= kNoMaterial - 1)
+            return Fault("more points than a model holds");
+        MeshVertex vertex;
+        vertex.position = {xyz[0], xyz[1], xyz[2]};
+        m_mesh.vertices.push_back(vertex);
+        return FileResult::Success();
+    }
+
+    FileResult TextureCoord(Words& words)
+    {
+        std::array<float, 2> uv{0.0f, 0.0f};
+        for (std::size_t i = 0; i < 2; ++i) {
+            const Words::Got got = words.Number(uv[i]);
+            if (got == Words::Got::Bad)
+                return Fault("a texture coordinate is not a number");
+            if (got == Words::Got::None) {
+                if (i == 0)
+                    return Fault("a texture coordinate line gives no numbers");
+                break; // v is 0 when left out
+            }
+        }
+        m_values.textureCoords.push_back(uv);
+        return FileResult::Success();
+    }
+
+    FileResult Normal(Words& words)
+    {
+        float xyz[3];
+        for (float& c : xyz) {
+            const Words::Got got = words.Number(c);
+            if (got == Words::Got::Bad)
+                return Fault("a normal's component is not a number");
+            if (got == Words::Got::None)
+                return Fault("a normal needs three components");
+        }
+        const Vector normal{xyz[0], xyz[1], xyz[2]};
+        m_values.normals.push_back(VectorLength(normal) > 0.0 ? Normalize(normal) : normal);
+        return FileResult::Success();
+    }
+
+    // An index as a place in a list of `count` so far: negative ones count back from its end;
+    // positive ones may name an element given later and are checked at the end.
+    FileResult Resolve(std::int64_t index, std::size_t count, const char* what, std::uint32_t& place,
+                       std::uint64_t& highest, std::size_t& highestLine)
+    {
+        if (index == 0)
+            return Fault(std::string("a face names ") + what + " 0 (the first is 1)");
+        if (index < 0) {
+            if (static_cast<std::uint64_t>(-index) > count)
+                return Fault(std::string("a face names ") + what + " " + std::to_string(index) + ", but only " +
+                             std::to_string(count) + " come before it");
+            place = static_cast<std::uint32_t>(static_cast<std::int64_t>(count) + index);
+            return FileResult::Success();
+        }
+        place = static_cast<std::uint32_t>(index - 1);
+        if (static_cast<std::uint64_t>(index) > highest) {
+            highest = static_cast<std::uint64_t>(index);
+            highestLine = m_line;
+        }
+        return FileResult::Success();
+    }
+
+    FileResult Face(Words& words)
+    {
+        m_corners.clear();
+        m_cornerUvs.clear();
+        m_cornerNormals.clear();
+        for (std::string_view word = words.Next(); !word.empty(); word = words.Next()) {
+            const char* at = word.data();
+            const char* end = at + word.size();
+            std::int64_t index[3] = {0, 0, 0};
+            bool given[3] = {false, false, false};
+            for (int field = 0; field < 3; ++field) {
+                const IndexRead read = ReadIndex(at, end, index[field]);
+                if (read == IndexRead::Bad)
+                    return Fault("a face corner \"" + std::string(word) + "\" is not v, v/vt, v//vn or v/vt/vn");
+                given[field] = read == IndexRead::Ok;
+                if (at == end)
+                    break;
+                if (*at != '/' || field == 2)
+                    return Fault("a face corner \"" + std::string(word) + "\" is not v, v/vt, v//vn or v/vt/vn");
+                ++at;
+            }
+            if (!given[0])
+                return Fault("a face corner \"" + std::string(word) + "\" names no point");
+            std::uint32_t v = 0, t = kNoCornerValue, n = kNoCornerValue;
+            if (FileResult r = Resolve(index[0], m_mesh.vertices.size(), "point", v, m_highestPoint, m_highestPointLine); !r)
+                return r;
+            if (given[1]) {
+                if (FileResult r = Resolve(index[1], m_values.textureCoords.size(), "texture coordinate", t,
+                                           m_highestUv, m_highestUvLine);
+                    !r)
+                    return r;
+            }
+            if (given[2]) {
+                if (FileResult r = Resolve(index[2], m_values.normals.size(), "normal", n, m_highestNormal,
+                                           m_highestNormalLine);
+                    !r)
+                    return r;
+            }
+            m_corners.push_back(v);
+            m_cornerUvs.push_back(t);
+            m_cornerNormals.push_back(n);
+        }
+        if (m_corners.size() < 3) {
+            ++m_shortFaces;
+            return FileResult::Success();
+        }
+        const std::size_t before = m_mesh.faces.IndexCount();
+        m_mesh.faces.emplace_back(m_corners.begin(), m_corners.end());
+        m_mesh.faceMaterials.push_back(m_slot);
+        Keep(m_values.cornerTextureCoords, m_cornerUvs, before);
+        Keep(m_values.cornerNormals, m_cornerNormals, before);
+        return FileResult::Success();
+    }
+
+    // Per-corner indices are kept only once a corner has one: most files give all or none.
+    void Keep(std::vector<std::uint32_t>& all, const std::vector<std::uint32_t>& face, std::size_t before) const
+    {
+        if (all.empty()) {
+            if (std::all_of(face.begin(), face.end(), [](std::uint32_t i) { return i == kNoCornerValue; }))
+                return;
+            all.reserve(std::max(m_cornerReserve, before + face.size()));
+        }
+        all.resize(before, kNoCornerValue);
+        all.insert(all.end(), face.begin(), face.end());
+    }
+
+    // Reads one library once; false when it is not there.
+    FileResult ReadLibrary(const std::string& name, bool& found)
+    {
+        const auto [known, added] = m_librariesRead.emplace(name, false);
+        found = known->second;
+        if (!added)
+            return FileResult::Success();
+        FileResult parsed = FileResult::Success();
+        found = known->second = m_libraries && m_libraries(name, [&](std::string_view bytes) {
+            parsed = ParseMtl(bytes, name, m_materials);
+            return parsed;
+        }).ok;
+        return parsed; // a broken library is a broken file: the failure names the library's line
+    }
+
+    FileResult Library(std::string_view names)
+    {
+        if (names.empty())
+            return FileResult::Success();
+        // A name may hold spaces: the whole rest first, then word by word.
+        bool found = false;
+        if (FileResult r = ReadLibrary(std::string(names), found); !r || found)
+            return r;
+        Words words(names);
+        std::vector<std::string> each;
+        for (std::string_view word = words.Next(); !word.empty(); word = words.Next())
+            each.emplace_back(word);
+        if (each.size() == 1)
+            each.clear(); // the whole name was that word
+        std::vector<std::string> missing;
+        for (const std::string& name : each) {
+            if (FileResult r = ReadLibrary(name, found); !r)
+                return r;
+            if (!found)
+                missing.push_back(name);
+        }
+        // None there: told once by the name as written; else the words that are not.
+        if (missing.size() == each.size())
+            m_missingLibraries.emplace(names);
+        else
+            m_missingLibraries.insert(missing.begin(), missing.end());
+        return FileResult::Success();
+    }
+
+    FileResult Finish()
+    {
+        const auto past = [&](std::uint64_t highest, std::size_t count, std::size_t line, const char* what) {
+            m_line = line;
+            return Fault(std::string("a face names ") + what + " " + std::to_string(highest) + ", but the file gives " +
+                         std::to_string(count));
+        };
+        if (m_highestPoint > m_mesh.vertices.size())
+            return past(m_highestPoint, m_mesh.vertices.size(), m_highestPointLine, "point");
+        if (m_highestUv > m_values.textureCoords.size())
+            return past(m_highestUv, m_values.textureCoords.size(), m_highestUvLine, "texture coordinate");
+        if (m_highestNormal > m_values.normals.size())
+            return past(m_highestNormal, m_values.normals.size(), m_highestNormalLine, "normal");
+
+        // Materials by name: the first definition of a name counts.
+        std::unordered_map<std::string, std::uint32_t> byName;
+        for (std::size_t i = 0; i < m_materials.size(); ++i)
+            byName.emplace(m_materials[i].name, static_cast<std::uint32_t>(i));
+        std::vector<std::uint32_t> materialOfSlot(m_slotNames.size(), kNoMaterial);
+        std::vector<std::string> unknown;
+        for (std::size_t s = 0; s < m_slotNames.size(); ++s) {
+            const auto found = byName.find(m_slotNames[s]);
+            if (found != byName.end())
+                materialOfSlot[s] = found->second;
+            else
+                unknown.push_back(m_slotNames[s]);
+        }
+        for (std::uint32_t& m : m_mesh.faceMaterials)
+            m = m < materialOfSlot.size() ? materialOfSlot[m] : kNoMaterial;
+        m_mesh.materials = std::move(m_materials);
+
+        // Per-corner lists run to the last corner.
+        const std::size_t corners = m_mesh.faces.IndexCount();
+        if (!m_values.cornerTextureCoords.empty())
+            m_values.cornerTextureCoords.resize(corners, kNoCornerValue);
+        if (!m_values.cornerNormals.empty())
+            m_values.cornerNormals.resize(corners, kNoCornerValue);
+        const std::size_t split = PutCornerValues(m_mesh, m_values);
+
+        // Names are listed up to a few; a file may name thousands.
+        const auto list = [](const auto& names) {
+            std::string text;
+            std::size_t shown = 0;
+            for (const std::string& name : names) {
+                if (shown++ == 8) {
+                    text += " and " + std::to_string(names.size() - 8) + " more";
+                    break;
+                }
+                text += (text.empty() ? "" : ", ") + (name.empty() ? std::string("(no name)") : name);
+            }
+            return text;
+        };
+        if (!m_missingLibraries.empty())
+            m_notes.push_back("material libraries not found (their materials are left out): " + list(m_missingLibraries));
+        if (!unknown.empty())
+            m_notes.push_back("materials named but defined nowhere (their faces have none): " + list(unknown));
+        if (m_shortFaces)
+            m_notes.push_back(std::to_string(m_shortFaces) + " faces of fewer than three corners left out");
+        if (m_linesAndPoints)
+            m_notes.push_back(std::to_string(m_linesAndPoints) + " line and point elements left out");
+        if (m_freeForms)
+            m_notes.push_back(std::to_string(m_freeForms) + " curves and surfaces left out");
+        if (split)
+            m_notes.push_back(std::to_string(split) +
+                              " points have other texture coordinates at other corners (each keeps its first)");
+        return FileResult::Success();
+    }
+
+    const std::string& m_fileName;
+    const ObjLibraryReader& m_libraries;
+    MeshImage& m_mesh;
+    std::vector<std::string>& m_notes;
+    std::size_t m_line = 0;
+
+    CornerValues m_values;
+    std::vector<std::uint32_t> m_corners, m_cornerUvs, m_cornerNormals; // the face being read
+    std::size_t m_cornerReserve = 0; // corners the face lines may hold, as the first look counted
+    std::uint64_t m_highestPoint = 0, m_highestUv = 0, m_highestNormal = 0;
+    std::size_t m_highestPointLine = 0, m_highestUvLine = 0, m_highestNormalLine = 0;
+
+    std::vector<MaterialRecord> m_materials;
+    std::unordered_map<std::string, bool> m_librariesRead; // by name: whether it was there
+    std::set<std::string> m_missingLibraries;
+    std::unordered_map<std::string, std::uint32_t> m_slotOfName; // usemtl names, in order of use
+    std::vector<std::string> m_slotNames;
+    std::uint32_t m_slot = kNoMaterial;
+
+    std::size_t m_shortFaces = 0, m_linesAndPoints = 0, m_freeForms = 0;
+};
+
+// What follows a map_ statement's options: the file name. An option takes one value, or up to
+// three numbers (-o, -s, -t), or two (-mm).
+std::string_view TextureFileName(std::string_view rest)
+{
+    Words words(rest);
+    for (;;) {
+        Words probe = words;
+        const std::string_view word = probe.Next();
+        if (word.size() < 2 || word[0] != '-')
+            return words.Rest();
+        words = probe;
+        const bool numbers = word == "-o" || word == "-s" || word == "-t";
+        const int values = numbers ? 3 : word == "-mm" ? 2 : 1;
+        for (int i = 0; i < values; ++i) {
+            Words next = words;
+            float number = 0;
+            if (numbers && next.Number(number) != Words::Got::Number)
+                break;
+            if (!numbers)
+                (void)next.Next();
+            if (next.AtEnd())
+                break; // the last word is the file name
+            words = next;
+        }
+    }
+}
+
+} // namespace
+
+std::size_t PutCornerValues(MeshImage& mesh, const CornerValues& values)
+{
+    const std::size_t n = mesh.vertices.size();
+    std::size_t split = 0;
+    if (!values.cornerTextureCoords.empty()) {
+        std::vector<std::uint32_t> first(n, kNoCornerValue);
+        std::vector<bool> differs(n, false);
+        std::size_t c = 0;
+        for (const FaceList::Face face : mesh.faces) {
+            for (const std::uint32_t v : face) {
+                const std::uint32_t t = values.cornerTextureCoords[c++];
+                if (t == kNoCornerValue)
+                    continue;
+                if (first[v] == kNoCornerValue) {
+                    first[v] = t;
+                    mesh.vertices[v].u = values.textureCoords[t][0];
+                    mesh.vertices[v].v = values.textureCoords[t][1];
+                } else if (t != first[v] && !differs[v] && values.textureCoords[t] != values.textureCoords[first[v]]) {
+                    differs[v] = true;
+                    ++split;
+                }
+            }
+        }
+        mesh.hasTextureCoords = true;
+    }
+
+    if (values.cornerNormals.empty()) {
+        ComputeNormals(mesh);
+        return split;
+    }
+    std::vector<std::uint32_t> first(n, kNoCornerValue);
+    bool perPoint = true, missing = false;
+    std::size_t c = 0;
+    for (const FaceList::Face face : mesh.faces) {
+        for (const std::uint32_t v : face) {
+            const std::uint32_t k = values.cornerNormals[c++];
+            if (k == kNoCornerValue)
+                missing = true;
+            else if (first[v] == kNoCornerValue)
+                first[v] = k;
+            else if (k != first[v] && !SameVector(values.normals[k], values.normals[first[v]]))
+                perPoint = false;
+        }
+    }
+    // Computed normals only for what the file leaves without (a point of no face faces +z).
+    if (missing)
+        ComputeNormals(mesh);
+    for (std::size_t v = 0; v < n; ++v) {
+        if (first[v] != kNoCornerValue)
+            mesh.vertices[v].normal = values.normals[first[v]];
+        else if (!missing)
+            mesh.vertices[v].normal = {0, 0, 1};
+    }
+    mesh.hasNormals = true;
+    perPoint = perPoint && !missing;
+    if (perPoint)
+        return split;
+    // Corners disagree: each corner is lit by its own normal, or its face's where it names none.
+    mesh.cornerNormals = values.normals;
+    mesh.faceNormals.clear();
+    mesh.faceNormals.reserve(mesh.faces.size(), mesh.faces.IndexCount());
+    c = 0;
+    for (const FaceList::Face face : mesh.faces) {
+        mesh.faceNormals.AddEmpty();
+        std::uint32_t own = kNoCornerValue;
+        for (std::size_t i = 0; i < face.size(); ++i) {
+            std::uint32_t k = values.cornerNormals[c++];
+            if (k == kNoCornerValue) {
+                if (own == kNoCornerValue) {
+                    own = static_cast<std::uint32_t>(mesh.cornerNormals.size());
+                    mesh.cornerNormals.push_back(Newell(mesh, face));
+                }
+                k = own;
+            }
+            mesh.faceNormals.AppendToLast(k);
+        }
+    }
+    return split;
+}
+
+FileResult ParseObj(std::string_view bytes, const std::string& fileName, const ObjLibraryReader& libraries,
+                    MeshImage& mesh, std::vector<std::string>& notes, const OpenProgressReport& progress)
+{
+    mesh = {};
+    MeshImage read;
+    std::vector<std::string> readNotes;
+    ObjParser parser(fileName, libraries, read, readNotes);
+    if (FileResult r = parser.Read(bytes, progress); !r)
+        return r;
+    if (read.name.empty())
+        read.name = "FinalMesh";
+    mesh = std::move(read);
+    notes.insert(notes.end(), readNotes.begin(), readNotes.end());
+    return FileResult::Success();
+}
+
+FileResult ParseMtl(std::string_view bytes, const std::string& fileName, std::vector<MaterialRecord>& materials)
+{
+    std::vector<MaterialRecord> read;
+    Lines lines(bytes);
+    std::string_view line;
+    std::size_t number = 0;
+    const auto fault = [&](const std::string& cause) {
+        return FileResult::Failure(fileName + " line " + std::to_string(number) + ": " + cause);
+    };
+    // Up to three numbers; one stands for all three (a grey).
+    const auto colour = [&](Words& words, float (&rgb)[3]) {
+        int got = 0;
+        for (; got < 3; ++got) {
+            const Words::Got g = words.Number(rgb[got]);
+            if (g == Words::Got::Bad)
+                return false;
+            if (g == Words::Got::None)
+                break;
+        }
+        if (got == 0)
+            return false;
+        if (got == 1)
+            rgb[1] = rgb[2] = rgb[0];
+        return got != 2;
+    };
+    float diffuse[3] = {0.8f, 0.8f, 0.8f};
+    const auto setDiffuse = [&](MaterialRecord& m) {
+        m.red = ObjColourByte(diffuse[0]), m.green = ObjColourByte(diffuse[1]), m.blue = ObjColourByte(diffuse[2]);
+        // The ambient term follows the diffuse colour, as for a .x file's materials.
+        m.ambientRed = diffuse[0], m.ambientGreen = diffuse[1], m.ambientBlue = diffuse[2];
+    };
+    while (lines.Next(line, number)) {
+        Words words(line);
+        const std::string_view keyword = words.Next();
+        if (keyword.empty())
+            continue;
+        if (keyword == "newmtl") {
+            MaterialRecord m;
+            m.setName(std::string(words.Rest()));
+            m.setTextureName({});
+            m.textureNameLength = 0;
+            m.power = 0.0f;
+            diffuse[0] = diffuse[1] = diffuse[2] = 0.8f;
+            setDiffuse(m);
+            read.push_back(std::move(m));
+            continue;
+        }
+        if (read.empty())
+            continue; // nothing to describe yet
+        MaterialRecord& m = read.back();
+        float rgb[3] = {0, 0, 0};
+        if (keyword == "Kd" || keyword == "Ks" || keyword == "Ke") {
+            Words probe = words;
+            const std::string_view first = probe.Next();
+            if (first == "spectral" || first == "xyz")
+                continue; // colours we do not convert
+            if (!colour(words, rgb))
+                return fault(std::string(keyword) + " needs one or three numbers");
+            if (keyword == "Kd") {
+                std::copy(rgb, rgb + 3, diffuse);
+                setDiffuse(m);
+            } else if (keyword == "Ks") {
+                m.specularRed = rgb[0], m.specularGreen = rgb[1], m.specularBlue = rgb[2];
+            } else {
+                m.emissiveRed = rgb[0], m.emissiveGreen = rgb[1], m.emissiveBlue = rgb[2];
+            }
+        } else if (keyword == "Ns" || keyword == "d" || keyword == "Tr") {
+            Words probe = words;
+            if (probe.Next() == "-halo")
+                words.Next();
+            float value = 0;
+            if (words.Number(value) != Words::Got::Number)
+                return fault(std::string(keyword) + " needs a number");
+            if (keyword == "Ns")
+                m.power = value;
+            else
+                m.alpha = ObjColourByte(keyword == "d" ? value : 1.0f - value);
+        } else if (keyword == "map_Kd") {
+            const std::string_view name = TextureFileName(words.Rest());
+            if (!name.empty())
+                m.setTextureName(std::string(name));
+        }
+    }
+    materials.insert(materials.end(), read.begin(), read.end());
+    return FileResult::Success();
+}

@@ -208,7 +208,7 @@ bool CVelmoraDlg::OpenFile(const QString& path, int filter, const KeptScenesFile
         XImportImage image;
         result = ReadModelImport(name, image, losses, progress.Report());
         if (result)
-            result = m_editor.ImportX(image, progress.Report());
+            result = m_editor.ImportX(std::move(image), progress.Report());
     } else if (kind == ModelFileKind::DirectX) {
         XImportImage image;
         result = ReadXImport(name, image, progress.Report());

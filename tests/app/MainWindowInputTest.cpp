@@ -221,6 +221,65 @@ TEST(MainWindowKeys, TheCommandMenuLetsHeldKeysGoAndEndsALeftPress)
     EXPECT_TRUE(stoppedWhileOpen);
 }
 
+// A control that keeps every key from the shortcuts (as some editors do for their own keys).
+class KeyKeepingEdit : public QLineEdit {
+public:
+    using QLineEdit::QLineEdit;
+
+protected:
+    bool event(QEvent* event) override
+    {
+        if (event->type() == QEvent::ShortcutOverride) {
+            event->accept();
+            return true;
+        }
+        return QLineEdit::event(event);
+    }
+};
+
+TEST(MainWindowKeys, AltSpaceOpensTheWindowMenuWhateverControlHasTheFocus)
+{
+    WithWindow([&](CVelmoraDlg& window) {
+        QWidget* button = ui::FindControl(window.m_panels->m_points, 1087); // the points page's Set
+        QWidget* edit = ui::FindControl(window.m_panels->m_points, 1088);
+        ASSERT_NE(button, nullptr);
+        ASSERT_NE(edit, nullptr);
+        auto* keeper = new KeyKeepingEdit(window.m_panels->m_points);
+        keeper->setGeometry(10, 10, 40, 20);
+        keeper->show();
+        // The view, a page's button, a page's edit field and a control that keeps the keys from
+        // the shortcuts in turn hold the focus.
+        QWidget* holders[] = { &window, button, edit, keeper };
+        // Outside the loop: a watcher that timed out must not outlive what it writes to.
+        QString lastEntries[4];
+        bool openedMenus[4] = {};
+        for (int turn = 0; turn < 4; ++turn) {
+            QWidget* holder = holders[turn];
+            SCOPED_TRACE(holder->metaObject()->className());
+            holder->setFocus(Qt::OtherFocusReason);
+            ASSERT_EQ(QApplication::focusWidget(), holder);
+            QString& lastEntry = lastEntries[turn];
+            bool& opened = openedMenus[turn];
+            When(&window, [] { return QApplication::activePopupWidget() != nullptr; }, [&opened, &lastEntry] {
+                auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+                opened = menu != nullptr;
+                if (menu) {
+                    lastEntry = menu->actions().back()->text();
+                    menu->close();
+                }
+            }, [] {}, 5000);
+            Press(window, Qt::Key_Alt);
+            Press(window, Qt::Key_Space, Qt::AltModifier);
+            Release(window, Qt::Key_Space, Qt::AltModifier);
+            Release(window, Qt::Key_Alt);
+            EXPECT_TRUE(opened);
+            EXPECT_EQ(lastEntry, QStringLiteral("&About Velmora..."));
+            EXPECT_EQ(window.DestroyStepRuns(), 0);
+            EXPECT_TRUE(window.isVisible());
+        }
+    });
+}
+
 TEST(MainWindowKeys, AnsweringTheExitQuestionLetsAltGo)
 {
     ui::ScriptedResponder responder;

@@ -86,6 +86,10 @@ CMaterialDlg::CMaterialDlg(QWidget* owner, view::LoopContext& loops, const std::
         { m_form.solidLabel, m_form.pickedSwatch } };
     for (const auto& [label, buddy] : buddies)
         label->setBuddy(buddy);
+    // Read-outs and the count take no typed value: typing into them would change nothing.
+    for (QLineEdit* readout : { m_form.countEdit, m_form.hueEdit, m_form.satEdit, m_form.lumEdit, m_form.redReadout,
+             m_form.greenReadout, m_form.blueReadout, m_form.alphaReadout })
+        readout->setReadOnly(true);
 }
 
 CMaterialDlg::~CMaterialDlg() = default;

@@ -14,6 +14,9 @@
 #include <QAbstractButton>
 #include <QLineEdit>
 #include <QMenu>
+#include <QTabBar>
+#include <QTabWidget>
+#include <QTimer>
 #include <QTest>
 #include <QWheelEvent>
 #include <gtest/gtest.h>
@@ -240,38 +243,37 @@ protected:
 TEST(MainWindowKeys, AltSpaceOpensTheWindowMenuWhateverControlHasTheFocus)
 {
     WithWindow([&](CVelmoraDlg& window) {
-        QWidget* button = ui::FindControl(window.m_panels->m_points, 1087); // the points page's Set
-        QWidget* edit = ui::FindControl(window.m_panels->m_points, 1088);
-        ASSERT_NE(button, nullptr);
-        ASSERT_NE(edit, nullptr);
-        auto* keeper = new KeyKeepingEdit(window.m_panels->m_points);
+        CPointCtrl* page = window.m_panels->m_points;
+        auto* keeper = new KeyKeepingEdit(page);
         keeper->setGeometry(10, 10, 40, 20);
         keeper->show();
-        // The view, a page's button, a page's edit field and a control that keeps the keys from
-        // the shortcuts in turn hold the focus.
-        QWidget* holders[] = { &window, button, edit, keeper };
-        // Outside the loop: a watcher that timed out must not outlive what it writes to.
-        QString lastEntries[4];
-        bool openedMenus[4] = {};
-        for (int turn = 0; turn < 4; ++turn) {
-            QWidget* holder = holders[turn];
-            SCOPED_TRACE(holder->metaObject()->className());
+        // The view, the points page's Set button, its X field, its list, the tab bar and a
+        // control that keeps the keys from the shortcuts in turn hold the focus.
+        const std::pair<const char*, QWidget*> holders[] = { { "view", &window },
+            { "button", ui::FindControl(page, 1087) }, { "edit", ui::FindControl(page, 1088) },
+            { "list", page->m_list }, { "tab bar", window.m_panels->m_tab->tabBar() }, { "key keeper", keeper } };
+        for (const auto& [name, holder] : holders) {
+            SCOPED_TRACE(name);
+            ASSERT_NE(holder, nullptr);
             holder->setFocus(Qt::OtherFocusReason);
             ASSERT_EQ(QApplication::focusWidget(), holder);
-            QString& lastEntry = lastEntries[turn];
-            bool& opened = openedMenus[turn];
-            When(&window, [] { return QApplication::activePopupWidget() != nullptr; }, [&opened, &lastEntry] {
-                auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
-                opened = menu != nullptr;
-                if (menu) {
+            QString lastEntry;
+            bool opened = false;
+            // The menu runs its own loop inside the key press: this turn's watcher closes it.
+            QTimer watcher;
+            QObject::connect(&watcher, &QTimer::timeout, [&] {
+                if (auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget())) {
+                    opened = true;
                     lastEntry = menu->actions().back()->text();
                     menu->close();
                 }
-            }, [] {}, 5000);
+            });
+            watcher.start(10);
             Press(window, Qt::Key_Alt);
             Press(window, Qt::Key_Space, Qt::AltModifier);
             Release(window, Qt::Key_Space, Qt::AltModifier);
             Release(window, Qt::Key_Alt);
+            watcher.stop();
             EXPECT_TRUE(opened);
             EXPECT_EQ(lastEntry, QStringLiteral("&About Velmora..."));
             EXPECT_EQ(window.DestroyStepRuns(), 0);

@@ -51,7 +51,18 @@ void OpenMaterialEditor(CVelmoraDlg& window)
 {
     const int row = window.m_panels ? ui::FirstSelectedRow(window.m_panels->m_materials->m_list) : -1;
     auto* editor = new CMaterialDlg(&window, window.Loops(), window.m_model.materials, row);
-    editor->onOk = [&window](std::vector<MaterialRecord> list) { window.Editor().ReplaceMaterials(std::move(list)); };
+    // Which records faces use, so that deleting one of them asks first.
+    std::vector<std::uint32_t> uses(window.m_model.materials.size(), 0);
+    const CQTZULONGARRAY& faceMaterials = window.m_model.faceMaterials;
+    for (std::uint32_t f = 0; f < faceMaterials.count(); ++f) {
+        if (faceMaterials[f] < uses.size())
+            ++uses[faceMaterials[f]];
+    }
+    editor->facesUsing = std::move(uses);
+    editor->onOk = [&window, editor](std::vector<MaterialRecord> list) {
+        // The faces follow their records to their new places (and off the deleted ones).
+        window.Editor().ReplaceMaterials(std::move(list), editor->Renumbering());
+    };
     editor->renderMainView = [&window] { (void)window.RenderFrame(); }; // a lost frame is redrawn next pass
     editor->show();
     (void)window.RenderFrame();

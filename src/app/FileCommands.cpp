@@ -138,6 +138,9 @@ void CVelmoraDlg::OnNew()
         m_view->ResetToStart();
     for (const auto& [label, text] : m_startTexts)
         label->setText(text);
+    // The camera readouts show the camera as it now is, not the start texts.
+    if (m_view)
+        m_statusReadouts.ShowCamera(m_view->CameraReadoutsNow());
     WorkNowIn({});
 }
 

@@ -5,31 +5,39 @@
 #include "platform/ui/Modal.h"
 
 #include <QCursor>
+#include <QLabel>
+#include <array>
 
 namespace {
 
 QString Fixed6(double value) { return QString::asprintf("%.6f", value); }
 
-void ShowVector(QWidget* window, int idX, int idY, int idZ, const rm::Vector& v)
-{
-    ui::SetControlText(window, idX, Fixed6(v.x));
-    ui::SetControlText(window, idY, Fixed6(v.y));
-    ui::SetControlText(window, idZ, Fixed6(v.z));
-}
-
 } // namespace
 
+// Called after every rendered frame: the labels are found once, and only a text that changed is
+// written (a frame that moved nothing costs sixteen formatted numbers and no repaint).
 void CStatusReadouts::ShowCamera(const CameraReadouts& r)
 {
     QWidget* w = m_window.data();
     if (!w)
         return;
-    ShowVector(w, idc::kCameraPosX, idc::kCameraPosY, idc::kCameraPosZ, r.position);
-    ShowVector(w, idc::kCameraRotX, idc::kCameraRotY, idc::kCameraRotZ, r.rotationAxis);
-    ui::SetControlText(w, idc::kCameraAngle, Fixed6(r.rotationAngle));
-    ShowVector(w, idc::kCameraDirX, idc::kCameraDirY, idc::kCameraDirZ, r.direction);
-    ShowVector(w, idc::kCameraUpX, idc::kCameraUpY, idc::kCameraUpZ, r.up);
-    ShowVector(w, idc::kGridCenterX, idc::kGridCenterY, idc::kGridCenterZ, r.gridCentre);
+    static constexpr std::array<int, kCameraReadoutCount> kIds = {
+        idc::kCameraPosX, idc::kCameraPosY, idc::kCameraPosZ, idc::kCameraRotX, idc::kCameraRotY, idc::kCameraRotZ,
+        idc::kCameraAngle, idc::kCameraDirX, idc::kCameraDirY, idc::kCameraDirZ, idc::kCameraUpX, idc::kCameraUpY,
+        idc::kCameraUpZ, idc::kGridCenterX, idc::kGridCenterY, idc::kGridCenterZ};
+    const std::array<double, kCameraReadoutCount> values = {r.position.x, r.position.y, r.position.z,
+        r.rotationAxis.x, r.rotationAxis.y, r.rotationAxis.z, r.rotationAngle, r.direction.x, r.direction.y,
+        r.direction.z, r.up.x, r.up.y, r.up.z, r.gridCentre.x, r.gridCentre.y, r.gridCentre.z};
+    for (std::size_t i = 0; i < kIds.size(); ++i) {
+        QPointer<QLabel>& label = m_cameraLabels[i];
+        if (!label)
+            label = ui::FindControlAs<QLabel>(w, kIds[i]);
+        if (!label)
+            continue;
+        const QString text = Fixed6(values[i]);
+        if (label->text() != text)
+            label->setText(text);
+    }
 }
 
 void CStatusReadouts::ShowCameraSpeed(double speed)

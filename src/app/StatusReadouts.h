@@ -6,8 +6,10 @@
 #include "edit/EditController.h"
 #include "view/KeyboardSink.h"
 
+#include <QLabel>
 #include <QPointer>
 #include <QWidget>
+#include <array>
 #include <functional>
 #include <optional>
 
@@ -43,7 +45,11 @@ public:
     void TellModelFull(ModelLimit limit) override;
 
 private:
+    static constexpr std::size_t kCameraReadoutCount = 16;
+
     QPointer<QWidget> m_window;
+    // The camera and grid statics, found on first use (they are written after every frame).
+    std::array<QPointer<QLabel>, kCameraReadoutCount> m_cameraLabels;
     CEditController* m_editor = nullptr;
     std::function<std::optional<bool>()> m_unsavedWorkGuard;
 };

@@ -310,11 +310,20 @@ bool CVelmoraDlg::eventFilter(QObject* watched, QEvent* event)
     auto* widget = static_cast<QWidget*>(watched);
     switch (event->type()) {
     case QEvent::KeyPress:
-    case QEvent::KeyRelease:
+    case QEvent::KeyRelease: {
+        const auto* key = static_cast<QKeyEvent*>(event);
+        // Alt+Space is the window menu's shortcut; a control that keeps the key from the shortcut
+        // (it reaches the control as a key press then) must not keep the menu from opening.
+        if (widget->window() == this && event->type() == QEvent::KeyPress && key->key() == Qt::Key_Space
+            && key->modifiers() == Qt::AltModifier && m_systemMenu) {
+            m_systemMenu->Popup();
+            return true;
+        }
         // The keyboard commands saw the key at the window already; the buttons must not.
-        if (widget->window() == this && IsDialogKey(*widget, static_cast<QKeyEvent*>(event)->key()))
+        if (widget->window() == this && IsDialogKey(*widget, key->key()))
             return true;
         break;
+    }
     case QEvent::Show:
     case QEvent::Hide:
         // A menu takes the keyboard while it is up.

@@ -282,9 +282,12 @@ public:
     // records the material in its per-face entry. NoMaterials for an empty table, NoFaceMade for a
     // face that does not exist.
     FaceBuildStatus SetFaceMaterial(std::uint32_t face, bool back);
-    // The material editor's OK: the table becomes `materials`; front and back indices that no
-    // longer name a record stop counting.
-    void ReplaceMaterials(std::vector<MaterialRecord> materials);
+    // The material editor's OK: the table becomes `materials`. `renumbering[i]` is the new index
+    // of old record i (-1: deleted); empty keeps every index. Faces and choices follow their
+    // records; the faces of a record that went (or named none that was there) take the first
+    // record, or no material with their colour kept when the table is empty; a choice whose
+    // record went stops counting. One step of the history.
+    void ReplaceMaterials(std::vector<MaterialRecord> materials, std::vector<std::int32_t> renumbering = {});
 
     // The retained-mode looks of one side: material (when its index names a record), colour
     // (opaque white when it does not) and texture (when the name loads).

@@ -20,13 +20,14 @@ bool PointsOf(const MeshImage& mesh, CQTZXYZARRAY& points)
     return true;
 }
 
-// The per-face list: entry f = base + the face's material, kNoMaterial stays.
+// The per-face list: entry f = base + the face's material, kNoMaterial stays; a face the image
+// gives no entry has no material (not material 0, which may not exist).
 bool FaceListOf(const MeshImage& mesh, std::uint32_t base, CQTZULONGARRAY& list)
 {
     if (!mesh.faces.empty() && !list.allocate(static_cast<std::uint32_t>(mesh.faces.size())))
         return false;
-    for (std::size_t k = 0; k < mesh.faces.size() && k < mesh.faceMaterials.size(); ++k) {
-        const std::uint32_t m = mesh.faceMaterials[k];
+    for (std::size_t k = 0; k < mesh.faces.size(); ++k) {
+        const std::uint32_t m = k < mesh.faceMaterials.size() ? mesh.faceMaterials[k] : kNoMaterial;
         list[static_cast<std::uint32_t>(k)] = m == kNoMaterial ? kNoMaterial : base + m;
     }
     return true;

@@ -3,9 +3,11 @@
 #include "materials/PaletteFile.h"
 #include "platform/ui/DialogTemplate.h"
 #include "platform/ui/Modal.h"
+#include "platform/ui/NumberField.h"
 
 #include <QCloseEvent>
 #include <QEventLoop>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QListWidget>
 #include <QMouseEvent>
@@ -58,6 +60,13 @@ CMaterialDlg::CMaterialDlg(QWidget* owner, view::LoopContext& loops, const std::
         m_form.propertyList->addItem(QString());
     // The material page's row, when it names a record.
     m_currentIndex = selectedRow >= 0 && std::size_t(selectedRow) < m_list.size() ? selectedRow : -1;
+    for (std::size_t i = 0; i < m_list.size(); ++i)
+        m_origins.push_back(std::int32_t(i));
+    // The editor counts materials from 1, the materials page from 0: the page's row is shown beside.
+    m_pageRow = new QLabel(this);
+    m_pageRow->setGeometry(168, 133, 55, 13);
+    m_pageRow->setToolTip(QStringLiteral("The material's row on the materials page, counted from 0"));
+    ShowCurrentNumber();
     ShowCount();
     for (QScrollBar* bar : { m_form.redBar, m_form.greenBar, m_form.blueBar, m_form.powerBar, m_form.othersBar })
         SetBarSilently(bar, 0, kByteMax, 0);
@@ -77,6 +86,10 @@ CMaterialDlg::CMaterialDlg(QWidget* owner, view::LoopContext& loops, const std::
         { m_form.solidLabel, m_form.pickedSwatch } };
     for (const auto& [label, buddy] : buddies)
         label->setBuddy(buddy);
+    // Read-outs and the count take no typed value: typing into them would change nothing.
+    for (QLineEdit* readout : { m_form.countEdit, m_form.hueEdit, m_form.satEdit, m_form.lumEdit, m_form.redReadout,
+             m_form.greenReadout, m_form.blueReadout, m_form.alphaReadout })
+        readout->setReadOnly(true);
 }
 
 CMaterialDlg::~CMaterialDlg() = default;
@@ -84,6 +97,9 @@ CMaterialDlg::~CMaterialDlg() = default;
 void CMaterialDlg::ConnectControls()
 {
     connect(m_form.currentBar, &QScrollBar::valueChanged, this, &CMaterialDlg::OnCurrentBar);
+    connect(m_form.currentBar, &QScrollBar::actionTriggered, this, &CMaterialDlg::OnCurrentBarAction);
+    m_form.currentBar->installEventFilter(this); // a bar of one position takes no clicks of its own
+    connect(m_form.currentEdit, &QLineEdit::returnPressed, this, &CMaterialDlg::OnCurrentNumber);
     connect(m_form.redBar, &QScrollBar::valueChanged, this, [this](int v) { OnColourBar(0, v); });
     connect(m_form.greenBar, &QScrollBar::valueChanged, this, [this](int v) { OnColourBar(1, v); });
     connect(m_form.blueBar, &QScrollBar::valueChanged, this, [this](int v) { OnColourBar(2, v); });
@@ -159,8 +175,63 @@ void CMaterialDlg::OnCurrentBar(int position)
         return;
     m_current = m_list[std::size_t(position)];
     ShowCurrent();
-    m_form.currentEdit->setText(QString::number(position + 1));
+    ShowCurrentNumber();
     ShowPreviewRecord();
+}
+
+void CMaterialDlg::OnCurrentBarAction()
+{
+    // valueChanged follows any action that moves the value; one that does not (the bar of a single
+    // material has one position) would otherwise leave no way to choose that material.
+    const int position = m_form.currentBar->sliderPosition();
+    if (position == m_form.currentBar->value() && position != m_currentIndex)
+        OnCurrentBar(position);
+}
+
+bool CMaterialDlg::eventFilter(QObject* watched, QEvent* event)
+{
+    // A bar without range ignores the mouse; a click on it still chooses its one material.
+    if (watched == m_form.currentBar && event->type() == QEvent::MouseButtonPress
+        && m_form.currentBar->minimum() == m_form.currentBar->maximum() && !m_list.empty()
+        && m_currentIndex != m_form.currentBar->value())
+        OnCurrentBar(m_form.currentBar->value());
+    return QDialog::eventFilter(watched, event);
+}
+
+void CMaterialDlg::OnCurrentNumber()
+{
+    const QString field = QStringLiteral("Current Material");
+    if (m_list.empty()) {
+        (void)ui::MessageBox(this, QStringLiteral("There is no material to choose: add one first."), field); // OK only
+        return;
+    }
+    const std::optional<std::int64_t> number =
+        ui::ReadWholeNumber(this, field, m_form.currentEdit->text(), 1, std::int64_t(m_list.size()));
+    if (!number) {
+        ShowCurrentNumber(); // the edit shows the current material again
+        return;
+    }
+    const int position = int(*number - 1);
+    SetBarSilently(m_form.currentBar, 0, int(m_list.size()) - 1, position);
+    OnCurrentBar(position);
+}
+
+void CMaterialDlg::ShowCurrentNumber()
+{
+    const bool any = m_currentIndex >= 0 && std::size_t(m_currentIndex) < m_list.size();
+    m_form.currentEdit->setText(any ? QString::number(m_currentIndex + 1) : QString());
+    m_pageRow->setText(any ? QStringLiteral("(row %1)").arg(m_currentIndex) : QString());
+}
+
+void CMaterialDlg::keyPressEvent(QKeyEvent* event)
+{
+    // Enter in the number edit chooses that material; it must not also press OK.
+    const bool enter = event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter;
+    if (enter && focusWidget() == m_form.currentEdit) {
+        event->accept();
+        return;
+    }
+    QDialog::keyPressEvent(event);
 }
 
 void CMaterialDlg::OnColourBar(int which, int position)
@@ -242,12 +313,16 @@ void CMaterialDlg::OnOpenPalette()
         return;
     }
     m_list = std::move(read);
+    // The palette's records take the table's places: a face keeps its number where one is left.
+    m_origins.clear();
+    for (std::size_t i = 0; i < m_list.size(); ++i)
+        m_origins.push_back(i < m_table.size() ? std::int32_t(i) : -1);
     ShowCount();
     const int position = std::min(1, int(m_list.size()) - 1);
     SetBarSilently(m_form.currentBar, 0, int(m_list.size()) - 1, position);
     m_currentIndex = position;
     m_current = m_list[std::size_t(position)];
-    m_form.currentEdit->setText(QString::number(position + 1));
+    ShowCurrentNumber();
     ShowCurrent();
     ShowPreviewRecord();
 }
@@ -279,9 +354,11 @@ void CMaterialDlg::TellSaveFailed(const std::string& why)
 void CMaterialDlg::OnAddMaterial()
 {
     m_list.push_back(m_current);
+    m_origins.push_back(-1);
     m_currentIndex = int(m_list.size()) - 1;
     SetBarSilently(m_form.currentBar, 0, m_currentIndex, m_currentIndex);
     ShowCount();
+    ShowCurrentNumber();
 }
 
 void CMaterialDlg::OnSetMaterial()
@@ -294,19 +371,45 @@ void CMaterialDlg::OnDeleteMaterial()
 {
     if (m_currentIndex < 0 || std::size_t(m_currentIndex) >= m_list.size())
         return;
+    // Faces that use the record take another on OK (see ReplaceMaterials): ask first.
+    const std::int32_t origin = m_origins[std::size_t(m_currentIndex)];
+    const std::uint32_t uses = origin >= 0 && std::size_t(origin) < facesUsing.size() ? facesUsing[std::size_t(origin)] : 0;
+    if (uses > 0) {
+        const QString text = QStringLiteral("%1 %2 the material \"%3\". Delete it anyway?\n\nOn OK, %4 the first "
+                                            "material left, or no material (keeping %5 colour) if none is left.")
+                                 .arg(uses)
+                                 .arg(uses == 1 ? QStringLiteral("face uses") : QStringLiteral("faces use"))
+                                 .arg(QString::fromStdString(m_list[std::size_t(m_currentIndex)].name))
+                                 .arg(uses == 1 ? QStringLiteral("that face takes") : QStringLiteral("those faces take"))
+                                 .arg(uses == 1 ? QStringLiteral("its") : QStringLiteral("their"));
+        if (ui::MessageBox(this, text, QStringLiteral("Delete Material"), ui::MB_YESNO | ui::MB_ICONQUESTION) != ui::IDYES)
+            return;
+    }
     m_list.erase(m_list.begin() + m_currentIndex);
+    m_origins.erase(m_origins.begin() + m_currentIndex);
     // Index, bar and count follow the shorter list.
     m_currentIndex = std::min(m_currentIndex, int(m_list.size()) - 1);
     SetBarSilently(m_form.currentBar, 0, std::max(0, int(m_list.size()) - 1), std::max(0, m_currentIndex));
     ShowCount();
     // The record now at the index is the current one, so that Set Material writes what is shown,
     // not the deleted record over its neighbour.
+    ShowCurrentNumber();
     if (m_currentIndex < 0)
         return;
     m_current = m_list[std::size_t(m_currentIndex)];
-    m_form.currentEdit->setText(QString::number(m_currentIndex + 1));
     ShowCurrent();
     ShowPreviewRecord();
+}
+
+std::vector<std::int32_t> CMaterialDlg::Renumbering() const
+{
+    std::vector<std::int32_t> renumbering(m_table.size(), -1);
+    for (std::size_t i = 0; i < m_origins.size(); ++i) {
+        const std::int32_t origin = m_origins[i];
+        if (origin >= 0 && std::size_t(origin) < renumbering.size() && renumbering[std::size_t(origin)] < 0)
+            renumbering[std::size_t(origin)] = std::int32_t(i);
+    }
+    return renumbering;
 }
 
 void CMaterialDlg::OnName()

@@ -11,6 +11,7 @@
 
 #include <QDialog>
 #include <QImage>
+#include <cstdint>
 #include <functional>
 #include <string>
 #include <vector>
@@ -28,7 +29,14 @@ public:
     ~CMaterialDlg() override;
 
     // OK: the new material table. Called before the palette is written and the editor closes.
+    // Renumbering() then says where each record of the table went.
     std::function<void(std::vector<MaterialRecord>)> onOk;
+    // How many faces use each record of the table (by index); Delete Material asks before it
+    // takes a record that faces use. Empty: no face uses any.
+    std::vector<std::uint32_t> facesUsing;
+    // For each record of the table the editor opened on, its index in the editor's list, or -1
+    // when it was deleted. After Open Palette the palette's records take the table's places.
+    std::vector<std::int32_t> Renumbering() const;
     // Renders one frame of the main 3D view (after OK and Cancel).
     std::function<void()> renderMainView;
 
@@ -47,6 +55,8 @@ public:
     PickedColour m_picked;
 
 protected:
+    void keyPressEvent(QKeyEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
@@ -62,6 +72,12 @@ private:
     void ShowPreviewRecord();
 
     void OnCurrentBar(int position);
+    // A bar action that leaves the value where it is (one material, or at an end) still makes
+    // that position the current material.
+    void OnCurrentBarAction();
+    // Enter in the current material number: that material becomes the current one.
+    void OnCurrentNumber();
+    void ShowCurrentNumber(); // the number edit and the page row beside it
     void OnColourBar(int which, int position);
     void OnPowerBar(int position);
     void OnOthersBar(int position);
@@ -83,6 +99,9 @@ private:
     void TellSaveFailed(const std::string& why);
 
     const std::vector<MaterialRecord>& m_table;
+    // Parallel to m_list: the table index each record came from, -1 for a new one.
+    std::vector<std::int32_t> m_origins;
+    class QLabel* m_pageRow = nullptr; // which materials-page row the current material is
     Ui::MaterialDlg m_form;
     CMaterialPreview m_preview;
     QImage m_spectrum;

@@ -32,6 +32,9 @@ CGroupCtrl::CGroupCtrl(QWidget* host)
     connect(m_list, &ui::ReportList::itemSelectionChanged, this, &CGroupCtrl::OnListSelect);
     // Row g is group g of the group store, its members as "%u, " each.
     ui::SetRowSource(m_list, [this](int row, int column) { return RowText(row, column); });
+    // The two fields show the groups the buttons chose; a number typed there would be ignored.
+    m_form.group1Edit->setReadOnly(true);
+    m_form.group2Edit->setReadOnly(true);
     connect(m_form.group1Button, &QPushButton::clicked, this, [this] { OnChooseGroup(1); });
     connect(m_form.group2Button, &QPushButton::clicked, this, [this] { OnChooseGroup(2); });
     connect(m_form.copyButton, &QPushButton::clicked, this, [this] { OnCopyOrMove(true); });

@@ -10,6 +10,7 @@
 #include "platform/ui/Modal.h"
 
 #include <QLabel>
+#include <QLineEdit>
 #include <QPixmap>
 #include <QPointer>
 #include <QPushButton>
@@ -32,6 +33,11 @@ QString Float(float v)
 CMaterialCtrl::CMaterialCtrl(QWidget* host)
     : CTemplatePage(host)
 {
+    // The index fields show the choices the buttons made; a number typed there would be ignored.
+    for (const int id : { kFrontIndexEdit, kBackIndexEdit }) {
+        if (auto* edit = ui::FindControlAs<QLineEdit>(this, id))
+            edit->setReadOnly(true);
+    }
     connect(m_form.frontFaceButton, &QPushButton::clicked, this, [this] { OnChoose(false); });
     connect(m_form.backFaceButton, &QPushButton::clicked, this, [this] { OnChoose(true); });
     connect(m_form.clearBackButton, &QPushButton::clicked, this, [this] { OnClearBack(); });

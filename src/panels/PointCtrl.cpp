@@ -3,24 +3,12 @@
 #include "edit/EditController.h"
 #include "panels/Highlight.h"
 #include "platform/ui/ListControl.h"
+#include "platform/ui/NumberField.h"
 #include "view/SceneView.h"
 
 #include <QLineEdit>
 #include <QPointer>
 #include <QPushButton>
-
-#include <cstdlib>
-
-namespace {
-
-// The usual decimal conversion: the leading number of the text, 0 when there is none.
-float TextToFloat(const QString& text)
-{
-    const QByteArray bytes = text.toLatin1();
-    return static_cast<float>(std::strtod(bytes.constData(), nullptr));
-}
-
-} // namespace
 
 CPointCtrl::CPointCtrl(QWidget* host)
     : CTemplatePage(host)
@@ -76,7 +64,16 @@ void CPointCtrl::OnSet()
     if (!editor || m_selected < 0 || ui::ItemCount(m_list) == 0)
         return;
     const QString texts[3] = { m_form.xEdit->text(), m_form.yEdit->text(), m_form.zEdit->text() };
-    const Vector p{ TextToFloat(texts[0]), TextToFloat(texts[1]), TextToFloat(texts[2]) };
+    // A field that holds no number is named and nothing moves.
+    const QString fields[3] = { QStringLiteral("X"), QStringLiteral("Y"), QStringLiteral("Z") };
+    float coordinates[3] = {};
+    for (int axis = 0; axis < 3; ++axis) {
+        const std::optional<double> v = ui::ReadNumber(this, fields[axis], texts[axis]);
+        if (!v)
+            return;
+        coordinates[axis] = float(*v);
+    }
+    const Vector p{ coordinates[0], coordinates[1], coordinates[2] };
     if (editor->SetPointCoordinates(static_cast<std::uint32_t>(m_selected), p) != CEditController::EditResult::Done)
         return;
     // The row shows what was typed, as typed.

@@ -1,5 +1,5 @@
-// What the keyboard commands tell the window they work for: the camera and grid readouts after
-// every key, the speed, rotation-step and spacing readouts when a key steps them, and the exit
+// What the render host and the keyboard commands tell the window they work for: the camera and
+// grid readouts after every rendered frame and every key, the speed, rotation-step and spacing readouts when a key steps them, and the exit
 // question. The main window implements it (app/StatusReadouts.h); the view knows no control IDs
 // and opens no dialog itself.
 #pragma once

@@ -168,6 +168,10 @@ bool CSceneView::RenderFrame()
         m_camera->GetRotation(nullptr, m_lastCamera.rotationAxis, m_lastCamera.rotationAngle);
         m_camera->GetOrientation(nullptr, m_lastCamera.direction, m_lastCamera.up);
     }
+    // The readouts follow the camera frame by frame, whatever moved it (keys, mouse, presets,
+    // Frame the Model, an open); the sink writes only the labels that changed.
+    if (m_keyboardSink)
+        m_keyboardSink->ShowCamera(CameraReadoutsNow());
     return true;
 }
 

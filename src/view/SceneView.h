@@ -36,7 +36,8 @@ public:
 
     // One frame: moves the scene root by one time unit (every rotation and velocity below it
     // applies once), clears and renders the viewport, updates the device, then reads the camera
-    // back into the fields below. False when any step failed.
+    // back into the fields below and shows it through the keyboard sink's readouts. False when
+    // any step failed.
     bool RenderFrame();
     // RenderFrame() while the ready marker is set.
     void RenderIfReady();

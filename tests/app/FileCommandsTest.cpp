@@ -127,6 +127,8 @@ void DrawModelWithFaces(CVelmoraDlg& window)
 {
     DrawGroup(window, { { 100, 100 }, { 200, 110 }, { 190, 210 } });
     DrawGroup(window, { { 60, 250 }, { 120, 300 }, { 250, 280 } });
+    // The material the faces name (a face never names a record that is not there).
+    window.m_model.materials.push_back(MaterialRecord{});
     AddFace(window, { 0, 1, 2 }, 0);
     AddFace(window, { 3, 4, 5, 1 }, 0);
     CheckConsistent(window);

@@ -14,6 +14,9 @@
 #include <QAbstractButton>
 #include <QLineEdit>
 #include <QMenu>
+#include <QTabBar>
+#include <QTabWidget>
+#include <QTimer>
 #include <QTest>
 #include <QWheelEvent>
 #include <gtest/gtest.h>
@@ -219,6 +222,64 @@ TEST(MainWindowKeys, TheCommandMenuLetsHeldKeysGoAndEndsALeftPress)
         EXPECT_TRUE(NoModifierHeld());
     });
     EXPECT_TRUE(stoppedWhileOpen);
+}
+
+// A control that keeps every key from the shortcuts (as some editors do for their own keys).
+class KeyKeepingEdit : public QLineEdit {
+public:
+    using QLineEdit::QLineEdit;
+
+protected:
+    bool event(QEvent* event) override
+    {
+        if (event->type() == QEvent::ShortcutOverride) {
+            event->accept();
+            return true;
+        }
+        return QLineEdit::event(event);
+    }
+};
+
+TEST(MainWindowKeys, AltSpaceOpensTheWindowMenuWhateverControlHasTheFocus)
+{
+    WithWindow([&](CVelmoraDlg& window) {
+        CPointCtrl* page = window.m_panels->m_points;
+        auto* keeper = new KeyKeepingEdit(page);
+        keeper->setGeometry(10, 10, 40, 20);
+        keeper->show();
+        // The view, the points page's Set button, its X field, its list, the tab bar and a
+        // control that keeps the keys from the shortcuts in turn hold the focus.
+        const std::pair<const char*, QWidget*> holders[] = { { "view", &window },
+            { "button", ui::FindControl(page, 1087) }, { "edit", ui::FindControl(page, 1088) },
+            { "list", page->m_list }, { "tab bar", window.m_panels->m_tab->tabBar() }, { "key keeper", keeper } };
+        for (const auto& [name, holder] : holders) {
+            SCOPED_TRACE(name);
+            ASSERT_NE(holder, nullptr);
+            holder->setFocus(Qt::OtherFocusReason);
+            ASSERT_EQ(QApplication::focusWidget(), holder);
+            QString lastEntry;
+            bool opened = false;
+            // The menu runs its own loop inside the key press: this turn's watcher closes it.
+            QTimer watcher;
+            QObject::connect(&watcher, &QTimer::timeout, [&] {
+                if (auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget())) {
+                    opened = true;
+                    lastEntry = menu->actions().back()->text();
+                    menu->close();
+                }
+            });
+            watcher.start(10);
+            Press(window, Qt::Key_Alt);
+            Press(window, Qt::Key_Space, Qt::AltModifier);
+            Release(window, Qt::Key_Space, Qt::AltModifier);
+            Release(window, Qt::Key_Alt);
+            watcher.stop();
+            EXPECT_TRUE(opened);
+            EXPECT_EQ(lastEntry, QStringLiteral("&About Velmora..."));
+            EXPECT_EQ(window.DestroyStepRuns(), 0);
+            EXPECT_TRUE(window.isVisible());
+        }
+    });
 }
 
 TEST(MainWindowKeys, AnsweringTheExitQuestionLetsAltGo)

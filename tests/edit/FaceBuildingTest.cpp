@@ -300,3 +300,73 @@ TEST_F(FaceModel, MaterialChoicesCountOnlyForRecordsThatExist)
 }
 
 } // namespace
+
+namespace {
+
+// The material editor's OK after deletions: faces follow their records to their new places, the
+// faces of a deleted record take the first one (or none, keeping their colour, when the table is
+// empty), the front choice follows its record, and each OK is one step that undo takes back whole.
+TEST_F(FaceModel, DeletedMaterialsLeaveNoFaceNamingARecordThatIsGone)
+{
+    model.materials = { Coloured(255, 0, 0), Coloured(0, 255, 0), Coloured(0, 0, 255) };
+    ASSERT_TRUE(editor.ChooseFrontMaterial(0));
+    ASSERT_TRUE(editor.AutoFace(std::int32_t(Group({ 10, 11, 12 })), std::int32_t(Group({ 20, 21, 22 })), false).ok());
+    ASSERT_EQ(model.faceMaterials.count(), 4u);
+    ASSERT_TRUE(editor.ChooseFrontMaterial(2));
+    ASSERT_EQ(editor.SetFaceMaterial(1, false), FaceBuildStatus::Built);
+    ASSERT_TRUE(editor.ChooseFrontMaterial(1));
+    ASSERT_EQ(editor.SetFaceMaterial(3, false), FaceBuildStatus::Built);
+    const std::vector<std::uint32_t> entriesBefore = { 0, 2, 0, 1 };
+    std::vector<std::uint32_t> colours;
+    for (std::uint32_t f = 0; f < 4; ++f) {
+        ASSERT_EQ(model.faceMaterials[f], entriesBefore[f]);
+        colours.push_back(Mesh().GetFace(int(f))->GetColor());
+    }
+    const auto blueMaterial = Mesh().GetFace(1)->GetMaterial();
+    const std::size_t steps = editor.History().Count();
+
+    // Red (0) deleted, green (1) kept at 1, blue (2) now first; a new record at the end.
+    editor.ReplaceMaterials({ Coloured(0, 0, 255), Coloured(0, 255, 0), Coloured(9, 9, 9) }, { -1, 1, 0 });
+    EXPECT_EQ(editor.History().Count(), steps + 1) << "one step";
+    const std::uint32_t expected[] = { 0, 0, 0, 1 };
+    for (std::uint32_t f = 0; f < 4; ++f)
+        EXPECT_EQ(model.faceMaterials[f], expected[f]) << f;
+    EXPECT_EQ(Mesh().GetFace(0)->GetColor(), 0xFF0000FFu) << "a face of the deleted record takes the first's looks";
+    EXPECT_EQ(Mesh().GetFace(2)->GetColor(), 0xFF0000FFu);
+    EXPECT_EQ(Mesh().GetFace(1)->GetMaterial(), blueMaterial) << "a renumbered face keeps its looks";
+    EXPECT_EQ(Mesh().GetFace(3)->GetColor(), colours[3]);
+    EXPECT_EQ(model.frontMaterialIndex, 1) << "the front choice follows green";
+    ExpectConsistent();
+
+    ASSERT_TRUE(editor.Undo());
+    for (std::uint32_t f = 0; f < 4; ++f) {
+        EXPECT_EQ(model.faceMaterials[f], entriesBefore[f]) << f;
+        EXPECT_EQ(Mesh().GetFace(int(f))->GetColor(), colours[f]) << f;
+    }
+    EXPECT_EQ(model.materials.size(), 3u);
+    EXPECT_EQ(model.materials[0].red, 255);
+    EXPECT_EQ(model.frontMaterialIndex, 1);
+    ASSERT_TRUE(editor.Redo());
+    EXPECT_EQ(model.faceMaterials[0], 0u);
+    EXPECT_EQ(Mesh().GetFace(0)->GetColor(), 0xFF0000FFu);
+
+    // Every record deleted: no face names one; they keep their colour and lose their material.
+    editor.ReplaceMaterials({}, { -1, -1, -1 });
+    for (std::uint32_t f = 0; f < 4; ++f) {
+        EXPECT_EQ(model.faceMaterials[f], 0xFFFFFFFFu) << f;
+        EXPECT_EQ(Mesh().GetFace(int(f))->GetMaterial(), nullptr) << f;
+    }
+    EXPECT_EQ(Mesh().GetFace(0)->GetColor(), 0xFF0000FFu);
+    EXPECT_EQ(model.frontMaterialIndex, -1);
+    ExpectConsistent();
+
+    // A table handed back without a renumbering keeps the numbers it can and sends the rest to
+    // the first record.
+    ASSERT_TRUE(editor.Undo());
+    editor.ReplaceMaterials({ Coloured(1, 2, 3) });
+    EXPECT_EQ(model.faceMaterials[3], 0u);
+    EXPECT_EQ(Mesh().GetFace(3)->GetColor(), 0xFF010203u);
+    ExpectConsistent();
+}
+
+} // namespace

@@ -33,6 +33,7 @@ struct SmallModel {
         for (std::uint32_t v = 0; v < 3; ++v)
             EXPECT_EQ(face->AddVertexAndNormalIndexed(v, 0), rm::OK);
         EXPECT_TRUE(model.faceMaterials.grow(0));
+        model.materials.push_back(MaterialRecord{});
     }
 };
 
@@ -81,6 +82,13 @@ TEST(ModelConsistencyCheck, NamesWhatBreaks)
             ExpectModelConsistent(m.model, *m.mesh, m.root);
         },
         "one per-face material entry per face");
+    EXPECT_NONFATAL_FAILURE(
+        {
+            SmallModel m;
+            m.model.materials.clear();
+            ExpectModelConsistent(m.model, *m.mesh, m.root);
+        },
+        "face 0 names material 0 of 0");
 }
 
 } // namespace

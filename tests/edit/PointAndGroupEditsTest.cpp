@@ -62,6 +62,7 @@ using PointDelete = EditScene;
 TEST_F(PointDelete, KeepsTheFacesThatDoNotUseThePoint)
 {
     PlaceGroup({ 100, 130, 160, 190, 220 }, 120);
+    model.materials.resize(10); // the records the faces name
     AddFace({ 0, 1, 2 }, 0xFF112233u, 7); // uses point 1: goes
     AddFace({ 2, 3, 4 }, 0xFF445566u, 8); // kept, renumbered
     AddFace({ 4, 3, 0 }, 0xFF778899u, 9); // kept, renumbered

@@ -154,6 +154,16 @@ TEST(UndoTable, EveryActionIsOneStepThatUndoesAndRedoesExactly)
             [](UndoTable& t) { t.editor.ClearBackMaterial(); } },
         { "material editor OK", kNothing,
             [](UndoTable& t) { t.editor.ReplaceMaterials({ Coloured("blue", 0, 0, 255) }); } },
+        { "material editor OK after deleting a record that faces use",
+            [](UndoTable& t) {
+                ASSERT_TRUE(t.editor.AutoFace(0, 1, false).ok());
+                ASSERT_TRUE(t.editor.ChooseFrontMaterial(1));
+                ASSERT_EQ(t.editor.SetFaceMaterial(2, false), FaceBuildStatus::Built);
+            },
+            [](UndoTable& t) { t.editor.ReplaceMaterials({ Coloured("green", 0, 255, 0) }, { -1, 0 }); } },
+        { "material editor OK after deleting every record",
+            [](UndoTable& t) { ASSERT_TRUE(t.editor.AutoFace(0, 1, false).ok()); },
+            [](UndoTable& t) { t.editor.ReplaceMaterials({}, { -1, -1 }); } },
         { "rotate key pressed three times", kNothing,
             [](UndoTable& t) {
                 for (int k = 0; k < 3; ++k)

@@ -156,6 +156,103 @@ TEST_F(Editor, AfterDeleteTheRecordAtTheIndexIsCurrentAndSetMaterialKeepsIt)
     EXPECT_EQ(dialog->m_list, (std::vector<MaterialRecord>{ Named("b", 2), Named("c", 3) }));
 }
 
+TEST_F(Editor, TheOnlyMaterialCanBeMadeCurrentByTheBarOrByItsNumber)
+{
+    table = { Named("only", 9) };
+    for (const bool byNumber : { false, true }) {
+        SCOPED_TRACE(byNumber ? "typed number" : "click on the bar");
+        Open();
+        ASSERT_EQ(dialog->m_currentIndex, -1);
+        EXPECT_EQ(Text(1089), QString());
+        if (byNumber) {
+            auto* edit = Control<QLineEdit>(1089);
+            edit->setFocus();
+            QTest::keyClicks(edit, "1");
+            QTest::keyClick(edit, Qt::Key_Return);
+        } else {
+            Click(1092);
+        }
+        EXPECT_EQ(dialog->m_currentIndex, 0);
+        EXPECT_EQ(dialog->m_current, Named("only", 9));
+        EXPECT_EQ(Line(0), QStringLiteral("only"));
+        EXPECT_EQ(Text(1089), QStringLiteral("1"));
+        EXPECT_TRUE(responder.messages.empty());
+        EXPECT_TRUE(handedBack.empty()) << "Enter in the number does not press OK";
+        EXPECT_TRUE(dialog->isVisible());
+        Click(1087); // Delete now takes it
+        EXPECT_TRUE(dialog->m_list.empty());
+        EXPECT_EQ(dialog->Renumbering(), std::vector<std::int32_t>{ -1 });
+        dialog.reset();
+    }
+}
+
+TEST_F(Editor, TheCurrentNumberTakesOnlyTheNumberOfAMaterialAndShowsThePageRow)
+{
+    table = { Named("a", 1), Named("b", 2), Named("c", 3) };
+    Open(0);
+    auto* edit = Control<QLineEdit>(1089);
+    const auto type = [&](const char* text) {
+        edit->setFocus();
+        edit->selectAll();
+        QTest::keyClicks(edit, text);
+        if (*text == 0)
+            edit->clear();
+        QTest::keyClick(edit, Qt::Key_Return);
+    };
+    const char* bad[] = { "abc", "", "1e40", "-0", "nan", "inf", "0", "4", "1.5", "-1" };
+    for (const char* text : bad) {
+        SCOPED_TRACE(text);
+        responder.messages.clear();
+        type(text);
+        ASSERT_EQ(responder.messages.size(), 1u);
+        EXPECT_TRUE(responder.messages[0].text.contains(QStringLiteral("Current Material")));
+        EXPECT_TRUE(responder.messages[0].text.contains(QStringLiteral("from 1 to 3")));
+        EXPECT_EQ(dialog->m_currentIndex, 0);
+        EXPECT_EQ(dialog->m_current, Named("a", 1));
+        EXPECT_EQ(Text(1089), QStringLiteral("1")) << "the edit shows the current material again";
+    }
+    responder.messages.clear();
+    type("3");
+    EXPECT_TRUE(responder.messages.empty());
+    EXPECT_EQ(dialog->m_currentIndex, 2);
+    EXPECT_EQ(dialog->m_current, Named("c", 3));
+    EXPECT_EQ(Control<QScrollBar>(1092)->value(), 2);
+    // The editor counts from 1, the materials page from 0: the page's row is shown beside.
+    bool rowShown = false;
+    for (QLabel* label : dialog->findChildren<QLabel*>())
+        rowShown = rowShown || label->text() == QStringLiteral("(row 2)");
+    EXPECT_TRUE(rowShown);
+    EXPECT_TRUE(handedBack.empty());
+}
+
+TEST_F(Editor, DeletingAMaterialThatFacesUseAsksFirstAndOkSaysWhereEachRecordWent)
+{
+    table = { Named("a", 1), Named("b", 2), Named("c", 3) };
+    Open(1);
+    dialog->facesUsing = { 0, 2, 1 };
+    responder.messageAnswers = { ui::IDNO };
+    Click(1087); // "b": two faces use it; No keeps it
+    ASSERT_EQ(responder.messages.size(), 1u);
+    EXPECT_EQ(responder.messages[0].type & 0xF, unsigned(ui::MB_YESNO));
+    EXPECT_TRUE(responder.messages[0].text.startsWith(QStringLiteral("2 faces use the material \"b\"")))
+        << responder.messages[0].text.toStdString();
+    EXPECT_EQ(dialog->m_list.size(), 3u);
+
+    responder.messageAnswers = { ui::IDYES };
+    Click(1087); // Yes: gone
+    EXPECT_EQ(dialog->m_list, (std::vector<MaterialRecord>{ Named("a", 1), Named("c", 3) }));
+    ASSERT_EQ(responder.messages.size(), 2u);
+
+    // "a" is used by no face: no question.
+    Control<QScrollBar>(1092)->setValue(0);
+    Click(1090); // a new record at the end
+    Control<QScrollBar>(1092)->setValue(0);
+    Click(1087);
+    EXPECT_EQ(responder.messages.size(), 2u);
+    EXPECT_EQ(dialog->m_list.size(), 2u);
+    EXPECT_EQ(dialog->Renumbering(), (std::vector<std::int32_t>{ -1, -1, 0 }));
+}
+
 TEST_F(Editor, PaletteCommandsAndTheirFailures)
 {
     table = { Named("kept", 7) };

@@ -129,7 +129,7 @@ TEST(PointsPageFlow, DeleteRenumbersRowsMarkersAndCarriesThePlacedPoint)
         EXPECT_EQ(ui::ItemText(window.m_panels->m_groups->m_list, 0, 2), QStringLiteral("0,1,"));
         EXPECT_EQ(page->SelectedRow(), -1);
 
-        // A row chosen with the keyboard counts; "abc" shows as typed and moves x to 0.
+        // A row chosen with the keyboard counts; "0.0" shows as typed and moves x to 0.
         ClickRow(list, 0);
         QTest::keyClick(list, Qt::Key_Down);
         EXPECT_EQ(page->SelectedRow(), 1);
@@ -138,9 +138,9 @@ TEST(PointsPageFlow, DeleteRenumbersRowsMarkersAndCarriesThePlacedPoint)
         EXPECT_EQ(before, Marker(window, 0)->GetColor());
         auto* x = ui::FindControlAs<QLineEdit>(page, kX);
         x->clear();
-        QTest::keyClicks(x, "abc");
+        QTest::keyClicks(x, "0.0");
         ClickControl(page, kSet);
-        EXPECT_EQ(ui::ItemText(list, 1, 1), QStringLiteral("abc"));
+        EXPECT_EQ(ui::ItemText(list, 1, 1), QStringLiteral("0.0"));
         rm::Vector moved;
         ASSERT_EQ(window.m_view->FinalMesh()->GetVertex(1, moved), rm::OK);
         EXPECT_EQ(moved.x, 0.0f);
@@ -166,15 +166,15 @@ TEST(PointsPageFlow, TypedTextsKeepToTheirPointAndAMoveRedrawsOneRow)
         ClickRow(list, 2);
         auto* x = ui::FindControlAs<QLineEdit>(page, kX);
         x->clear();
-        QTest::keyClicks(x, "2.5abc");
+        QTest::keyClicks(x, "2.5");
         ClickControl(page, kSet);
-        ASSERT_EQ(ui::ItemText(list, 2, 1), QStringLiteral("2.5abc"));
+        ASSERT_EQ(ui::ItemText(list, 2, 1), QStringLiteral("2.5"));
 
         ClickRow(list, 0);
         ClickControl(page, kDelete);
         ASSERT_EQ(ui::ItemCount(list), 2);
         EXPECT_EQ(ui::ItemText(list, 1, 0), QStringLiteral("1"));
-        EXPECT_EQ(ui::ItemText(list, 1, 1), QStringLiteral("2.5abc"));
+        EXPECT_EQ(ui::ItemText(list, 1, 1), QStringLiteral("2.5"));
         EXPECT_EQ(ui::ItemText(list, 0, 1), QString::asprintf("%.6f", double(window.m_model.pointStore.x[0])));
 
         ClickRow(list, 1);
@@ -186,6 +186,56 @@ TEST(PointsPageFlow, TypedTextsKeepToTheirPointAndAMoveRedrawsOneRow)
         EXPECT_EQ(changed[0][1].toModelIndex().row(), 1);
         EXPECT_EQ(reset.count(), 0);
         EXPECT_EQ(ui::ItemText(list, 1, 1), QStringLiteral("3.500000"));
+        Check(window);
+    });
+}
+
+TEST(PointsPageFlow, SetRefusesAFieldThatHoldsNoNumberNamingItAndMovesNothing)
+{
+    ui::ScriptedResponder responder;
+    CVelmoraDlg window{ TestLoops() };
+    WithScene(window, [&] {
+        DrawGroup(window, { 100, 150, 200 }, 100);
+        CPointCtrl* page = window.m_panels->m_points;
+        ui::ReportList* list = page->m_list;
+        ClickRow(list, 1);
+        const int ids[3] = { kX, kX + 1, kX + 2 };
+        const char* names[3] = { "X", "Y", "Z" };
+        const char* bad[] = { "abc", "", "1e40", "nan", "inf", "-inf", "2x" };
+        const rm::Vector before = window.m_view->FinalMesh()->Vertices()[1];
+        const QString rowBefore = ui::ItemText(list, 1, 1);
+        const std::size_t steps = window.Editor().History().Count();
+        for (int field = 0; field < 3; ++field) {
+            for (const char* text : bad) {
+                SCOPED_TRACE(std::string(names[field]) + " = \"" + text + "\"");
+                for (int other = 0; other < 3; ++other)
+                    ui::FindControlAs<QLineEdit>(page, ids[other])->setText(QStringLiteral("4"));
+                ui::FindControlAs<QLineEdit>(page, ids[field])->setText(QString::fromLatin1(text));
+                responder.messages.clear();
+                ClickControl(page, kSet);
+                ASSERT_EQ(responder.messages.size(), 1u);
+                const QString message = responder.messages[0].text;
+                EXPECT_TRUE(message.startsWith(QString::fromLatin1(names[field]) + ": ")
+                            || message.contains(QStringLiteral("for %1.").arg(QString::fromLatin1(names[field]))))
+                    << message.toStdString();
+                const rm::Vector now = window.m_view->FinalMesh()->Vertices()[1];
+                EXPECT_EQ(now.x, before.x);
+                EXPECT_EQ(now.y, before.y);
+                EXPECT_EQ(now.z, before.z);
+                EXPECT_EQ(ui::ItemText(list, 1, 1), rowBefore);
+                EXPECT_EQ(window.Editor().History().Count(), steps) << "no step";
+            }
+        }
+        // "-0" is a number: zero.
+        ui::FindControlAs<QLineEdit>(page, ids[0])->setText(QStringLiteral("-0"));
+        ui::FindControlAs<QLineEdit>(page, ids[1])->setText(QStringLiteral("4"));
+        ui::FindControlAs<QLineEdit>(page, ids[2])->setText(QStringLiteral("4"));
+        responder.messages.clear();
+        ClickControl(page, kSet);
+        EXPECT_TRUE(responder.messages.empty());
+        EXPECT_EQ(window.m_view->FinalMesh()->Vertices()[1].x, 0.0f);
+        EXPECT_FALSE(std::signbit(window.m_model.pointStore.x[1]));
+        EXPECT_EQ(window.m_model.pointStore.z[1], 4.0f);
         Check(window);
     });
 }

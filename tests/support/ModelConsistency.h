@@ -102,6 +102,11 @@ inline void ExpectModelConsistent(const ModelStore& model, const rm::MeshBuilder
     const int faces = finalMesh.GetFaceCount();
     EXPECT_EQ(model.faceMaterials.count(), static_cast<std::uint32_t>(faces))
         << "one per-face material entry per face";
+    for (std::uint32_t f = 0; f < model.faceMaterials.count(); ++f) {
+        const std::uint32_t m = model.faceMaterials[f];
+        EXPECT_TRUE(m == 0xFFFFFFFFu || m < model.materials.size())
+            << "face " << f << " names material " << m << " of " << model.materials.size();
+    }
     for (int f = 0; f < faces; ++f) {
         auto face = finalMesh.GetFace(f);
         ASSERT_TRUE(face) << "face " << f;

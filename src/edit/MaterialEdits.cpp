@@ -3,7 +3,7 @@
 #include "edit/EditController.h"
 
 #include "edit/MaterialChoice.h"
-#include "files/MeshImage.h"
+#include "model/MeshImage.h"
 
 #include "platform/rm/Face.h"
 #include "platform/rm/Material.h"

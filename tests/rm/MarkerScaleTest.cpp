@@ -612,8 +612,6 @@ TEST(MarkerRows, RefusesWhatIsNotThereAndChangesNothing)
     EXPECT_EQ(rows->GetBox(box), ERR_BADVALUE);
 }
 
-} // namespace
-
 // Sets whose rows are denser than the pixels they cover are drawn a point per row (see
 // Renderer::kDotMarkerPixels and kDotRowsPerPixel). The scene's camera looks along +z from
 // (0, 0, -81): 350 pixels per unit at depth 1.
@@ -714,8 +712,9 @@ TEST_F(MarkerDotsTest, DrawnAsDotsWhereShapesOrRowsGetSmallerThanAPixel)
         scene->AddVisual(set);
         const QImage drawn = RenderOnce();
         EXPECT_EQ(DotSets(), c.dots ? 1u : 0u) << c.name;
-        if (!c.dots)
+        if (!c.dots) {
             EXPECT_TRUE(drawn == MeshPicture(set, c.scale)) << c.name;
+        }
         scene->DeleteVisual(set);
     }
 
@@ -799,11 +798,14 @@ TEST_F(MarkerDotsTest, DenseRowsFillWhatTheirShapesFill)
         for (int c = 0; c < kSide; ++c) {
             const int border = std::min(std::abs(c - kSide / 2), std::abs(r - kSide / 2));
             const std::size_t i = std::size_t(r * kSide + c);
-            if (border >= 3 && !inHole(c, r, -3)) // away from other colours and the hole
+            if (border >= 3 && !inHole(c, r, -3)) { // away from other colours and the hole
                 EXPECT_TRUE(Near(dots, PixelOf(rows.places[i]), rows.colors[i])) << "row " << i;
+            }
             if (inHole(c, r, 4)) {
                 const auto [x, y] = PixelOf(rows.places[i]);
                 EXPECT_EQ(dots.pixel(x, y), 0xFFFFFFFFu) << "hidden row " << i;
             }
         }
 }
+
+} // namespace

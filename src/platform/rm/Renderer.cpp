@@ -57,7 +57,11 @@ uniform vec3 uCorners[MAX_CORNERS];
 uniform int uCornerCount;
 uniform int uFirstRow;
 #endif
-// DOTS: a point per row instead (vertex v is row v), a hidden row's put beyond the back plane.
+// DOTS: a point per row instead, the row's number the vertex's attribute (a hidden row's point
+// is put beyond the back plane).
+#if DOTS
+layout(location = 4) in int aRow;
+#endif
 uniform mat4 uModelViewProj;
 // Opaque untextured faces carry no alpha to the fragment stage: the frame's alpha is not written.
 #if OPAQUE && !TEXTURED
@@ -101,7 +105,7 @@ void addLight(vec3 n, vec3 toLight, vec3 toEye, vec3 color, inout vec3 diffuse, 
 void main()
 {
 #if DOTS
-    int row = uFirstRow + gl_VertexID;
+    int row = aRow;
     vec4 place = texelFetch(uRowPlaces, row);
     vec3 pos = place.xyz;
     vec4 color = texelFetch(uRowColors, row);
@@ -1355,13 +1359,76 @@ void Renderer::DrawDots(const GpuMarkers& markers, const Program& program)
     auto& gl = m_context.Gl();
     gl.glUniform1i(program.rowPlaces, kRowPlacesUnit);
     gl.glUniform1i(program.rowColors, kRowColorsUnit);
-    gl.glUniform1i(program.firstRow, 0);
-    const std::uint32_t window = RowWindow();
-    for (std::size_t k = 0; k < markers.windows.size(); ++k) {
-        const auto start = static_cast<std::uint32_t>(k * window);
+    gl.glBindVertexArray(markers.dotVao.Id());
+    for (std::size_t k = 0; k < markers.dotRanges.size() && k < markers.windows.size(); ++k) {
+        const auto [first, count] = markers.dotRanges[k];
+        if (!count)
+            continue;
         BindRowWindow(markers, k);
-        gl.glDrawArrays(GL_POINTS, 0, GLsizei(std::min(window, markers.instances - start)));
+        gl.glDrawArrays(GL_POINTS, GLint(first), GLsizei(count));
     }
+}
+
+void Renderer::PickDots(GpuMarkers& markers, const MarkerSet& set, const Matrix& world, const Matrix& view)
+{
+    // Each shown row's pixel and depth as the projection gives them (see Viewport), the nearest
+    // kept; rows beyond the front or back plane or off the viewport are left out.
+    const int width = m_viewWidth, height = m_viewHeight;
+    const std::size_t pixels = std::size_t(width) * std::size_t(height);
+    m_dotDepth.assign(pixels, INFINITY);
+    m_dotRow.resize(pixels);
+    const Matrix toCamera = MatrixMultiply(world, view);
+    const auto& m = toCamera.m;
+    const auto& places = set.Places();
+    const float cx = float(width) / 2.0f, cy = float(height) / 2.0f, scale = m_pixelScale;
+    const float front = m_frontDistance, back = m_backDistance;
+    const std::uint32_t rowCount = set.RowCount();
+    for (std::uint32_t r = 0; r < rowCount; ++r) {
+        if (!set.Shown(r))
+            continue;
+        const Vector& p = places[r];
+        const float z = p.x * m[0][2] + p.y * m[1][2] + p.z * m[2][2] + m[3][2];
+        if (!(z > front && z < back))
+            continue;
+        const float x = cx + (p.x * m[0][0] + p.y * m[1][0] + p.z * m[2][0] + m[3][0]) / z * scale;
+        const float y = cy - (p.x * m[0][1] + p.y * m[1][1] + p.z * m[2][1] + m[3][1]) / z * scale;
+        if (!(x >= 0.0f && x < float(width) && y >= 0.0f && y < float(height)))
+            continue;
+        const std::size_t at = std::size_t(y) * std::size_t(width) + std::size_t(x);
+        if (z <= m_dotDepth[at]) { // the later of equals, as the depth test keeps it
+            m_dotDepth[at] = z;
+            m_dotRow[at] = r;
+        }
+    }
+    m_dotPicked.clear();
+    for (std::size_t i = 0; i < pixels; ++i)
+        if (m_dotDepth[i] != INFINITY)
+            m_dotPicked.push_back(m_dotRow[i]);
+    std::sort(m_dotPicked.begin(), m_dotPicked.end()); // in row order, window by window
+    // Row numbers within their window, and each window's range.
+    const std::uint32_t window = RowWindow();
+    markers.dotRanges.assign(markers.windows.size(), {0, 0});
+    for (std::size_t i = 0; i < m_dotPicked.size(); ++i) {
+        auto& range = markers.dotRanges[m_dotPicked[i] / window];
+        if (!range.second)
+            range.first = static_cast<std::uint32_t>(i);
+        ++range.second;
+        m_dotPicked[i] %= window;
+    }
+    auto& gl = m_context.Gl();
+    if (!markers.dotVao) {
+        markers.dotVao = GlObject::VertexArray(gl);
+        markers.dotRows = GlObject::Buffer(gl);
+        gl.glBindVertexArray(markers.dotVao.Id());
+        gl.glBindBuffer(GL_ARRAY_BUFFER, markers.dotRows.Id());
+        gl.glEnableVertexAttribArray(4);
+        gl.glVertexAttribIPointer(4, 1, GL_INT, 0, nullptr);
+        gl.glBindVertexArray(0);
+    }
+    gl.glBindBuffer(GL_ARRAY_BUFFER, markers.dotRows.Id());
+    gl.glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(m_dotPicked.size() * sizeof(std::uint32_t)),
+                    m_dotPicked.empty() ? nullptr : m_dotPicked.data(), GL_STREAM_DRAW);
+    gl.glBindBuffer(GL_ARRAY_BUFFER, 0);
 }
 
 float Renderer::DotSize(const GpuMarkers& markers, const MarkerSet& set, const Matrix& world, const Matrix& view) const
@@ -1828,6 +1895,7 @@ void Renderer::AddVisualItems(const std::shared_ptr<Visual>& visual, const Matri
     }
     const GpuMarkers& markers = MarkersFor(visual, *set);
     if (const float size = DotSize(markers, *set, world, view)) {
+        PickDots(m_markerSets[visual.get()], *set, world, view);
         const float depth = TransformPoint(TransformPoint(markers.centre, world), view).z;
         opaque.push_back({&markers, &markers.dots, world, depth, size});
         ++m_dotSets;
@@ -2051,6 +2119,9 @@ Result Renderer::Render(const Viewport& viewport, const Frame& root)
     float projection[16];
     viewport.ProjectionMatrixGL(projection);
     m_pixelScale = projection[0] * float(viewport.GetWidth()) / 2.0f;
+    m_viewWidth = viewport.GetWidth();
+    m_viewHeight = viewport.GetHeight();
+    m_backDistance = viewport.GetBack();
 
     std::vector<DrawItem> opaque, translucent;
     const auto parent = root.GetParent();

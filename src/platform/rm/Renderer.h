@@ -58,9 +58,10 @@ public:
     // default) or with a vertex per corner as other meshes are; tests compare the two.
     void SetShareVertices(bool share);
 
-    // A marker set whose rows are denser than the pixels they cover is drawn as one point per
-    // shown row, in the row's colour, depth-tested: its cost then follows the pixels, not the
-    // shapes' triangles. That is so when the shape's largest side, seen at the nearest corner of
+    // A marker set whose rows are denser than the pixels they cover is drawn as points, in the
+    // rows' colours, depth-tested: of the shown rows that fall on one pixel only the nearest (the
+    // last of equals, as the depth test would keep it) is drawn, so the draw's cost follows the
+    // pixels, not the rows (what the rows add is one pass over their places). That is so when the shape's largest side, seen at the nearest corner of
     // the set's box, is at most kDotMarkerPixels, or when the rows number at least
     // kDotRowsPerPixel per pixel of the box's outline on the screen (a set the front plane
     // reaches is always drawn as shapes). The points are 2 pixels wide where the shapes are at
@@ -111,8 +112,11 @@ private:
         std::vector<Window> windows;
         std::vector<Vector> corners;
         float extent = 0; // the largest side of the shape's box
-        // A point per row (count 1 while there are rows), for sets denser than the screen.
+        // Points for sets denser than the screen (count 1 while there are rows): this frame's
+        // rows nearest on their pixels, by window, as row numbers within the window.
         Batch dots;
+        GlObject dotVao, dotRows;
+        std::vector<std::pair<std::uint32_t, std::uint32_t>> dotRanges; // first and count, a window each
         // The triangles seen from outside the shape alone (MarkerSet::SeenFromOutside), drawn
         // when no copy reaches the front plane; count 0 when the shape has no such part.
         Batch outside;
@@ -202,6 +206,8 @@ private:
     void BindRowWindow(const GpuMarkers& markers, std::size_t window);
     // The point size a marker set is drawn with as dots where it is now, 0 to draw its shapes.
     float DotSize(const GpuMarkers& markers, const MarkerSet& set, const Matrix& world, const Matrix& view) const;
+    // The rows nearest on their pixels into `markers`' dot buffer.
+    void PickDots(GpuMarkers& markers, const MarkerSet& set, const Matrix& world, const Matrix& view);
     const GpuBuffer& GroupFor(const Frame& frame, std::span<const Visual* const> visuals);
     // `faceFirst`, when given, receives where each face's vertices start; with `roomToGrow`
     // the buffer has room for faces added later, so that a growing mesh is mostly patched.
@@ -247,8 +253,13 @@ private:
     // The front plane of this frame's camera in world coordinates: dot(m_frontNormal, p) = m_frontOffset.
     Vector m_frontNormal;
     float m_frontOffset = 0, m_frontDistance = 0;
-    // Pixels per unit of camera-space x or y at depth 1.
+    // Pixels per unit of camera-space x or y at depth 1, the viewport's size and back plane.
     float m_pixelScale = 0;
+    int m_viewWidth = 0, m_viewHeight = 0;
+    float m_backDistance = 0;
+    // PickDots' nearest depth and row per pixel, kept between frames.
+    std::vector<float> m_dotDepth;
+    std::vector<std::uint32_t> m_dotRow, m_dotPicked;
     std::unordered_map<const Visual*, GpuMesh> m_meshes;
     std::unordered_map<const Frame*, FrameGroup> m_groups;
     std::unordered_map<const Visual*, GpuMarkers> m_markerSets;

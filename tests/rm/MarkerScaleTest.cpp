@@ -808,4 +808,37 @@ TEST_F(MarkerDotsTest, DenseRowsFillWhatTheirShapesFill)
         }
 }
 
+
+// Of rows on one pixel the nearest shows, whichever comes first; of equally near ones the last,
+// as the depth test keeps it when every row is drawn.
+TEST_F(MarkerDotsTest, OfRowsOnOnePixelTheNearestShows)
+{
+    MarkerSet::Rows rows;
+    const auto add = [&](Vector p, Color colour) {
+        rows.places.push_back(p);
+        rows.colors.push_back(colour);
+        rows.shown.push_back(1);
+    };
+    struct Case {
+        float firstZ, secondZ;
+        bool firstShows;
+    };
+    const Case cases[] = {{-1, 0, true}, {0, -1, false}, {0, 0, false}, {2, -3, false}, {-3, 2, true}};
+    for (std::size_t i = 0; i < std::size(cases); ++i) {
+        // Pixel centres 12 pixels apart; each row moved along its line of sight to its depth.
+        const float x = (12.0f * float(i) - 24.0f + 0.5f) * 81.0f / kPixelsAtDepth1, y = 0.5f * 81.0f / kPixelsAtDepth1;
+        const auto at = [&](float z) { return Vector{x * (81 + z) / 81, y * (81 + z) / 81, z}; };
+        add(at(cases[i].firstZ), 0xFFFF0000);
+        add(at(cases[i].secondZ), 0xFF0000FF);
+    }
+    auto set = ScaledRowsOf(rows, 0.05f);
+    scene->AddVisual(set);
+    const QImage image = RenderOnce();
+    ASSERT_EQ(DotSets(), 1u);
+    for (std::size_t i = 0; i < std::size(cases); ++i) {
+        const auto [px, py] = PixelOf(rows.places[2 * i]);
+        EXPECT_EQ(image.pixel(px, py), cases[i].firstShows ? 0xFFFF0000u : 0xFF0000FFu) << "case " << i;
+    }
+}
+
 } // namespace

@@ -216,7 +216,8 @@ void BM_RenderMarkers(benchmark::State& state)
 
 // The markers of an opened model: one marker set, a row per vertex of the final mesh, drawn in
 // one instanced draw. Range 0: the mesh's triangles (its vertices are about half as many); range
-// 1: whether the rows are there, so that the two give what the markers add to a frame.
+// 1: whether the rows are there, so that the two give what the markers add to a frame. With 2 M
+// triangles the rows are 8 to a pixel and drawn as dots, the nearest of each pixel (see Renderer::DotSize).
 void BM_RenderMeshAndMarkerRows(benchmark::State& state)
 {
     // Only the newest scene is kept: two of 2 million triangles would not fit beside each other.

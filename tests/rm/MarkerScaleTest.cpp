@@ -612,4 +612,233 @@ TEST(MarkerRows, RefusesWhatIsNotThereAndChangesNothing)
     EXPECT_EQ(rows->GetBox(box), ERR_BADVALUE);
 }
 
+// Sets whose rows are denser than the pixels they cover are drawn a point per row (see
+// Renderer::kDotMarkerPixels and kDotRowsPerPixel). The scene's camera looks along +z from
+// (0, 0, -81): 350 pixels per unit at depth 1.
+struct MarkerDotsTest : MarkerRowsTest {
+    static constexpr float kPixelsAtDepth1 = 350.0f;
+    // The marker's shape scaled by `scale` (its box is `scale` wide each way).
+    static std::shared_ptr<MarkerSet> ScaledRowsOf(MarkerSet::Rows rows, float scale)
+    {
+        Vector corners[4];
+        for (int i = 0; i < 4; ++i)
+            corners[i] = {kOffsets[i][0] * scale, kOffsets[i][1] * scale, kOffsets[i][2] * scale};
+        std::array<MarkerSet::Triangle, 8> triangles;
+        for (int t = 0; t < 8; ++t)
+            triangles[std::size_t(t)] = {kTriangles[t][0], kTriangles[t][1], kTriangles[t][2]};
+        auto set = MarkerSet::Create(corners, triangles);
+        EXPECT_TRUE(set);
+        EXPECT_EQ(set->SetRows(std::move(rows)), OK);
+        set->SetQuality(RENDER_UNLITFLAT);
+        return set;
+    }
+    // `side` x `side` rows `spacing` apart in the plane z = 0, centred on the view's axis.
+    static MarkerSet::Rows Grid(int side, float spacing, Color (*colour)(int column, int row))
+    {
+        MarkerSet::Rows grid;
+        const float from = -0.5f * spacing * float(side - 1);
+        for (int r = 0; r < side; ++r)
+            for (int c = 0; c < side; ++c) {
+                grid.places.push_back({from + spacing * float(c), from + spacing * float(r), 0});
+                grid.colors.push_back(colour(c, r));
+                grid.shown.push_back(1);
+            }
+        return grid;
+    }
+    // The pixel a place in the scene shows at.
+    static std::pair<int, int> PixelOf(const Vector& p)
+    {
+        const float z = p.z + 81.0f;
+        return {int(std::floor(175.0f + p.x / z * kPixelsAtDepth1)), int(std::floor(175.0f - p.y / z * kPixelsAtDepth1))};
+    }
+    static bool Near(const QImage& image, std::pair<int, int> at, Color colour)
+    {
+        for (int dy = -1; dy <= 1; ++dy)
+            for (int dx = -1; dx <= 1; ++dx)
+                if (image.pixel(at.first + dx, at.second + dy) == (colour | 0xFF000000u))
+                    return true;
+        return false;
+    }
+    std::uint64_t DotSets() const { return TestGraphics()->ExistingContext()->GetRenderer().LastFrameDotSets(); }
+    // The picture of the rows' meshes in the place of `set`, which is in the scene's root frame.
+    QImage MeshPicture(const std::shared_ptr<MarkerSet>& set, float scale)
+    {
+        scene->DeleteVisual(set);
+        auto meshes = Frame::Create(scene);
+        const auto& rows = set->GetRows();
+        for (std::size_t i = 0; i < rows.places.size(); ++i)
+            if (rows.shown[i]) {
+                auto m = Marker(rows.places[i], rows.colors[i], int(i));
+                for (int v = 0; v < 4; ++v)
+                    m->SetVertex(v, rows.places[i].x + kOffsets[v][0] * scale, rows.places[i].y + kOffsets[v][1] * scale,
+                                 rows.places[i].z + kOffsets[v][2] * scale);
+                meshes->AddVisual(m);
+            }
+        const QImage image = RenderOnce();
+        scene->DeleteChild(meshes);
+        scene->AddVisual(set);
+        return image;
+    }
+};
+
+Color Red(int, int) { return 0xFFFF0000; }
+
+// The switch: dots once the shape is at most a pixel wide where it is nearest, or once the rows
+// are at least one per pixel of the outline of their box; shapes otherwise, looking as their meshes.
+TEST_F(MarkerDotsTest, DrawnAsDotsWhereShapesOrRowsGetSmallerThanAPixel)
+{
+    struct Case {
+        const char* name;
+        int side;
+        float spacing, scale;
+        bool dots;
+    };
+    // Shape pixels: scale * 350 / (81 - scale / 2). Rows per pixel: side^2 over the square of
+    // ((side - 1) * spacing + scale) * 350 / (81 - scale / 2).
+    const auto scaleFor = [](float pixels) { return pixels * 81.0f / (kPixelsAtDepth1 + 0.5f * pixels); };
+    const auto spacingFor = [](int side, float rowsPerPixel) {
+        const float width = std::sqrt(float(side * side) / rowsPerPixel) * 80.5f / kPixelsAtDepth1;
+        return (width - 1.0f) / float(side - 1);
+    };
+    const Case cases[] = {
+        {"shapes of 1.1 pixels, spread", 10, 2.0f, scaleFor(1.1f), false},
+        {"shapes of 0.9 pixels, spread", 10, 2.0f, scaleFor(0.9f), true},
+        {"0.9 rows per pixel", 40, spacingFor(40, 0.9f), 1.0f, false},
+        {"1.1 rows per pixel", 40, spacingFor(40, 1.1f), 1.0f, true},
+        {"today's markers", 30, 2.0f, 1.0f, false},
+    };
+    for (const Case& c : cases) {
+        auto set = ScaledRowsOf(Grid(c.side, c.spacing, &Red), c.scale);
+        scene->AddVisual(set);
+        const QImage drawn = RenderOnce();
+        EXPECT_EQ(DotSets(), c.dots ? 1u : 0u) << c.name;
+        if (!c.dots) {
+            EXPECT_TRUE(drawn == MeshPicture(set, c.scale)) << c.name;
+        }
+        scene->DeleteVisual(set);
+    }
+
+    // Seen from nearer, the same dense rows are shapes again; a set the front plane cuts too.
+    auto set = ScaledRowsOf(Grid(40, spacingFor(40, 1.1f), &Red), 1.0f);
+    scene->AddVisual(set);
+    RenderOnce();
+    EXPECT_EQ(DotSets(), 1u);
+    ASSERT_EQ(camera->SetPosition(scene, 0, 0, -40), OK);
+    RenderOnce();
+    EXPECT_EQ(DotSets(), 0u) << "nearer";
+    ASSERT_EQ(camera->SetPosition(scene, 0, 0, -1.2f), OK);
+    RenderOnce();
+    EXPECT_EQ(DotSets(), 0u) << "cut by the front plane";
+}
+
+// Small markers well apart, each in a colour of its own: dots and shapes alike show every shown
+// row in its colour where the row is, no hidden row, and no row behind a quad in front.
+TEST_F(MarkerDotsTest, EveryShownRowInItsColourWhereItsShapeIs)
+{
+    const auto colour = [](int c, int r) { return Color(0xFF000000u | (10u + 20u * unsigned(c)) << 16 | (10u + 20u * unsigned(r)) << 8 | 0x40u); };
+    auto rows = Grid(12, 1.5f, +colour);
+    for (std::size_t i = 0; i < rows.shown.size(); i += 7)
+        rows.shown[i] = 0;
+    // A quad in front of the left columns (x below -4.5) hides them.
+    auto cover = Frame::Create(scene);
+    cover->SetPosition(nullptr, -24.5f, 0, 0);
+    cover->AddVisual(MakeQuad(20, -3, 0xFFFFFFFF, RENDER_UNLITFLAT));
+    for (const auto& [scale, dots] : {std::pair{0.15f, true}, std::pair{0.7f, false}}) {
+        auto set = ScaledRowsOf(rows, scale);
+        scene->AddVisual(set);
+        const QImage image = RenderOnce();
+        EXPECT_EQ(DotSets(), dots ? 1u : 0u) << scale;
+        int seen = 0;
+        for (std::size_t i = 0; i < rows.places.size(); ++i) {
+            const Vector& p = rows.places[i];
+            const bool want = rows.shown[i] && p.x > -4.5f;
+            EXPECT_EQ(Near(image, PixelOf(p), rows.colors[i]), want) << "row " << i << ", scale " << scale;
+            seen += want;
+        }
+        EXPECT_GT(seen, 50);
+        scene->DeleteVisual(set);
+    }
+}
+
+// Rows far denser than the pixels, each shape several pixels wide: the dots fill what the
+// shapes fill but for the shapes' rims, each region in its rows' colour, and a block of hidden
+// rows leaves a hole.
+TEST_F(MarkerDotsTest, DenseRowsFillWhatTheirShapesFill)
+{
+    constexpr int kSide = 60;
+    const auto quarter = [](int c, int r) {
+        const Color colours[] = {0xFFFF0000, 0xFF00C000, 0xFF0000FF, 0xFF202020};
+        return colours[(c >= kSide / 2) + 2 * (r >= kSide / 2)];
+    };
+    auto rows = Grid(kSide, 0.2f, +quarter); // 1.16 rows per pixel, shapes 4.3 pixels wide
+    const auto inHole = [](int c, int r, int margin) {
+        return c >= 5 + margin && c < 20 - margin && r >= 5 + margin && r < 20 - margin;
+    };
+    for (int r = 0; r < kSide; ++r)
+        for (int c = 0; c < kSide; ++c)
+            if (inHole(c, r, 0))
+                rows.shown[std::size_t(r * kSide + c)] = 0;
+    auto set = ScaledRowsOf(rows, 1.0f);
+    scene->AddVisual(set);
+    const QImage dots = RenderOnce();
+    ASSERT_EQ(DotSets(), 1u);
+    const QImage shapes = MeshPicture(set, 1.0f);
+
+    int filled = 0, shaped = 0, outside = 0;
+    for (int y = 0; y < dots.height(); ++y)
+        for (int x = 0; x < dots.width(); ++x) {
+            const bool dot = dots.pixel(x, y) != 0xFFFFFFFFu, shape = shapes.pixel(x, y) != 0xFFFFFFFFu;
+            filled += dot;
+            shaped += shape;
+            outside += dot && !shape;
+        }
+    EXPECT_EQ(outside, 0);
+    EXPECT_GT(filled, shaped * 8 / 10);
+    for (int r = 0; r < kSide; ++r)
+        for (int c = 0; c < kSide; ++c) {
+            const int border = std::min(std::abs(c - kSide / 2), std::abs(r - kSide / 2));
+            const std::size_t i = std::size_t(r * kSide + c);
+            if (border >= 3 && !inHole(c, r, -3)) { // away from other colours and the hole
+                EXPECT_TRUE(Near(dots, PixelOf(rows.places[i]), rows.colors[i])) << "row " << i;
+            }
+            if (inHole(c, r, 4)) {
+                const auto [x, y] = PixelOf(rows.places[i]);
+                EXPECT_EQ(dots.pixel(x, y), 0xFFFFFFFFu) << "hidden row " << i;
+            }
+        }
+}
+
+
+// Of rows on one pixel the nearest shows, whichever comes first; of equally near ones the last,
+// as the depth test keeps it when every row is drawn.
+TEST_F(MarkerDotsTest, OfRowsOnOnePixelTheNearestShows)
+{
+    MarkerSet::Rows rows;
+    const auto add = [&](Vector p, Color colour) {
+        rows.places.push_back(p);
+        rows.colors.push_back(colour);
+        rows.shown.push_back(1);
+    };
+    struct Case {
+        float firstZ, secondZ;
+        bool firstShows;
+    };
+    const Case cases[] = {{-1, 0, true}, {0, -1, false}, {0, 0, false}, {2, -3, false}, {-3, 2, true}};
+    for (std::size_t i = 0; i < std::size(cases); ++i) {
+        // Pixel centres 12 pixels apart; each row moved along its line of sight to its depth.
+        const float x = (12.0f * float(i) - 24.0f + 0.5f) * 81.0f / kPixelsAtDepth1, y = 0.5f * 81.0f / kPixelsAtDepth1;
+        const auto at = [&](float z) { return Vector{x * (81 + z) / 81, y * (81 + z) / 81, z}; };
+        add(at(cases[i].firstZ), 0xFFFF0000);
+        add(at(cases[i].secondZ), 0xFF0000FF);
+    }
+    auto set = ScaledRowsOf(rows, 0.05f);
+    scene->AddVisual(set);
+    const QImage image = RenderOnce();
+    ASSERT_EQ(DotSets(), 1u);
+    for (std::size_t i = 0; i < std::size(cases); ++i) {
+        const auto [px, py] = PixelOf(rows.places[2 * i]);
+        EXPECT_EQ(image.pixel(px, py), cases[i].firstShows ? 0xFFFF0000u : 0xFF0000FFu) << "case " << i;
+    }
+}
+
 } // namespace

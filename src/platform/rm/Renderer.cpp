@@ -57,6 +57,11 @@ uniform vec3 uCorners[MAX_CORNERS];
 uniform int uCornerCount;
 uniform int uFirstRow;
 #endif
+// DOTS: a point per row instead, the row's number the vertex's attribute (a hidden row's point
+// is put beyond the back plane).
+#if DOTS
+layout(location = 4) in int aRow;
+#endif
 uniform mat4 uModelViewProj;
 // Opaque untextured faces carry no alpha to the fragment stage: the frame's alpha is not written.
 #if OPAQUE && !TEXTURED
@@ -99,7 +104,12 @@ void addLight(vec3 n, vec3 toLight, vec3 toEye, vec3 color, inout vec3 diffuse, 
 
 void main()
 {
-#if INSTANCED
+#if DOTS
+    int row = aRow;
+    vec4 place = texelFetch(uRowPlaces, row);
+    vec3 pos = place.xyz;
+    vec4 color = texelFetch(uRowColors, row);
+#elif INSTANCED
     int row = uFirstRow + gl_InstanceID * ROWS + gl_VertexID / uCornerCount;
     vec4 place = texelFetch(uRowPlaces, row);
     vec3 pos = place.xyz + uCorners[gl_VertexID % uCornerCount] * place.w;
@@ -109,6 +119,10 @@ void main()
     vec4 color = aColor;
 #endif
     gl_Position = uModelViewProj * vec4(pos, 1.0);
+#if DOTS
+    if (place.w == 0.0)
+        gl_Position = vec4(0.0, 0.0, 2.0, 1.0); // clipped: a point goes with its centre
+#endif
 #if TEXTURED
     vUV = aUV;
 #endif
@@ -609,7 +623,7 @@ Renderer::Program* Renderer::ProgramFor(const ProgramKey& key, QString& error)
     const QByteArray header = QStringLiteral("#version 330 core\n#define LIT %1\n#define TEXTURED %2\n"
                                              "#define INTERP %3\n#define DIRS %4\n#define POINTS %5\n"
                                              "#define SPECULAR %6\n#define INSTANCED %7\n#define ROWS %8\n"
-                                             "#define MAX_CORNERS %9\n#define OPAQUE %10\n")
+                                             "#define MAX_CORNERS %9\n#define OPAQUE %10\n#define DOTS %11\n")
                                   .arg(int(key.lit))
                                   .arg(int(key.textured))
                                   .arg(key.smooth ? QStringLiteral("smooth") : QStringLiteral("flat"))
@@ -620,6 +634,7 @@ Renderer::Program* Renderer::ProgramFor(const ProgramKey& key, QString& error)
                                   .arg(kChunkRows)
                                   .arg(MarkerSet::kMaxCorners)
                                   .arg(int(key.opaque))
+                                  .arg(int(key.dots))
                                   .toLatin1();
     if (!p.addShaderFromSourceCode(QOpenGLShader::Vertex, header + kVertexShader)
         || !p.addShaderFromSourceCode(QOpenGLShader::Fragment, header + kFragmentShader) || !p.link()) {
@@ -1260,6 +1275,15 @@ void Renderer::BuildMarkers(GpuMarkers& markers, const MarkerSet& set)
     markers.outside = batch;
     markers.outside.first = static_cast<std::uint32_t>(kChunkRows * triangles.size() * 3);
     markers.outside.count = rowCount ? static_cast<std::uint32_t>(kChunkRows * outside.size() * 3) : 0;
+    markers.dots = batch;
+    markers.dots.mode = GL_POINTS;
+    markers.dots.count = rowCount ? 1 : 0;
+    Vector low = corners.front(), high = corners.front();
+    for (const Vector& c : corners) {
+        low = {std::min(low.x, c.x), std::min(low.y, c.y), std::min(low.z, c.z)};
+        high = {std::max(high.x, c.x), std::max(high.y, c.y), std::max(high.z, c.z)};
+    }
+    markers.extent = std::max({high.x - low.x, high.y - low.y, high.z - low.z});
     markers.indexed = true;
     markers.instances = rowCount;
     markers.used = 0;
@@ -1306,11 +1330,7 @@ void Renderer::DrawRows(const GpuMarkers& markers, const Batch& batch, const Pro
     for (std::size_t k = 0; k < markers.windows.size(); ++k) {
         const auto start = static_cast<std::uint32_t>(k * window);
         const std::uint32_t rows = std::min(window, markers.instances - start);
-        gl.glActiveTexture(GL_TEXTURE0 + kRowPlacesUnit);
-        gl.glBindTexture(GL_TEXTURE_BUFFER, markers.windows[k].placeTexture.Id());
-        gl.glActiveTexture(GL_TEXTURE0 + kRowColorsUnit);
-        gl.glBindTexture(GL_TEXTURE_BUFFER, markers.windows[k].colorTexture.Id());
-        gl.glActiveTexture(GL_TEXTURE0);
+        BindRowWindow(markers, k);
         // Whole chunks, then what is left over.
         const std::uint32_t chunks = rows / kChunkRows, rest = rows % kChunkRows;
         if (chunks) {
@@ -1322,6 +1342,121 @@ void Renderer::DrawRows(const GpuMarkers& markers, const Batch& batch, const Pro
             gl.glDrawElementsInstanced(batch.mode, GLsizei(rest * perRow), GL_UNSIGNED_INT, first, 1);
         }
     }
+}
+
+void Renderer::BindRowWindow(const GpuMarkers& markers, std::size_t window)
+{
+    auto& gl = m_context.Gl();
+    gl.glActiveTexture(GL_TEXTURE0 + kRowPlacesUnit);
+    gl.glBindTexture(GL_TEXTURE_BUFFER, markers.windows[window].placeTexture.Id());
+    gl.glActiveTexture(GL_TEXTURE0 + kRowColorsUnit);
+    gl.glBindTexture(GL_TEXTURE_BUFFER, markers.windows[window].colorTexture.Id());
+    gl.glActiveTexture(GL_TEXTURE0);
+}
+
+void Renderer::DrawDots(const GpuMarkers& markers, const Program& program)
+{
+    auto& gl = m_context.Gl();
+    gl.glUniform1i(program.rowPlaces, kRowPlacesUnit);
+    gl.glUniform1i(program.rowColors, kRowColorsUnit);
+    gl.glBindVertexArray(markers.dotVao.Id());
+    for (std::size_t k = 0; k < markers.dotRanges.size() && k < markers.windows.size(); ++k) {
+        const auto [first, count] = markers.dotRanges[k];
+        if (!count)
+            continue;
+        BindRowWindow(markers, k);
+        gl.glDrawArrays(GL_POINTS, GLint(first), GLsizei(count));
+    }
+}
+
+void Renderer::PickDots(GpuMarkers& markers, const MarkerSet& set, const Matrix& world, const Matrix& view)
+{
+    // Each shown row's pixel and depth as the projection gives them (see Viewport), the nearest
+    // kept; rows beyond the front or back plane or off the viewport are left out.
+    const int width = m_viewWidth, height = m_viewHeight;
+    const std::size_t pixels = std::size_t(width) * std::size_t(height);
+    m_dotDepth.assign(pixels, INFINITY);
+    m_dotRow.resize(pixels);
+    const Matrix toCamera = MatrixMultiply(world, view);
+    const auto& m = toCamera.m;
+    const auto& places = set.Places();
+    const float cx = float(width) / 2.0f, cy = float(height) / 2.0f, scale = m_pixelScale;
+    const float front = m_frontDistance, back = m_backDistance;
+    const std::uint32_t rowCount = set.RowCount();
+    for (std::uint32_t r = 0; r < rowCount; ++r) {
+        if (!set.Shown(r))
+            continue;
+        const Vector& p = places[r];
+        const float z = p.x * m[0][2] + p.y * m[1][2] + p.z * m[2][2] + m[3][2];
+        if (!(z > front && z < back))
+            continue;
+        const float x = cx + (p.x * m[0][0] + p.y * m[1][0] + p.z * m[2][0] + m[3][0]) / z * scale;
+        const float y = cy - (p.x * m[0][1] + p.y * m[1][1] + p.z * m[2][1] + m[3][1]) / z * scale;
+        if (!(x >= 0.0f && x < float(width) && y >= 0.0f && y < float(height)))
+            continue;
+        const std::size_t at = std::size_t(y) * std::size_t(width) + std::size_t(x);
+        if (z <= m_dotDepth[at]) { // the later of equals, as the depth test keeps it
+            m_dotDepth[at] = z;
+            m_dotRow[at] = r;
+        }
+    }
+    m_dotPicked.clear();
+    for (std::size_t i = 0; i < pixels; ++i)
+        if (m_dotDepth[i] != INFINITY)
+            m_dotPicked.push_back(m_dotRow[i]);
+    std::sort(m_dotPicked.begin(), m_dotPicked.end()); // in row order, window by window
+    // Row numbers within their window, and each window's range.
+    const std::uint32_t window = RowWindow();
+    markers.dotRanges.assign(markers.windows.size(), {0, 0});
+    for (std::size_t i = 0; i < m_dotPicked.size(); ++i) {
+        auto& range = markers.dotRanges[m_dotPicked[i] / window];
+        if (!range.second)
+            range.first = static_cast<std::uint32_t>(i);
+        ++range.second;
+        m_dotPicked[i] %= window;
+    }
+    auto& gl = m_context.Gl();
+    if (!markers.dotVao) {
+        markers.dotVao = GlObject::VertexArray(gl);
+        markers.dotRows = GlObject::Buffer(gl);
+        gl.glBindVertexArray(markers.dotVao.Id());
+        gl.glBindBuffer(GL_ARRAY_BUFFER, markers.dotRows.Id());
+        gl.glEnableVertexAttribArray(4);
+        gl.glVertexAttribIPointer(4, 1, GL_INT, 0, nullptr);
+        gl.glBindVertexArray(0);
+    }
+    gl.glBindBuffer(GL_ARRAY_BUFFER, markers.dotRows.Id());
+    gl.glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(m_dotPicked.size() * sizeof(std::uint32_t)),
+                    m_dotPicked.empty() ? nullptr : m_dotPicked.data(), GL_STREAM_DRAW);
+    gl.glBindBuffer(GL_ARRAY_BUFFER, 0);
+}
+
+float Renderer::DotSize(const GpuMarkers& markers, const MarkerSet& set, const Matrix& world, const Matrix& view) const
+{
+    Box box;
+    if (!markers.dots.count || !(m_pixelScale > 0.0f) || !Succeeded(set.GetBox(box)))
+        return 0;
+    // The outline of the box on the screen, in pixels at depth 1 scaled, and its nearest depth.
+    float nearest = INFINITY, left = INFINITY, right = -INFINITY, top = INFINITY, bottom = -INFINITY;
+    for (int i = 0; i < 8; ++i) {
+        const Vector corner{i & 1 ? box.max.x : box.min.x, i & 2 ? box.max.y : box.min.y, i & 4 ? box.max.z : box.min.z};
+        const Vector c = TransformPoint(TransformPoint(corner, world), view);
+        if (!(c.z > m_frontDistance))
+            return 0; // the front plane cuts the set or it lies behind: shapes up close
+        const float x = c.x / c.z * m_pixelScale, y = c.y / c.z * m_pixelScale;
+        nearest = std::min(nearest, c.z);
+        left = std::min(left, x);
+        right = std::max(right, x);
+        top = std::min(top, y);
+        bottom = std::max(bottom, y);
+    }
+    const float shapePixels = markers.extent * m_pixelScale / nearest;
+    if (shapePixels <= kDotMarkerPixels)
+        return 1;
+    const double pixels = double(std::max(right - left, 1.0f)) * double(std::max(bottom - top, 1.0f));
+    if (double(set.RowCount()) >= kDotRowsPerPixel * pixels)
+        return shapePixels >= 2.0f ? 2.0f : 1.0f;
+    return 0;
 }
 
 const Renderer::GpuBuffer& Renderer::GroupFor(const Frame& frame, std::span<const Visual* const> visuals)
@@ -1759,6 +1894,13 @@ void Renderer::AddVisualItems(const std::shared_ptr<Visual>& visual, const Matri
         return;
     }
     const GpuMarkers& markers = MarkersFor(visual, *set);
+    if (const float size = DotSize(markers, *set, world, view)) {
+        PickDots(m_markerSets[visual.get()], *set, world, view);
+        const float depth = TransformPoint(TransformPoint(markers.centre, world), view).z;
+        opaque.push_back({&markers, &markers.dots, world, depth, size});
+        ++m_dotSets;
+        return;
+    }
     if (!markers.outside.count) {
         AddItems(markers, world, view, opaque, translucent);
         return;
@@ -1864,6 +2006,7 @@ void Renderer::Draw(const DrawItem& item, const Program*& current, const Lights&
     key.smooth = batch.lit && batch.smooth;
     key.textured = batch.texture != nullptr;
     key.instanced = item.buffer->instances > 0;
+    key.dots = key.instanced && batch.mode == GL_POINTS;
     key.opaque = !batch.translucent;
     if (batch.lit) {
         key.dirCount = lights.dirCount;
@@ -1916,8 +2059,12 @@ void Renderer::Draw(const DrawItem& item, const Program*& current, const Lights&
     else
         gl.glDisable(GL_CULL_FACE);
     gl.glBindVertexArray(item.buffer->vao.Id());
-    if (item.buffer->instances)
-        DrawRows(static_cast<const GpuMarkers&>(*item.buffer), batch, *program); // only marker sets have rows
+    if (batch.mode == GL_POINTS)
+        gl.glPointSize(item.pointSize);
+    if (key.dots)
+        DrawDots(static_cast<const GpuMarkers&>(*item.buffer), *program); // only marker sets have rows
+    else if (item.buffer->instances)
+        DrawRows(static_cast<const GpuMarkers&>(*item.buffer), batch, *program);
     else if (item.buffer->indexed)
         gl.glDrawElements(batch.mode, GLsizei(batch.count), GL_UNSIGNED_INT,
                           reinterpret_cast<void*>(std::uintptr_t(batch.first) * 4));
@@ -1969,6 +2116,13 @@ Result Renderer::Render(const Viewport& viewport, const Frame& root)
     m_frontDistance = viewport.GetFront();
     m_frontOffset = VectorDotProduct(m_frontNormal, m_eye) + m_frontDistance;
 
+    float projection[16];
+    viewport.ProjectionMatrixGL(projection);
+    m_pixelScale = projection[0] * float(viewport.GetWidth()) / 2.0f;
+    m_viewWidth = viewport.GetWidth();
+    m_viewHeight = viewport.GetHeight();
+    m_backDistance = viewport.GetBack();
+
     std::vector<DrawItem> opaque, translucent;
     const auto parent = root.GetParent();
     Collect(root, parent ? parent->GetWorldTransform() : Matrix{}, view, opaque, translucent);
@@ -1977,8 +2131,6 @@ Result Renderer::Render(const Viewport& viewport, const Frame& root)
     gl.glViewport(viewport.GetX(), deviceHeight - viewport.GetY() - viewport.GetHeight(), viewport.GetWidth(),
                   viewport.GetHeight());
 
-    float projection[16];
-    viewport.ProjectionMatrixGL(projection);
     m_viewProj = Multiply(projection, Gl(view));
     ++m_frame;
     const Program* current = nullptr;
@@ -2016,6 +2168,8 @@ Result Renderer::Render(const Viewport& viewport, const Frame& root)
         current->program->release();
     m_lastDraws = m_draws;
     m_draws = 0;
+    m_lastDotSets = m_dotSets;
+    m_dotSets = 0;
     Evict();
     return OK;
 }

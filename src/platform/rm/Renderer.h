@@ -47,6 +47,8 @@ public:
     std::uint64_t SharedBuilds() const { return m_sharedBuilds; }
     // Draw calls of the last frame, and the frames rendered so far.
     std::uint64_t LastFrameDraws() const { return m_lastDraws; }
+    // Marker sets the last frame drew as dots, a point per row (see DotSize).
+    std::uint64_t LastFrameDotSets() const { return m_lastDotSets; }
     std::uint64_t FramesRendered() const { return m_frame; }
     // Marker rows are read from buffer textures, each holding as many rows as GL allows; a lower
     // count (whole chunks of rows; 0 for the most) makes a set span several. Marker buffers
@@ -55,6 +57,17 @@ public:
     // Whether a mesh whose corners agree at every vertex is drawn from its vertices by index (the
     // default) or with a vertex per corner as other meshes are; tests compare the two.
     void SetShareVertices(bool share);
+
+    // A marker set whose rows are denser than the pixels they cover is drawn as points, in the
+    // rows' colours, depth-tested: of the shown rows that fall on one pixel only the nearest (the
+    // last of equals, as the depth test would keep it) is drawn, so the draw's cost follows the
+    // pixels, not the rows (what the rows add is one pass over their places). That is so when the shape's largest side, seen at the nearest corner of
+    // the set's box, is at most kDotMarkerPixels, or when the rows number at least
+    // kDotRowsPerPixel per pixel of the box's outline on the screen (a set the front plane
+    // reaches is always drawn as shapes). The points are 2 pixels wide where the shapes are at
+    // least that wide, else 1.
+    static constexpr float kDotMarkerPixels = 1.0f;
+    static constexpr float kDotRowsPerPixel = 1.0f;
 
 private:
     struct Batch {
@@ -98,6 +111,12 @@ private:
         };
         std::vector<Window> windows;
         std::vector<Vector> corners;
+        float extent = 0; // the largest side of the shape's box
+        // Points for sets denser than the screen (count 1 while there are rows): this frame's
+        // rows nearest on their pixels, by window, as row numbers within the window.
+        Batch dots;
+        GlObject dotVao, dotRows;
+        std::vector<std::pair<std::uint32_t, std::uint32_t>> dotRanges; // first and count, a window each
         // The triangles seen from outside the shape alone (MarkerSet::SeenFromOutside), drawn
         // when no copy reaches the front plane; count 0 when the shape has no such part.
         Batch outside;
@@ -152,6 +171,7 @@ private:
         const Batch* batch = nullptr;
         Matrix world;
         float depth = 0; // camera-space z of the buffer's centre
+        float pointSize = 1; // of a GL_POINTS batch, in pixels
     };
     struct Lights;
     // Shader programs are made for what a batch needs and how many lights of each kind the
@@ -162,6 +182,7 @@ private:
         bool specular = false; // the material has a highlight
         bool instanced = false; // copies placed by rows (marker sets)
         bool opaque = false;    // drawn without blending: no alpha goes to the fragment stage
+        bool dots = false;      // a point per row (instanced too)
         friend auto operator<=>(const ProgramKey&, const ProgramKey&) = default;
     };
     struct Program {
@@ -181,6 +202,12 @@ private:
     const GpuMarkers& MarkersFor(const std::shared_ptr<Visual>& visual, const MarkerSet& set);
     void BuildMarkers(GpuMarkers& markers, const MarkerSet& set);
     void DrawRows(const GpuMarkers& markers, const Batch& batch, const Program& program);
+    void DrawDots(const GpuMarkers& markers, const Program& program);
+    void BindRowWindow(const GpuMarkers& markers, std::size_t window);
+    // The point size a marker set is drawn with as dots where it is now, 0 to draw its shapes.
+    float DotSize(const GpuMarkers& markers, const MarkerSet& set, const Matrix& world, const Matrix& view) const;
+    // The rows nearest on their pixels into `markers`' dot buffer.
+    void PickDots(GpuMarkers& markers, const MarkerSet& set, const Matrix& world, const Matrix& view);
     const GpuBuffer& GroupFor(const Frame& frame, std::span<const Visual* const> visuals);
     // `faceFirst`, when given, receives where each face's vertices start; with `roomToGrow`
     // the buffer has room for faces added later, so that a growing mesh is mostly patched.
@@ -226,12 +253,20 @@ private:
     // The front plane of this frame's camera in world coordinates: dot(m_frontNormal, p) = m_frontOffset.
     Vector m_frontNormal;
     float m_frontOffset = 0, m_frontDistance = 0;
+    // Pixels per unit of camera-space x or y at depth 1, the viewport's size and back plane.
+    float m_pixelScale = 0;
+    int m_viewWidth = 0, m_viewHeight = 0;
+    float m_backDistance = 0;
+    // PickDots' nearest depth and row per pixel, kept between frames.
+    std::vector<float> m_dotDepth;
+    std::vector<std::uint32_t> m_dotRow, m_dotPicked;
     std::unordered_map<const Visual*, GpuMesh> m_meshes;
     std::unordered_map<const Frame*, FrameGroup> m_groups;
     std::unordered_map<const Visual*, GpuMarkers> m_markerSets;
     std::unordered_map<const Texture*, GpuTexture> m_textures;
     std::uint64_t m_bufferBuilds = 0, m_bufferPatches = 0, m_sharedBuilds = 0;
     std::uint64_t m_draws = 0, m_lastDraws = 0;
+    std::uint64_t m_dotSets = 0, m_lastDotSets = 0;
 };
 
 } // namespace rm

@@ -181,12 +181,15 @@ TEST(OpenOtherModels, ADroppedFileOpensAfterTheUnsavedWorkQuestion)
         Drop(window, {QUrl::fromLocalFile(cube)});
         ASSERT_EQ(window.m_model.pointCount(), 8u);
         EXPECT_TRUE(window.windowTitle().startsWith("cube.obj"));
-        // Unsaved work (the open taken back): Cancel keeps it, Discard lets the dropped file in.
+        // Unsaved work (the open taken back, then a group drawn): Cancel keeps it, Discard lets
+        // the dropped file in.
         ASSERT_TRUE(window.Editor().Undo());
+        EXPECT_FALSE(window.isWindowModified()) << "the work before the open, as it was";
+        testing_app::MakeAGroup(window);
         responder.messageAnswers.push_back(ui::IDCANCEL);
         Drop(window, {QUrl::fromLocalFile(stl)});
         ASSERT_EQ(responder.messages.size(), 1u);
-        EXPECT_EQ(window.m_model.pointCount(), 0u);
+        EXPECT_EQ(window.m_model.pointCount(), 2u);
         responder.messageAnswers.push_back(ui::IDNO);
         Drop(window, {QUrl::fromLocalFile(stl)});
         EXPECT_EQ(window.m_model.pointCount(), 3u);

@@ -117,7 +117,7 @@ TEST(ThumbnailCommand, WritesAFramedPictureWithNoDisplay)
 }
 
 // `cmake --install` into a folder of the test: the thumbnailer entry names the installed program
-// with the field codes of the thumbnailer spec, and running its Exec line makes the picture.
+// with the desktop thumbnailer field codes (%i, %o, %s), and running its Exec line makes the picture.
 TEST(ThumbnailCommand, TheInstalledThumbnailerEntryRunsIt)
 {
     if (!QFileInfo::exists(VelmoraProgram()))

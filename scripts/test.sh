@@ -4,7 +4,7 @@
 #   2. the same once more built with clang, AddressSanitizer and UndefinedBehaviorSanitizer,
 #   3. a short smoke run of each fuzz target (libFuzzer), built in the tree of stage 2.
 # The tests take one core (one window at a time on their display), so the next build goes beside
-# them: stage 2 builds while stage 1's tests run, and the fuzz targets run while stage 2's tests do.
+# them: stage 2 builds while stage 1's tests run; the fuzz targets run after stage 2's tests.
 # Each step says how long it took (wall, user and system CPU seconds).
 # Exits non-zero on any failure. Set VELMORA_SKIP_SANITIZE=1 or VELMORA_SKIP_FUZZ=1 to skip a stage
 # while working locally; CI runs all three.
@@ -196,11 +196,8 @@ tail -n 1 build/logs/sanitize-build.log
 export ASAN_OPTIONS="detect_leaks=1:abort_on_error=0:halt_on_error=1:verify_asan_link_order=0"
 export LSAN_OPTIONS="suppressions=$root/tests/lsan.supp:print_suppressions=0"
 export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
-if [ "$fuzz" = 1 ]; then
-  echo "-- the fuzz smoke run goes beside the tests (log: build/logs/fuzz.log)"
-  beside build/logs/fuzz.log timed "fuzz smoke run" run_fuzz
-  fuzz_run=$background
-fi
+# The fuzz smoke run comes after the sanitizer tests, not beside them: the window tests count the
+# frames an idle window draws, and a busy second core delays X notices into extra frames.
 if [ "$sanitize" = 1 ]; then
   echo "== test with AddressSanitizer and UndefinedBehaviorSanitizer"
   # Mesa's driver must stay loaded until the leak report so that its frames match the
@@ -210,7 +207,6 @@ if [ "$sanitize" = 1 ]; then
 fi
 if [ "$fuzz" = 1 ]; then
   echo "== fuzz smoke run"
-  wait_for "$fuzz_run" build/logs/fuzz.log "the fuzz smoke run"
-  cat build/logs/fuzz.log
+  timed "fuzz smoke run" run_fuzz
 fi
 echo "== all tests passed"

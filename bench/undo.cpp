@@ -14,6 +14,7 @@
 
 #include <benchmark/benchmark.h>
 #include <chrono>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -118,24 +119,44 @@ void BM_BytesPerSmallStep(benchmark::State& state)
     state.counters["bytes_per_step"] = perStep;
 }
 
-// Deletes of single points in an opened model of a million points in two groups: the time of one
-// Delete and of its undo, and the bytes its step holds (the history's 256 MB then hold that many).
+// An opened model of a million points (a 1000 x 1000 grid of quads) in two groups, with a frame
+// drawn so that the view's buffers hold it.
+struct MillionScene : UndoScene {
+    static constexpr std::uint32_t kSide = 1000;
+    static constexpr std::uint32_t kPoints = kSide * kSide;
+    bool opened = false;
+
+    MillionScene() : UndoScene(0)
+    {
+        ObjectFileImage image;
+        image.mesh.vertices.resize(kPoints);
+        for (std::uint32_t i = 0; i < kPoints; ++i)
+            image.mesh.vertices[i].position = { float(i % kSide) * 0.1f, float(i / kSide) * 0.1f, -20.0f };
+        for (std::uint32_t row = 0; row + 1 < kSide; ++row)
+            for (std::uint32_t column = 0; column + 1 < kSide; ++column) {
+                const std::uint32_t a = row * kSide + column;
+                image.mesh.faces.push_back({ a, a + 1, a + kSide + 1, a + kSide });
+            }
+        image.mesh.faceMaterials.assign(image.mesh.faces.size(), kNoMaterial);
+        for (std::uint32_t half = 0; half < 2; ++half) {
+            ObjectFileGroup group;
+            for (std::uint32_t i = half * kPoints / 2; i < (half + 1) * kPoints / 2; ++i)
+                group.points.push_back(i);
+            group.mouse.resize(group.points.size());
+            image.groups.push_back(std::move(group));
+        }
+        opened = bool(editor.ReplaceModel(image));
+        (void)view.RenderFrame();
+    }
+};
+
+// Deletes of single points in the opened model of a million points: the time of one Delete and
+// of its undo, and the bytes its step holds (the history's 256 MB then hold that many).
 void BM_DeleteIn1000000(benchmark::State& state)
 {
-    constexpr std::uint32_t kPoints = 1000000;
-    UndoScene scene(0);
-    ObjectFileImage image;
-    image.mesh.vertices.resize(kPoints);
-    for (std::uint32_t i = 0; i < kPoints; ++i)
-        image.mesh.vertices[i].position = { float(i % 1000) * 0.1f, float(i / 1000) * 0.1f, -20.0f };
-    for (std::uint32_t half = 0; half < 2; ++half) {
-        ObjectFileGroup group;
-        for (std::uint32_t i = half * kPoints / 2; i < (half + 1) * kPoints / 2; ++i)
-            group.points.push_back(i);
-        group.mouse.resize(group.points.size());
-        image.groups.push_back(std::move(group));
-    }
-    if (!scene.editor.ReplaceModel(image)) {
+    constexpr std::uint32_t kPoints = MillionScene::kPoints;
+    MillionScene scene;
+    if (!scene.opened) {
         state.SkipWithError("the model could not be opened");
         return;
     }
@@ -159,8 +180,74 @@ void BM_DeleteIn1000000(benchmark::State& state)
     state.counters["undo_ms"] = 1000.0 * undoSeconds / double(deletes);
 }
 
+// The time of `work` without the frame it may draw (an undo or a click draws one).
+double Milliseconds(CSceneView& view, const std::function<void()>& work)
+{
+    const std::uint64_t frames = view.FramesRendered();
+    const auto start = std::chrono::steady_clock::now();
+    work();
+    const double all = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    const double frame = view.FramesRendered() > frames ? view.LastFrameSeconds() : 0.0;
+    return 1000.0 * (all - frame);
+}
+
+// One command's own work at a million points, its undo's and its redo's (without the frame any
+// of them draws): `kind` 0 a
+// click that places a point, 1 a nudge of the selected point, 2 a Set of a point's coordinates,
+// 3 a Delete of a point, 4 Set Group of placed points. Each iteration does, undoes and redoes
+// the command once and draws a frame (untimed) so the view's buffers catch up. Run it with
+// GLIBC_TUNABLES=glibc.malloc.hugetlb=1, the heap the program gives itself (src/app/main.cpp):
+// in small pages the first point placed after the open pays for fresh pages of its grown
+// arrays (about 0.3 s here), which the program's heap does not.
+void BM_CommandIn1000000(benchmark::State& state)
+{
+    const int kind = int(state.range(0));
+    MillionScene scene;
+    if (!scene.opened) {
+        state.SkipWithError("the model could not be opened");
+        return;
+    }
+    double doMs = 0, undoMs = 0, redoMs = 0;
+    std::uint32_t n = 0;
+    for (auto _ : state) {
+        const std::uint32_t point = (n * 9973u) % (MillionScene::kPoints / 2);
+        if (kind == 1)
+            scene.editor.SelectPoint(std::int32_t(point)); // another point each time: no merging
+        doMs += Milliseconds(scene.view, [&] {
+            if (kind == 0) {
+                (void)scene.editor.PressInView(20 + int(n % 300), 300, true);
+            } else if (kind == 1) {
+                (void)scene.editor.NudgeSelectedPoint(0.1f, 0, 0);
+            } else if (kind == 2) {
+                (void)scene.editor.SetPointCoordinates(point, { 1, 2, 3 });
+            } else if (kind == 3) {
+                (void)scene.editor.DeletePoint(point);
+            } else {
+                (void)scene.editor.PressInView(20 + int(n % 300), 300, true);
+                (void)scene.editor.SetGroup(false);
+            }
+        });
+        state.PauseTiming();
+        (void)scene.view.RenderFrame();
+        state.ResumeTiming();
+        undoMs += Milliseconds(scene.view, [&] { (void)scene.editor.Undo(); });
+        state.PauseTiming();
+        (void)scene.view.RenderFrame();
+        state.ResumeTiming();
+        redoMs += Milliseconds(scene.view, [&] { (void)scene.editor.Redo(); });
+        state.PauseTiming();
+        (void)scene.view.RenderFrame();
+        state.ResumeTiming();
+        ++n;
+    }
+    state.counters["do_ms"] = doMs / n;
+    state.counters["undo_ms"] = undoMs / n;
+    state.counters["redo_ms"] = redoMs / n;
+}
+
 } // namespace
 
+BENCHMARK(BM_CommandIn1000000)->DenseRange(0, 4)->Unit(benchmark::kMillisecond)->Iterations(5);
 BENCHMARK(BM_UndoRedoOnePointIn10000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_FrameOf10000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_UndoRedoAutoFace5000x5000)->Unit(benchmark::kMillisecond);

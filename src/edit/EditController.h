@@ -353,9 +353,8 @@ public:
     struct DeletedPoint;
 
 private:
-    // Notes what a Delete of point `s` takes away, before it does; `keptFaces` are the faces it keeps.
-    void NoteWhatGoes(const CSceneView& view, const rm::MeshBuilder& mesh, std::uint32_t s,
-                      std::span<const std::uint32_t> keptFaces, DeletedPoint& gone) const;
+    // Notes what a Delete of point `s` takes away, before it does.
+    void NoteWhatGoes(const CSceneView& view, const rm::MeshBuilder& mesh, std::uint32_t s, DeletedPoint& gone) const;
     void PutBack(const DeletedPoint& gone);
     // Moves points: model, final-mesh vertices and markers; tells PointMoved or PointsMoved.
     void MovePoints(std::span<const std::uint32_t> indices, std::span<const Vector> to);

@@ -24,6 +24,26 @@ std::int64_t MarkerIndex(const std::string& name)
 // The index a point below or above the deleted point `gone` gets; `gone` itself has none.
 std::uint32_t Lowered(std::uint32_t point, std::uint32_t gone) { return point > gone ? point - 1 : point; }
 
+// The per-face material list after the faces `removed` (ascending) went from a mesh that now
+// has `faces` faces: the other entries close up; a face the list had no entry for gets 0.
+void RemoveFaceEntries(CQTZULONGARRAY& list, std::span<const std::uint32_t> removed, std::uint32_t faces)
+{
+    std::uint32_t out = 0;
+    auto next = removed.begin();
+    for (std::uint32_t f = 0; f < list.count(); ++f) {
+        if (next != removed.end() && *next == f) {
+            ++next;
+            continue;
+        }
+        list[out++] = list[f];
+    }
+    list.truncate(out);
+    if (out < faces)
+        (void)list.growByEmptyEnd(faces - out); // new entries are 0
+    else
+        list.truncate(faces);
+}
+
 // Removes the marker of `gone` and renames the ones above it in `frame`.
 void RenumberMarkers(const std::shared_ptr<rm::Frame>& frame, std::uint32_t gone)
 {
@@ -53,76 +73,6 @@ void RenumberGroup(CQTZULONGARRAY& points, CQTZMOUSEARRAY& mouse, std::uint32_t 
         }
         points[k] = Lowered(points[k], gone);
         ++k;
-    }
-}
-
-// The final mesh without vertex `gone`: the other vertices with their normals and texture
-// coordinates in order, the faces that do not use it (corners renumbered, looks kept), and the
-// old mesh's name, quality and looks. `keptFaces` receives the old index of every face kept.
-std::shared_ptr<rm::MeshBuilder> MeshWithout(const rm::MeshBuilder& old, std::uint32_t gone,
-                                             std::vector<std::uint32_t>& keptFaces)
-{
-    auto mesh = rm::MeshBuilder::Create();
-    if (!mesh)
-        return nullptr;
-    mesh->SetName(old.GetName());
-    (void)mesh->SetQuality(old.GetQuality()); // a quality the old mesh had
-    (void)mesh->SetColor(old.GetColor());
-    (void)mesh->SetMaterial(old.GetMaterial());
-    (void)mesh->SetTexture(old.GetTexture());
-
-    const auto& vertices = old.Vertices();
-    const auto& normals = old.Normals();
-    const auto& uv = old.TexCoords();
-    // Placed points carry one normal each (normal i with vertex i); then the normals are
-    // renumbered with the vertices. Normals of any other kind are kept as they are.
-    const bool normalPerVertex = normals.size() == vertices.size();
-    for (std::uint32_t i = 0; i < vertices.size(); ++i) {
-        if (i == gone)
-            continue;
-        const int v = mesh->AddVertex(vertices[i].x, vertices[i].y, vertices[i].z);
-        (void)mesh->SetTextureCoordinates(v, uv[i].u, uv[i].v); // v was just added
-    }
-    for (std::uint32_t i = 0; i < normals.size(); ++i) {
-        if (!normalPerVertex || i != gone)
-            mesh->AddNormal(normals[i].x, normals[i].y, normals[i].z);
-    }
-    const auto& faces = old.Faces();
-    for (std::uint32_t f = 0; f < faces.size(); ++f) {
-        const rm::Face& face = *faces[f];
-        bool usesGone = false;
-        for (const rm::FaceCorner& corner : face.Corners())
-            usesGone = usesGone || corner.vertex == gone;
-        if (usesGone)
-            continue;
-        auto copy = rm::Face::Create();
-        for (const rm::FaceCorner& corner : face.Corners()) {
-            std::uint32_t normal = corner.normal;
-            if (normalPerVertex && normal == gone)
-                normal = Lowered(corner.vertex, gone); // its own vertex's normal
-            else if (normalPerVertex)
-                normal = Lowered(normal, gone);
-            (void)copy->AddVertexAndNormalIndexed(Lowered(corner.vertex, gone), normal); // checked on AddFace
-        }
-        (void)copy->SetColor(face.GetColor());
-        (void)copy->SetMaterial(face.GetMaterial());
-        (void)copy->SetTexture(face.GetTexture());
-        if (rm::Failed(mesh->AddFace(copy)))
-            return nullptr;
-        keptFaces.push_back(f);
-    }
-    return mesh;
-}
-
-// Puts `replacement` in place of `old` in whichever of the frames holds it.
-void ReplaceVisual(const std::vector<std::shared_ptr<rm::Frame>>& frames, const std::shared_ptr<rm::Visual>& old,
-                   const std::shared_ptr<rm::Visual>& replacement)
-{
-    for (const auto& frame : frames) {
-        if (frame && rm::Succeeded(frame->DeleteVisual(old))) {
-            (void)frame->AddVisual(replacement); // a new visual the frame does not hold
-            return;
-        }
     }
 }
 
@@ -204,73 +154,6 @@ namespace {
 // Point `point` as it was before point `back` was put back in its place.
 std::uint32_t Raised(std::uint32_t point, std::uint32_t back) { return point >= back ? point + 1 : point; }
 
-// The final mesh with point `gone` back: its vertex, normal and texture coordinates at their
-// index, the faces that used it at theirs, the others with their corners as they were.
-std::shared_ptr<rm::MeshBuilder> MeshWith(const rm::MeshBuilder& now, const CEditController::DeletedPoint& gone)
-{
-    auto mesh = rm::MeshBuilder::Create();
-    if (!mesh)
-        return nullptr;
-    mesh->SetName(now.GetName());
-    (void)mesh->SetQuality(now.GetQuality()); // a quality the mesh had
-    (void)mesh->SetColor(now.GetColor());
-    (void)mesh->SetMaterial(now.GetMaterial());
-    (void)mesh->SetTexture(now.GetTexture());
-    const std::uint32_t s = gone.index;
-    const auto& vertices = now.Vertices();
-    const auto& uv = now.TexCoords();
-    for (std::uint32_t i = 0; i <= vertices.size(); ++i) {
-        const bool back = i == s;
-        const std::uint32_t from = i > s ? i - 1 : i;
-        const rm::Vector& p = back ? gone.vertex : vertices[from];
-        const int v = mesh->AddVertex(p.x, p.y, p.z);
-        const rm::TexCoord t = back ? gone.uv : uv[from];
-        (void)mesh->SetTextureCoordinates(v, t.u, t.v); // v was just added
-    }
-    const auto& normals = now.Normals();
-    for (std::uint32_t i = 0; i < normals.size() + (gone.normal ? 1 : 0); ++i) {
-        const bool back = gone.normal && i == s;
-        const rm::Vector& n = back ? *gone.normal : normals[gone.normal && i > s ? i - 1 : i];
-        mesh->AddNormal(n.x, n.y, n.z);
-    }
-    const auto add = [&](std::span<const rm::FaceCorner> corners, rm::Color colour,
-                         const std::shared_ptr<rm::Material>& material, const std::shared_ptr<rm::Texture>& texture,
-                         bool raise) {
-        auto face = rm::Face::Create();
-        for (const rm::FaceCorner& c : corners) {
-            const std::uint32_t normal = raise && gone.normal ? Raised(c.normal, s) : c.normal;
-            (void)face->AddVertexAndNormalIndexed(raise ? Raised(c.vertex, s) : c.vertex, normal); // checked on AddFace
-        }
-        (void)face->SetColor(colour);
-        (void)face->SetMaterial(material);
-        (void)face->SetTexture(texture);
-        return rm::Succeeded(mesh->AddFace(face));
-    };
-    const std::size_t kept = static_cast<std::size_t>(now.GetFaceCount());
-    auto goneFace = gone.faces.begin();
-    auto renamed = gone.renamedNormals.begin();
-    for (std::size_t f = 0, k = 0; k < kept || goneFace != gone.faces.end(); ++f) {
-        if (goneFace != gone.faces.end() && (goneFace->index == f || k >= kept)) {
-            if (!add(goneFace->corners, goneFace->colour, goneFace->material, goneFace->texture, false))
-                return nullptr;
-            ++goneFace;
-            continue;
-        }
-        const rm::FaceRecord face = now.FaceAt(k);
-        bool ok;
-        if (renamed != gone.renamedNormals.end() && renamed->first == k) {
-            ok = add(renamed->second, face.color, *face.material, *face.texture, false);
-            ++renamed;
-        } else {
-            ok = add({face.corners, face.count}, face.color, *face.material, *face.texture, true);
-        }
-        if (!ok)
-            return nullptr;
-        ++k;
-    }
-    return mesh;
-}
-
 // Gives the marker meshes of points from `back` on the next number up in `frame`.
 void RaiseMarkers(const std::shared_ptr<rm::Frame>& frame, std::uint32_t back)
 {
@@ -299,23 +182,29 @@ CEditController::EditResult CEditController::DeletePoint(std::uint32_t s)
     std::shared_ptr<Snapshot> before = !m_replaying && lastListed ? TakeSnapshot() : nullptr;
     auto gone = !m_replaying && !lastListed ? std::make_shared<DeletedPoint>() : nullptr;
 
-    // The new final mesh first: a refusal leaves the model as it was.
-    const std::shared_ptr<rm::MeshBuilder> old = view->FinalMesh();
-    std::vector<std::uint32_t> keptFaces;
-    const std::shared_ptr<rm::MeshBuilder> mesh = MeshWithout(*old, s, keptFaces);
-    if (!mesh)
-        return EditResult::Failed;
-    CQTZULONGARRAY materials;
-    if (!materials.growByEmptyEnd(static_cast<std::uint32_t>(keptFaces.size())))
-        return EditResult::Failed;
-    for (std::uint32_t k = 0; k < keptFaces.size(); ++k)
-        materials[k] = keptFaces[k] < m_model.faceMaterials.count() ? m_model.faceMaterials[keptFaces[k]] : 0;
+    // The final mesh is edited in place: what goes is noted first, and a mesh that cannot take
+    // the edit (the checks above leave none) changes nothing.
+    std::shared_ptr<rm::MeshBuilder> mesh = view->FinalMesh();
+    if (before) {
+        // The snapshot keeps the mesh it names as it is: the scene gets a copy to edit.
+        const std::shared_ptr<rm::MeshBuilder> copy = mesh->Copy();
+        for (const auto& frame : { view->SceneRoot(), view->MarkerFrame() }) {
+            if (frame && rm::Succeeded(frame->DeleteVisual(mesh))) {
+                (void)frame->AddVisual(copy); // a new visual the frame does not hold
+                break;
+            }
+        }
+        view->SetFinalMesh(copy);
+        mesh = copy;
+    }
+    // Placed points carry one normal each (normal i with vertex i): it goes with its vertex.
+    const bool normalPerVertex = mesh->Normals().size() == mesh->Vertices().size();
     if (gone)
-        NoteWhatGoes(*view, *old, s, keptFaces, *gone);
-
-    ReplaceVisual({ view->SceneRoot(), view->MarkerFrame() }, old, mesh);
-    view->SetFinalMesh(mesh);
-    m_model.faceMaterials = std::move(materials);
+        NoteWhatGoes(*view, *mesh, s, *gone);
+    std::vector<std::uint32_t> removedFaces;
+    if (rm::Failed(mesh->EraseVertex(s, normalPerVertex, &removedFaces)))
+        return EditResult::Failed;
+    RemoveFaceEntries(m_model.faceMaterials, removedFaces, static_cast<std::uint32_t>(mesh->GetFaceCount()));
     RenumberMarkers(view->SceneRoot(), s);
     RenumberMarkers(view->MarkerFrame(), s);
     if (const auto rows = MarkerRows(*view); rows && s < rows->RowCount())
@@ -365,7 +254,7 @@ CEditController::EditResult CEditController::DeletePoint(std::uint32_t s)
 }
 
 void CEditController::NoteWhatGoes(const CSceneView& view, const rm::MeshBuilder& mesh, std::uint32_t s,
-                                   std::span<const std::uint32_t> keptFaces, DeletedPoint& gone) const
+                                   DeletedPoint& gone) const
 {
     gone.index = s;
     gone.placed = m_model.placed[s];
@@ -375,22 +264,26 @@ void CEditController::NoteWhatGoes(const CSceneView& view, const rm::MeshBuilder
         gone.uv = mesh.TexCoords()[s];
     if (mesh.Normals().size() == mesh.Vertices().size())
         gone.normal = mesh.Normals()[s];
-    // The faces not kept went; of the kept ones, those whose corners named its normal changed.
-    std::size_t next = 0;
+    // The faces that name it go; of the others, those whose corners named its normal change.
     const auto faceCount = static_cast<std::uint32_t>(mesh.GetFaceCount());
+    std::uint32_t kept = 0;
     for (std::uint32_t f = 0; f < faceCount; ++f) {
         const rm::FaceRecord face = mesh.FaceAt(f);
-        std::vector<rm::FaceCorner> corners(face.corners, face.corners + face.count);
-        if (next < keptFaces.size() && keptFaces[next] == f) {
-            const bool namesNormal = gone.normal && std::any_of(corners.begin(), corners.end(),
-                                                                [s](const rm::FaceCorner& c) { return c.normal == s; });
-            if (namesNormal)
-                gone.renamedNormals.emplace_back(static_cast<std::uint32_t>(next), std::move(corners));
-            ++next;
+        const std::span<const rm::FaceCorner> corners = face.Corners();
+        bool namesVertex = false;
+        bool namesNormal = false;
+        for (const rm::FaceCorner& c : corners) {
+            namesVertex |= c.vertex == s;
+            namesNormal |= c.normal == s;
+        }
+        if (namesVertex) {
+            const std::uint32_t entry = f < m_model.faceMaterials.count() ? m_model.faceMaterials[f] : 0;
+            gone.faces.push_back({ f, { corners.begin(), corners.end() }, face.color, *face.material, *face.texture, entry });
             continue;
         }
-        const std::uint32_t entry = f < m_model.faceMaterials.count() ? m_model.faceMaterials[f] : 0;
-        gone.faces.push_back({ f, std::move(corners), face.color, *face.material, *face.texture, entry });
+        if (gone.normal && namesNormal)
+            gone.renamedNormals.emplace_back(kept, std::vector<rm::FaceCorner>(corners.begin(), corners.end()));
+        ++kept;
     }
     for (std::uint32_t k = 0; k < m_model.pendingCount(); ++k)
         if (m_model.pendingPoints[k] == s)
@@ -427,12 +320,16 @@ void CEditController::PutBack(const DeletedPoint& gone)
     const std::uint32_t s = gone.index;
     if (!view || !view->FinalMesh() || s > m_model.pointCount() || s > std::uint32_t(m_model.pointStore.count))
         return; // the history is last in, first out: the model is the one the Delete left
-    const std::shared_ptr<rm::MeshBuilder> now = view->FinalMesh();
-    const std::shared_ptr<rm::MeshBuilder> mesh = MeshWith(*now, gone);
-    if (!mesh)
+    // The vertex back at its number, the kept faces' corners as they were, then the faces that
+    // went, each at its number (ascending, so each lands where it was).
+    const std::shared_ptr<rm::MeshBuilder> mesh = view->FinalMesh();
+    if (rm::Failed(mesh->InsertVertex(s, gone.vertex, gone.uv, gone.normal ? &*gone.normal : nullptr)))
         return;
-    ReplaceVisual({ view->SceneRoot(), view->MarkerFrame() }, now, mesh);
-    view->SetFinalMesh(mesh);
+    for (const auto& [face, corners] : gone.renamedNormals)
+        (void)mesh->SetFaceCorners(face, corners); // the face the Delete renumbered
+    for (const DeletedPoint::GoneFace& face : gone.faces)
+        (void)mesh->InsertFace(std::min(face.index, std::uint32_t(mesh->GetFaceCount())), face.corners, face.colour,
+                               face.material, face.texture); // corners of the mesh as it was
     for (const DeletedPoint::GoneFace& face : gone.faces)
         (void)m_model.faceMaterials.insertAt(std::min(face.index, m_model.faceMaterials.count()), face.entry);
 

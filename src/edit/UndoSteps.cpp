@@ -529,17 +529,14 @@ void CEditController::RemovePointsFrom(std::uint32_t first, std::optional<std::s
         }
         if (const std::shared_ptr<rm::MeshBuilder> mesh = view->FinalMesh();
             mesh && mesh->GetVertexCount() > static_cast<int>(first)) {
-            MeshGeometry g{ mesh->Vertices(), mesh->Normals(), mesh->TexCoords(), mesh->Faces() };
-            const bool normalPerVertex = g.normals.size() == g.vertices.size();
-            g.vertices.resize(first);
-            g.uv.resize(std::min<std::size_t>(g.uv.size(), first));
+            const std::size_t normalCount = mesh->Normals().size();
+            const bool normalPerVertex = normalCount == mesh->Vertices().size();
             // Each point placed added one normal at the end: they go with it, also where the
             // normals are not one per vertex (an opened or imported mesh's).
-            if (normals)
-                g.normals.resize(std::min(g.normals.size(), *normals));
-            else if (normalPerVertex)
-                g.normals.resize(first);
-            Rebuild(*mesh, g);
+            const std::size_t normalsLeft = normals ? std::min(normalCount, *normals) : normalPerVertex ? first : normalCount;
+            // Faces made of these points were undone before them (the history is last in, first
+            // out), so no face names them and the mesh takes the cut.
+            (void)mesh->RemoveVerticesFrom(first, normalsLeft);
         }
     }
     m_model.placed.resize(first);

@@ -8,6 +8,7 @@
 #include <QDialog>
 #include <QGuiApplication>
 #include <QScreen>
+#include <chrono>
 #include <utility>
 
 namespace {
@@ -150,6 +151,12 @@ bool CSceneView::RenderFrame()
 {
     if (!m_scene || !m_viewport || !m_device)
         return false;
+    const auto start = std::chrono::steady_clock::now();
+    const struct Timed {
+        double& seconds;
+        std::chrono::steady_clock::time_point start;
+        ~Timed() { seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count(); }
+    } timed{ m_lastFrameSeconds, start };
     if (rm::Failed(m_scene->Move(1.0f)))
         return false;
     if (rm::Failed(m_viewport->ForceUpdate(0, 0, m_viewport->GetWidth(), m_viewport->GetHeight())))

@@ -96,6 +96,9 @@ public:
     bool RenderSceneFrame() { return m_sceneBuilt && RenderFrame(); }
     // Number of frames RenderFrame() has drawn.
     std::uint64_t FramesRendered() const { return m_framesRendered; }
+    // How long the latest RenderFrame took, drawn or failed (benchmarks tell an edit's own work
+    // from the frame it draws).
+    double LastFrameSeconds() const { return m_lastFrameSeconds; }
 
     // The camera in world coordinates after the last frame drawn.
     struct CameraState {
@@ -226,6 +229,7 @@ private:
     std::shared_ptr<rm::MeshBuilder> m_selectionMesh;   // the box of the selected group
 
     std::uint64_t m_framesRendered = 0;
+    double m_lastFrameSeconds = 0;
     PassObserverFn m_passObserver;
 
     bool m_dirty = true;      // something changed since the last frame drawn

@@ -72,8 +72,9 @@ TEST_F(PointDelete, KeepsTheFacesThatDoNotUseThePoint)
 
     ASSERT_EQ(editor.DeletePoint(1), CEditController::EditResult::Done);
     Check();
+    // The mesh is edited where it is (the scene and the history keep naming the same object).
     const auto mesh = view.FinalMesh();
-    ASSERT_NE(mesh, oldMesh);
+    ASSERT_EQ(mesh, oldMesh);
     EXPECT_EQ(mesh->GetName(), "finalMesh");
     EXPECT_EQ(mesh->GetQuality(), rm::RENDER_UNLITFLAT);
     ASSERT_EQ(mesh->GetFaceCount(), 2);
@@ -85,10 +86,8 @@ TEST_F(PointDelete, KeepsTheFacesThatDoNotUseThePoint)
         EXPECT_EQ(mesh->GetFace(f)->GetColor(), colours[f]);
         EXPECT_EQ(model.faceMaterials[f], 8u + f);
     }
-    // The new mesh is in the scene, the old one gone.
     const auto& visuals = view.SceneRoot()->GetVisuals();
-    EXPECT_NE(std::find(visuals.begin(), visuals.end(), mesh), visuals.end());
-    EXPECT_EQ(std::find(visuals.begin(), visuals.end(), oldMesh), visuals.end());
+    EXPECT_EQ(std::count(visuals.begin(), visuals.end(), mesh), 1);
     EXPECT_EQ(heard.back(), ModelChange::Kind::PointDeleted);
 }
 

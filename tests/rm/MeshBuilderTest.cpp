@@ -360,3 +360,135 @@ TEST(MeshSnapshot, CreateMeshCopiesGeometryAndLooks)
 }
 
 } // namespace
+
+namespace {
+
+// A strip of four triangles over six vertices with one normal per vertex, its faces packed or
+// as objects (the one with its own colour forces objects).
+std::shared_ptr<MeshBuilder> Strip(bool objects)
+{
+    auto mesh = MeshBuilder::Create();
+    std::vector<Vector> vertices, normals;
+    for (int i = 0; i < 6; ++i) {
+        vertices.push_back({float(i / 2), float(i % 2), 0});
+        normals.push_back({0, 0, float(i + 1)});
+    }
+    const std::vector<std::uint32_t> faces{3, 0, 0, 1, 1, 2, 2, 3, 1, 1, 3, 3, 2, 2, 3, 2, 2, 3, 3, 4, 4,
+                                           3, 3, 3, 5, 5, 4, 4, 0};
+    EXPECT_EQ(mesh->AddFaces(vertices, normals, faces), OK);
+    if (objects)
+        EXPECT_EQ(mesh->GetFace(1)->SetColor(0xFF00FF00u), OK);
+    (void)mesh->SetTextureCoordinates(2, 0.25f, 0.75f); // vertex 2 exists
+    return mesh;
+}
+
+struct Geometry {
+    std::vector<std::vector<std::pair<std::uint32_t, std::uint32_t>>> faces;
+    std::vector<Color> colours;
+    std::vector<float> coords; // x, normal z, u of each vertex
+    bool operator==(const Geometry&) const = default;
+};
+
+Geometry GeometryOf(const MeshBuilder& mesh)
+{
+    Geometry g;
+    for (int f = 0; f < mesh.GetFaceCount(); ++f) {
+        const FaceRecord face = mesh.FaceAt(std::size_t(f));
+        g.faces.emplace_back();
+        for (const FaceCorner& c : face.Corners())
+            g.faces.back().emplace_back(c.vertex, c.normal);
+        g.colours.push_back(face.color);
+    }
+    for (std::size_t v = 0; v < mesh.Vertices().size(); ++v)
+        g.coords.insert(g.coords.end(), {mesh.Vertices()[v].x, mesh.Normals()[v].z, mesh.TexCoords()[v].u});
+    return g;
+}
+
+} // namespace
+
+// Erasing a vertex drops the faces that name it and renumbers the rest; putting the vertex and
+// the faces back gives the mesh as it was, with packed faces and with face objects alike.
+TEST(MeshBuilderInPlace, EraseVertexAndPutItBack)
+{
+    for (const bool objects : {false, true}) {
+        SCOPED_TRACE(objects ? "face objects" : "packed faces");
+        const auto mesh = Strip(objects);
+        const Geometry before = GeometryOf(*mesh);
+        const auto firstFace = objects ? mesh->GetFace(0) : nullptr;
+
+        std::vector<std::uint32_t> removed;
+        ASSERT_EQ(mesh->EraseVertex(2, true, &removed), OK);
+        EXPECT_EQ(removed, (std::vector<std::uint32_t>{0, 1, 2}));
+        ASSERT_EQ(mesh->GetVertexCount(), 5);
+        ASSERT_EQ(mesh->GetFaceCount(), 1);
+        const FaceRecord left = mesh->FaceAt(0);
+        EXPECT_EQ(left.corners[0].vertex, 2u); // was 3
+        EXPECT_EQ(left.corners[1].vertex, 4u); // was 5
+        EXPECT_EQ(left.corners[1].normal, 4u);
+        if (objects)
+            EXPECT_EQ(firstFace->GetOwner(), nullptr) << "a removed face belongs to no mesh";
+
+        const Vector normal{0, 0, 3};
+        ASSERT_EQ(mesh->InsertVertex(2, {1, 0, 0}, {0.25f, 0.75f}, &normal), OK);
+        for (std::uint32_t f = 0; f < 3; ++f) {
+            const auto& corners = before.faces[f];
+            std::vector<FaceCorner> put;
+            for (const auto& [v, n] : corners)
+                put.push_back({v, n});
+            ASSERT_EQ(mesh->InsertFace(f, put, before.colours[f], nullptr, nullptr), OK);
+        }
+        EXPECT_EQ(GeometryOf(*mesh), before);
+    }
+}
+
+// A kept face whose corner named the erased normal takes its own vertex's normal; SetFaceCorners
+// gives it back its corners.
+TEST(MeshBuilderInPlace, KeptCornerNamingTheErasedNormal)
+{
+    const auto mesh = Strip(false);
+    const std::vector<FaceCorner> last{{3, 3}, {5, 2}, {4, 4}}; // its corner at vertex 5 uses normal 2
+    ASSERT_EQ(mesh->SetFaceCorners(3, last), OK);
+    ASSERT_EQ(mesh->EraseVertex(2, true), OK);
+    ASSERT_EQ(mesh->GetFaceCount(), 1);
+    EXPECT_EQ(mesh->FaceAt(0).corners[1].vertex, 4u);
+    EXPECT_EQ(mesh->FaceAt(0).corners[1].normal, 4u);
+}
+
+TEST(MeshBuilderInPlace, RefusesWhatWouldBreakTheMesh)
+{
+    const auto mesh = Strip(false);
+    const Geometry before = GeometryOf(*mesh);
+    EXPECT_EQ(mesh->EraseVertex(6, false), ERR_BADVALUE);
+    EXPECT_EQ(mesh->InsertVertex(7, {}, {}), ERR_BADVALUE);
+    EXPECT_EQ(mesh->RemoveVerticesFrom(5, 6), ERR_BADVALUE) << "a face names vertex 5";
+    EXPECT_EQ(mesh->RemoveVerticesFrom(7, 6), ERR_BADVALUE);
+    const std::vector<FaceCorner> two{{0, 0}, {1, 1}};
+    const std::vector<FaceCorner> far{{0, 0}, {1, 1}, {9, 1}};
+    EXPECT_EQ(mesh->InsertFace(0, two, 0, nullptr, nullptr), ERR_BADVALUE);
+    EXPECT_EQ(mesh->InsertFace(0, far, 0, nullptr, nullptr), ERR_BADVALUE);
+    EXPECT_EQ(mesh->InsertFace(5, std::vector<FaceCorner>{{0, 0}, {1, 1}, {2, 2}}, 0, nullptr, nullptr), ERR_BADVALUE);
+    EXPECT_EQ(mesh->SetFaceCorners(0, two), ERR_BADVALUE) << "a face keeps its corner count";
+    EXPECT_EQ(GeometryOf(*mesh), before);
+
+    // Without one normal per vertex a normal cannot go with its vertex.
+    ASSERT_EQ(mesh->AddNormal(0, 1, 0), 6);
+    EXPECT_EQ(mesh->EraseVertex(0, true), ERR_BADVALUE);
+    const Vector normal{0, 0, 1};
+    EXPECT_EQ(mesh->InsertVertex(0, {}, {}, &normal), ERR_BADVALUE);
+}
+
+TEST(MeshBuilderInPlace, RemoveVerticesFromTheEndAndCopy)
+{
+    const auto mesh = Strip(true);
+    ASSERT_EQ(mesh->AddVertex(9, 9, 9), 6);
+    ASSERT_EQ(mesh->AddNormal(0, 1, 0), 6);
+    const auto copy = mesh->Copy();
+    ASSERT_EQ(mesh->RemoveVerticesFrom(6, 6), OK);
+    EXPECT_EQ(mesh->GetVertexCount(), 6);
+    EXPECT_EQ(mesh->GetNormalCount(), 6);
+    // The copy is a mesh of its own: the same geometry and faces, not the same objects.
+    EXPECT_EQ(copy->GetVertexCount(), 7);
+    EXPECT_EQ(copy->GetFaceCount(), 4);
+    EXPECT_NE(copy->GetFace(1), mesh->GetFace(1));
+    EXPECT_EQ(copy->GetFace(1)->GetColor(), 0xFF00FF00u);
+}

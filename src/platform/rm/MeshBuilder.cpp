@@ -260,6 +260,168 @@ Result MeshBuilder::SetTextureCoordinates(std::span<const TexCoord> coords)
     return OK;
 }
 
+namespace {
+
+// Whether every corner names a vertex and a normal that exist.
+bool CornersInRange(std::span<const FaceCorner> corners, std::size_t vertices, std::size_t normals)
+{
+    return std::all_of(corners.begin(), corners.end(),
+                       [&](const FaceCorner& c) { return c.vertex < vertices && c.normal < normals; });
+}
+
+} // namespace
+
+Result MeshBuilder::RemoveVerticesFrom(std::size_t firstVertex, std::size_t firstNormal)
+{
+    if (firstVertex > m_vertices.size() || firstNormal > m_normals.size())
+        return ERR_BADVALUE;
+    for (std::size_t f = 0, n = static_cast<std::size_t>(GetFaceCount()); f < n; ++f)
+        if (!CornersInRange(FaceAt(f).Corners(), firstVertex, firstNormal))
+            return ERR_BADVALUE;
+    m_vertices.resize(firstVertex);
+    m_texCoords.resize(firstVertex);
+    m_normals.resize(firstNormal);
+    Touch();
+    return OK;
+}
+
+Result MeshBuilder::EraseVertex(std::uint32_t vertex, bool withNormal, std::vector<std::uint32_t>* removedFaces)
+{
+    if (vertex >= m_vertices.size() || (withNormal && m_normals.size() != m_vertices.size()))
+        return ERR_BADVALUE;
+    const auto lowered = [vertex](std::uint32_t i) { return i > vertex ? i - 1 : i; };
+    const auto renumber = [&](FaceCorner& c) {
+        if (withNormal)
+            c.normal = c.normal == vertex ? lowered(c.vertex) : lowered(c.normal);
+        c.vertex = lowered(c.vertex);
+    };
+    const auto names = [vertex](std::span<const FaceCorner> corners) {
+        return std::any_of(corners.begin(), corners.end(), [vertex](const FaceCorner& c) { return c.vertex == vertex; });
+    };
+    if (!m_packedStart.empty()) {
+        // Kept faces slide down over the removed ones, in place.
+        const std::size_t faces = m_packedStart.size() - 1;
+        std::size_t out = 0;
+        std::size_t kept = 0;
+        std::uint32_t first = m_packedStart[0];
+        for (std::size_t f = 0; f < faces; ++f) {
+            const std::uint32_t end = m_packedStart[f + 1];
+            // One pass: the corners are copied down renumbered, and taken back if one names it.
+            const std::size_t faceStart = out;
+            bool namesIt = false;
+            for (std::uint32_t k = first; k < end; ++k) {
+                FaceCorner c = m_packedCorners[k];
+                namesIt |= c.vertex == vertex;
+                renumber(c);
+                m_packedCorners[out++] = c;
+            }
+            if (namesIt) {
+                out = faceStart;
+                if (removedFaces)
+                    removedFaces->push_back(static_cast<std::uint32_t>(f));
+            } else {
+                m_packedStart[++kept] = static_cast<std::uint32_t>(out);
+            }
+            first = end;
+        }
+        m_packedCorners.resize(out);
+        m_packedStart.resize(kept + 1);
+        if (kept == 0) {
+            m_packedCorners.clear();
+            m_packedStart.clear();
+        }
+    } else {
+        std::size_t kept = 0;
+        for (std::size_t f = 0; f < m_faces.size(); ++f) {
+            const std::shared_ptr<Face>& face = m_faces[f];
+            if (names({face->m_corners.data(), face->m_corners.size()})) {
+                if (removedFaces)
+                    removedFaces->push_back(static_cast<std::uint32_t>(f));
+                face->m_owner.reset();
+                continue;
+            }
+            for (FaceCorner& c : face->m_corners)
+                renumber(c);
+            m_faces[kept++] = face;
+        }
+        m_faces.resize(kept);
+    }
+    m_vertices.erase(m_vertices.begin() + vertex);
+    m_texCoords.erase(m_texCoords.begin() + vertex);
+    if (withNormal)
+        m_normals.erase(m_normals.begin() + vertex);
+    Touch();
+    return OK;
+}
+
+Result MeshBuilder::InsertVertex(std::uint32_t at, const Vector& position, TexCoord uv, const Vector* normal)
+{
+    if (at > m_vertices.size() || (normal && m_normals.size() != m_vertices.size()))
+        return ERR_BADVALUE;
+    const auto raise = [at, normal](FaceCorner& c) {
+        if (c.vertex >= at)
+            ++c.vertex;
+        if (normal && c.normal >= at)
+            ++c.normal;
+    };
+    if (!m_packedStart.empty()) {
+        for (FaceCorner& c : m_packedCorners)
+            raise(c);
+    } else {
+        for (const auto& face : m_faces)
+            for (FaceCorner& c : face->m_corners)
+                raise(c);
+    }
+    m_vertices.insert(m_vertices.begin() + at, position);
+    m_texCoords.insert(m_texCoords.begin() + at, uv);
+    if (normal)
+        m_normals.insert(m_normals.begin() + at, *normal);
+    Touch();
+    return OK;
+}
+
+Result MeshBuilder::InsertFace(std::uint32_t at, std::span<const FaceCorner> corners, Color color,
+                               std::shared_ptr<Material> material, std::shared_ptr<Texture> texture)
+{
+    if (at > static_cast<std::uint32_t>(GetFaceCount()) || corners.size() < 3
+        || !CornersInRange(corners, m_vertices.size(), m_normals.size()))
+        return ERR_BADVALUE;
+    // Packed faces all look as the builder does; a face that looks otherwise needs its object.
+    const bool looksAsBuilder = color == m_color && material == m_material && texture == m_texture;
+    if (!m_packedStart.empty() && looksAsBuilder) {
+        const std::uint32_t first = m_packedStart[at];
+        const auto n = static_cast<std::uint32_t>(corners.size());
+        m_packedCorners.insert(m_packedCorners.begin() + first, corners.begin(), corners.end());
+        m_packedStart.insert(m_packedStart.begin() + at + 1, first + n);
+        for (std::size_t f = at + 2; f < m_packedStart.size(); ++f)
+            m_packedStart[f] += n;
+    } else {
+        Unpack();
+        auto face = Face::Create();
+        face->m_corners.reserve(corners.size());
+        for (const FaceCorner& c : corners)
+            face->m_corners.push_back(c);
+        face->m_color = color;
+        face->m_material = std::move(material);
+        face->m_texture = std::move(texture);
+        face->m_owner = SharedAs<Visual>();
+        m_faces.insert(m_faces.begin() + at, std::move(face));
+    }
+    Touch();
+    return OK;
+}
+
+Result MeshBuilder::SetFaceCorners(std::uint32_t face, std::span<const FaceCorner> corners)
+{
+    if (face >= static_cast<std::uint32_t>(GetFaceCount()) || FaceAt(face).count != corners.size()
+        || !CornersInRange(corners, m_vertices.size(), m_normals.size()))
+        return ERR_BADVALUE;
+    FaceCorner* into = m_packedStart.empty() ? m_faces[face]->m_corners.begin() : m_packedCorners.data() + m_packedStart[face];
+    std::copy(corners.begin(), corners.end(), into);
+    Touch();
+    return OK;
+}
+
 Result MeshBuilder::Scale(float sx, float sy, float sz)
 {
     for (Vector& v : m_vertices)
@@ -347,27 +509,17 @@ Result MeshBuilder::GenerateNormals(float creaseAngle, bool useCreaseAngle)
     return OK;
 }
 
+std::shared_ptr<MeshBuilder> MeshBuilder::Copy() const
+{
+    auto copy = Create();
+    CopyInto(*copy);
+    return copy;
+}
+
 std::shared_ptr<Mesh> MeshBuilder::CreateMesh() const
 {
     auto mesh = Mesh::Create();
-    mesh->m_vertices = m_vertices;
-    mesh->m_normals = m_normals;
-    mesh->m_texCoords = m_texCoords;
-    mesh->m_quality = m_quality;
-    mesh->m_color = m_color;
-    mesh->m_material = m_material;
-    mesh->m_texture = m_texture;
-    mesh->SetName(GetName());
-    mesh->m_packedCorners = m_packedCorners;
-    mesh->m_packedStart = m_packedStart;
-    for (const auto& face : m_faces) {
-        auto copy = Face::Create();
-        copy->m_corners = face->m_corners;
-        copy->m_color = face->m_color;
-        copy->m_material = face->m_material;
-        copy->m_texture = face->m_texture;
-        mesh->AdoptFace(copy);
-    }
+    CopyInto(*mesh);
     return mesh;
 }
 

@@ -62,6 +62,31 @@ public:
     // changed, unless there is one per vertex.
     Result SetTextureCoordinates(std::span<const TexCoord> coords);
 
+    // --- edits in place (a big mesh is not built again for one vertex) ---
+    // Takes off the vertices from `firstVertex` on (with their texture coordinates) and the
+    // normals from `firstNormal` on. ERR_BADVALUE, and nothing changed, when a face names one of
+    // them or a number is past the end.
+    Result RemoveVerticesFrom(std::size_t firstVertex, std::size_t firstNormal);
+    // Takes out vertex `vertex` (with its texture coordinates) and every face that names it; the
+    // vertices after it move down one and the corners follow them. With `withNormal` the builder
+    // keeps one normal per vertex (normal i belongs to vertex i; ERR_BADVALUE otherwise): normal
+    // `vertex` goes too, the later ones move down, and a kept corner that named the normal takes
+    // its own vertex's. `removedFaces`, when given, receives the numbers the removed faces had,
+    // ascending. The kept faces keep their objects and looks.
+    Result EraseVertex(std::uint32_t vertex, bool withNormal, std::vector<std::uint32_t>* removedFaces = nullptr);
+    // Puts a vertex in at number `at` (at most the count): the vertices from `at` on, and the
+    // corners naming them, move up one. With `normal` (one normal per vertex, as above) its
+    // normal goes in at the same number and the corners' normals move up the same way.
+    Result InsertVertex(std::uint32_t at, const Vector& position, TexCoord uv, const Vector* normal = nullptr);
+    // A face with these corners and looks put in at number `at` (at most the face count); the
+    // faces from `at` on move up one. ERR_BADVALUE for fewer than three corners or a corner
+    // naming a vertex or normal the builder does not have.
+    Result InsertFace(std::uint32_t at, std::span<const FaceCorner> corners, Color color,
+                      std::shared_ptr<Material> material, std::shared_ptr<Texture> texture);
+    // Gives face `face` these corners, as many as it has (ERR_BADVALUE otherwise, or for a corner
+    // naming a vertex or normal the builder does not have).
+    Result SetFaceCorners(std::uint32_t face, std::span<const FaceCorner> corners);
+
     // Multiplies every vertex coordinate by the factors (about the builder's origin).
     Result Scale(float sx, float sy, float sz);
     Result Translate(float tx, float ty, float tz);
@@ -74,6 +99,8 @@ public:
 
     // A mesh holding a copy of the builder's current geometry and looks.
     std::shared_ptr<Mesh> CreateMesh() const;
+    // A new builder holding the same (its own faces, name, quality and looks).
+    std::shared_ptr<MeshBuilder> Copy() const;
 };
 
 } // namespace rm

@@ -192,4 +192,27 @@ void Visual::Unpack() const
     std::vector<std::uint32_t>().swap(m_packedStart);
 }
 
+void Visual::CopyInto(Visual& into) const
+{
+    into.m_vertices = m_vertices;
+    into.m_normals = m_normals;
+    into.m_texCoords = m_texCoords;
+    into.m_quality = m_quality;
+    into.m_color = m_color;
+    into.m_material = m_material;
+    into.m_texture = m_texture;
+    into.SetName(GetName());
+    into.m_packedCorners = m_packedCorners;
+    into.m_packedStart = m_packedStart;
+    for (const auto& face : m_faces) {
+        auto copy = Face::Create();
+        copy->m_corners = face->m_corners;
+        copy->m_color = face->m_color;
+        copy->m_material = face->m_material;
+        copy->m_texture = face->m_texture;
+        into.AdoptFace(copy);
+    }
+    into.Touch();
+}
+
 } // namespace rm

@@ -119,6 +119,8 @@ protected:
     void ReleaseFaces();
     // Packed faces become face objects (the visual's looks, its corners), in the same order.
     void Unpack() const;
+    // Gives the empty visual `into` this one's geometry, faces (copies), name, quality and looks.
+    void CopyInto(Visual& into) const;
 
     std::vector<Vector> m_vertices;
     std::vector<Vector> m_normals;

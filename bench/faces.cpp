@@ -34,7 +34,7 @@ struct FaceScene {
             rows[row].push_back(i);
         }
         for (const rm::Vector& v : view.FinalMesh()->Vertices())
-            model.placed.push_back({ v.x, v.y, v.z });
+            (void)model.appendPoint({ v.x, v.y, v.z }); // a small model: memory is there
         for (const auto& members : rows) {
             const std::vector<Point2> mouse(members.size());
             (void)model.groupStore.appendGroup(members, mouse, CamGridStats{});

@@ -116,12 +116,10 @@ struct PointsList {
         editor.AddObserver([this](const ModelChange& change) {
             if (change.kind != ModelChange::Kind::ModelReplaced)
                 return;
-            CQTZXYZARRAY& store = model.pointStore;
-            if (!store.growByEmptyEnd(points))
+            if (!model.resetPoints(points, points))
                 return;
             for (std::uint32_t i = 0; i < points; ++i)
-                (void)store.setAt(i, float(i % 1000) * 0.3f, float(i / 1000) * 0.3f, 40.0f); // the slot exists
-            store.count = static_cast<std::int32_t>(points);
+                model.movePoint(i, { float(i % 1000) * 0.3f, float(i / 1000) * 0.3f, 40.0f });
             clock.start();
         });
         host = std::make_unique<CFacePtGrpDlg>(nullptr, &editor);

@@ -7,6 +7,7 @@
 #include "edit/EditController.h"
 #include "files/ObjectFileImage.h"
 #include "model/ClipTexture.h"
+#include "platform/rm/MarkerSet.h"
 #include "platform/rm/MeshBuilder.h"
 #include "platform/rm/RM.h"
 #include "support/TestLoops.h"
@@ -180,6 +181,30 @@ void BM_DeleteIn1000000(benchmark::State& state)
     state.counters["undo_ms"] = 1000.0 * undoSeconds / double(deletes);
 }
 
+// The bytes each point costs in the opened model of a million points: the model's copy of its
+// position (and what else it keeps per point: the group members), and the view's (final-mesh
+// vertex, normal and texture coordinates, marker row).
+void BM_BytesPerPointIn1000000(benchmark::State& state)
+{
+    MillionScene scene;
+    if (!scene.opened) {
+        state.SkipWithError("the model could not be opened");
+        return;
+    }
+    for (auto _ : state)
+        benchmark::DoNotOptimize(scene.model.pointCount());
+    const double n = MillionScene::kPoints;
+    const CQTZXYZARRAY& store = scene.model.pointStore;
+    const auto& mesh = *scene.view.FinalMesh();
+    const auto rows = MarkerRows(scene.view);
+    state.counters["model_positions_B"] = double(store.x.bytes() + store.y.bytes() + store.z.bytes()) / n;
+    state.counters["view_positions_B"] = double(mesh.Vertices().capacity() * sizeof(rm::Vector)) / n;
+    state.counters["view_all_B"] = double(mesh.Vertices().capacity() * sizeof(rm::Vector)
+                                          + mesh.Normals().capacity() * sizeof(rm::Vector)
+                                          + mesh.TexCoords().capacity() * sizeof(rm::TexCoord)
+                                          + (rows ? rows->GetRows().Bytes() : 0)) / n;
+}
+
 // The time of `work` without the frame it may draw (an undo or a click draws one).
 double Milliseconds(CSceneView& view, const std::function<void()>& work)
 {
@@ -247,6 +272,7 @@ void BM_CommandIn1000000(benchmark::State& state)
 
 } // namespace
 
+BENCHMARK(BM_BytesPerPointIn1000000)->Iterations(1);
 BENCHMARK(BM_CommandIn1000000)->DenseRange(0, 4)->Unit(benchmark::kMillisecond)->Iterations(5);
 BENCHMARK(BM_UndoRedoOnePointIn10000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_FrameOf10000)->Unit(benchmark::kMillisecond);

@@ -132,24 +132,10 @@ bool CEditController::SetGroup(bool lastToFirst)
 
 void CEditController::CommitPlacedPoints(std::uint32_t upTo)
 {
-    CQTZXYZARRAY& store = m_model.pointStore;
-    const std::uint32_t committed = static_cast<std::uint32_t>(store.count);
-    // Grow only by what the new points lack: growing by the whole point count at every commit
-    // would make the arrays grow with the square of the number of commits.
-    const std::uint32_t rows = std::min(upTo, m_model.pointCount());
-    if (store.capacity() < rows && !store.growByEmptyEnd(rows - store.capacity()))
-        return;
-    const std::uint32_t firstRow = committed;
-    for (std::uint32_t i = committed; i < rows; ++i) {
-        const Vector p = m_model.placed[i];
-        const std::uint32_t row = static_cast<std::uint32_t>(store.count);
-        if (!store.setAt(row, p.x, p.y, p.z))
-            break;
-        ++store.count;
-    }
-    const std::uint32_t added = static_cast<std::uint32_t>(store.count) - firstRow;
-    if (added > 0)
-        Notify({ ModelChange::Kind::PointsAdded, firstRow, added, committed, {} });
+    const auto firstRow = static_cast<std::uint32_t>(std::max(0, m_model.pointStore.count));
+    // The placed points are in their slots already: committing them is counting them.
+    if (const std::uint32_t added = m_model.commitPoints(upTo); added > 0)
+        Notify({ ModelChange::Kind::PointsAdded, firstRow, added, firstRow, {} });
 }
 
 bool CEditController::MakeGroup(std::uint32_t shownCount)

@@ -112,7 +112,7 @@ void CEditController::ForgetMaterialChoices()
 
 void CEditController::ClearPointsAndGroups()
 {
-    m_model.placed.clear();
+    m_model.truncatePoints(0);
     m_model.pointStore.init();
     m_model.groupStore.clear();
     m_model.faceMaterials.init();
@@ -144,11 +144,12 @@ void CEditController::AdoptFinalMesh(CSceneView& view, const std::shared_ptr<rm:
     mesh->SetName(kFinalMeshName);
     view.SetFinalMesh(mesh);
     const std::vector<rm::Vector>& vertices = mesh->Vertices();
-    m_model.placed.clear();
-    m_model.placed.reserve(vertices.size());
     m_model.groupCount = m_model.groupStore.nPointLists();
-    for (const rm::Vector& p : vertices)
-        m_model.placed.push_back({ p.x, p.y, p.z });
+    // The points are the mesh's vertices; the stores give the committed count.
+    const auto n = static_cast<std::uint32_t>(vertices.size());
+    if (m_model.resetPoints(n, static_cast<std::uint32_t>(std::max(0, m_model.pointStore.count))))
+        for (std::uint32_t i = 0; i < n; ++i)
+            m_model.movePoint(i, { vertices[i].x, vertices[i].y, vertices[i].z });
     if (markers)
         (void)view.MarkerFrame()->AddVisual(markers); // new rows are held by no frame yet
 }

@@ -106,8 +106,7 @@ std::shared_ptr<rm::MeshBuilder> CEditController::MarkerMeshOf(std::uint32_t ind
 // Everything else a Delete changes is renumbering, which the undo does again the other way.
 struct CEditController::DeletedPoint {
     std::uint32_t index = 0;
-    Vector placed{};
-    Vector stored{};
+    Vector position{};
     rm::Vector vertex{};
     rm::TexCoord uv{};
     std::optional<rm::Vector> normal; // its own normal, when the mesh has one per vertex
@@ -210,12 +209,7 @@ CEditController::EditResult CEditController::DeletePoint(std::uint32_t s)
     if (const auto rows = MarkerRows(*view); rows && s < rows->RowCount())
         (void)rows->EraseRow(s); // s is a row
 
-    (void)store.x.removeAt(s); // s is below the store's count
-    (void)store.y.removeAt(s);
-    (void)store.z.removeAt(s);
-    --store.count;
-    // The placed points, indexed by point, close the gap too (placed, uncommitted points).
-    m_model.placed.erase(m_model.placed.begin() + s);
+    m_model.erasePoint(s); // the later points, placed or committed, close the gap
 
     std::uint32_t kept = 0;
     for (std::uint32_t k = 0; k < m_model.pendingCount(); ++k) {
@@ -232,7 +226,6 @@ CEditController::EditResult CEditController::DeletePoint(std::uint32_t s)
         RenumberGroup(groups.pointList(g), groups.mouseList(g), s);
     if (store.count == 0) {
         // The last listed point went: the groups go with it (placed points stay placed).
-        store.release();
         groups.clear();
         m_model.groupCount = 0;
         m_model.selectedGroup = ModelStore::kNoGroup;
@@ -257,8 +250,7 @@ void CEditController::NoteWhatGoes(const CSceneView& view, const rm::MeshBuilder
                                    DeletedPoint& gone) const
 {
     gone.index = s;
-    gone.placed = m_model.placed[s];
-    gone.stored = { m_model.pointStore.x[s], m_model.pointStore.y[s], m_model.pointStore.z[s] };
+    gone.position = m_model.point(s);
     gone.vertex = mesh.Vertices()[s];
     if (s < mesh.TexCoords().size())
         gone.uv = mesh.TexCoords()[s];
@@ -322,9 +314,15 @@ void CEditController::PutBack(const DeletedPoint& gone)
         return; // the history is last in, first out: the model is the one the Delete left
     // The vertex back at its number, the kept faces' corners as they were, then the faces that
     // went, each at its number (ascending, so each lands where it was).
-    const std::shared_ptr<rm::MeshBuilder> mesh = view->FinalMesh();
-    if (rm::Failed(mesh->InsertVertex(s, gone.vertex, gone.uv, gone.normal ? &*gone.normal : nullptr)))
+    // The point first (a committed one: s is at most the committed count); without memory for
+    // it nothing changes.
+    if (!m_model.insertPoint(s, gone.position, true))
         return;
+    const std::shared_ptr<rm::MeshBuilder> mesh = view->FinalMesh();
+    if (rm::Failed(mesh->InsertVertex(s, gone.vertex, gone.uv, gone.normal ? &*gone.normal : nullptr))) {
+        m_model.erasePoint(s);
+        return;
+    }
     for (const auto& [face, corners] : gone.renamedNormals)
         (void)mesh->SetFaceCorners(face, corners); // the face the Delete renumbered
     for (const DeletedPoint::GoneFace& face : gone.faces)
@@ -340,12 +338,6 @@ void CEditController::PutBack(const DeletedPoint& gone)
     if (const auto rows = MarkerRows(*view); rows && gone.hadRow)
         (void)rows->InsertRow(std::min(s, rows->RowCount()), gone.rowPlace, gone.rowColour, gone.rowShown);
 
-    CQTZXYZARRAY& store = m_model.pointStore;
-    (void)store.x.insertAt(s, gone.stored.x); // s is at most the count
-    (void)store.y.insertAt(s, gone.stored.y);
-    (void)store.z.insertAt(s, gone.stored.z);
-    ++store.count;
-    m_model.placed.insert(m_model.placed.begin() + s, gone.placed);
 
     for (std::uint32_t& p : m_model.pendingPoints)
         p = Raised(p, s);

@@ -195,7 +195,7 @@ void Rebuild(rm::MeshBuilder& mesh, const MeshGeometry& g)
 
 std::size_t ModelBytes(const ModelStore& m)
 {
-    std::size_t bytes = sizeof(ModelStore) + m.placed.capacity() * sizeof(Vector)
+    std::size_t bytes = sizeof(ModelStore)
         + m.pendingPoints.capacity() * sizeof(std::uint32_t) + m.pendingMouse.capacity() * sizeof(Point2)
         + 3 * m.pointStore.x.bytes() + m.faceMaterials.bytes() + m.materials.capacity() * sizeof(MaterialRecord);
     for (std::uint32_t g = 0; g < m.groupStore.nPointLists(); ++g)
@@ -434,7 +434,7 @@ void CEditController::RecordMove(std::vector<std::uint32_t> indices, std::vector
     std::vector<Vector> after;
     after.reserve(indices.size());
     for (const std::uint32_t i : indices)
-        after.push_back(i < m_model.pointCount() ? m_model.placed[i] : Vector{});
+        after.push_back(i < m_model.pointCount() ? m_model.point(i) : Vector{});
     if (HistoryStep* latest = Mergeable(mergeKey); latest && latest->kind == StepKind::Move) {
         auto data = std::static_pointer_cast<MoveData>(latest->data);
         if (data->indices == indices) {
@@ -539,7 +539,7 @@ void CEditController::RemovePointsFrom(std::uint32_t first, std::optional<std::s
             (void)mesh->RemoveVerticesFrom(first, normalsLeft);
         }
     }
-    m_model.placed.resize(first);
+    m_model.truncatePoints(first);
     std::uint32_t kept = 0;
     for (std::uint32_t k = 0; k < m_model.pendingCount(); ++k) {
         if (m_model.pendingPoints[k] >= first)
@@ -549,8 +549,6 @@ void CEditController::RemovePointsFrom(std::uint32_t first, std::optional<std::s
         ++kept;
     }
     m_model.truncatePending(kept);
-    if (m_model.pointStore.count > static_cast<std::int32_t>(first))
-        m_model.pointStore.count = static_cast<std::int32_t>(first);
     if (m_model.selectedPoint >= static_cast<std::int32_t>(first)) {
         m_model.selectedPoint = -1;
         m_model.selectedMarker.reset();
@@ -565,7 +563,8 @@ HistoryStep CEditController::PlacementStep(std::uint32_t firstPoint, Vector last
     const CSceneView* shown = View();
     const std::size_t normals = shown && shown->FinalMesh() ? shown->FinalMesh()->Normals().size() : 0;
     data->normalsBefore = normals > n ? normals - n : 0; // one normal per point placed
-    data->points.assign(m_model.placed.begin() + firstPoint, m_model.placed.end());
+    for (std::uint32_t i = firstPoint; i < m_model.pointCount(); ++i)
+        data->points.push_back(m_model.point(i));
     // Each new point added its member last to the pending group.
     const std::uint32_t tail = std::min(n, m_model.pendingCount());
     data->mouse.assign(m_model.pendingMouse.end() - tail, m_model.pendingMouse.end());
@@ -592,6 +591,10 @@ HistoryStep CEditController::PlacementStep(std::uint32_t firstPoint, Vector last
         for (std::size_t k = 0; k < data->points.size(); ++k) {
             const Vector p = data->points[k];
             const auto index = static_cast<std::uint32_t>(m_model.pointCount());
+            // The point had its index when it was placed: it comes back whatever the limits say
+            // now (without memory for it, the points before it are back and it is not).
+            if (!m_model.appendPoint(p))
+                break;
             mesh->AddVertex(p.x, p.y, p.z);
             mesh->AddNormal(1.0f, 1.0f, 0.0f);
             MarkerPlace place = k < data->markers.size() ? data->markers[k] : MarkerPlace{};
@@ -607,10 +610,8 @@ HistoryStep CEditController::PlacementStep(std::uint32_t firstPoint, Vector last
                 place.marker->SetName(std::to_string(index));
                 (void)place.frame->AddVisual(place.marker); // a marker the frame does not hold
             }
-            // The point had its index when it was placed, and its vertex and marker are back: it
-            // comes back whatever the limits say now. It rejoins the pending group while there is
-            // room (a change of mode since may have emptied the group and another drawing filled it).
-            m_model.placed.push_back(p);
+            // It rejoins the pending group while there is room (a change of mode since may have
+            // emptied the group and another drawing filled it).
             (void)m_model.appendPending(index, data->mouse[k]);
         }
         data->markers.clear();
@@ -629,7 +630,8 @@ void CEditController::RecordPlacement(std::uint32_t firstPoint, Vector lastPlace
         auto data = std::static_pointer_cast<PlacementData>(latest->data);
         if (data->first + data->points.size() == firstPoint) {
             const std::uint32_t n = m_model.pointCount() - firstPoint;
-            data->points.insert(data->points.end(), m_model.placed.begin() + firstPoint, m_model.placed.end());
+            for (std::uint32_t i = firstPoint; i < m_model.pointCount(); ++i)
+                data->points.push_back(m_model.point(i));
             const std::uint32_t tail = std::min(n, m_model.pendingCount());
             data->mouse.insert(data->mouse.end(), m_model.pendingMouse.end() - tail, m_model.pendingMouse.end());
             data->mouse.resize(data->points.size());
@@ -662,10 +664,7 @@ void CEditController::UndoGroup(const GroupMark& mark, std::optional<std::uint32
     CQTZXYZARRAY& store = m_model.pointStore;
     if (store.count > static_cast<std::int32_t>(mark.firstRow)) {
         const std::uint32_t removed = static_cast<std::uint32_t>(store.count) - mark.firstRow;
-        store.count = static_cast<std::int32_t>(mark.firstRow);
-        store.x.truncate(mark.firstRow);
-        store.y.truncate(mark.firstRow);
-        store.z.truncate(mark.firstRow);
+        store.count = static_cast<std::int32_t>(mark.firstRow); // they stay placed points
         Notify({ ModelChange::Kind::PointsRemoved, mark.firstRow, removed, 0, {} });
     }
     m_model.pendingPoints = mark.pending;

@@ -17,6 +17,7 @@
 #include <cstdint>
 #include <limits>
 #include <memory>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -61,9 +62,6 @@ struct ModelStore : MaterialChoice {
     static constexpr std::uint32_t kMaxPending = kMaxPoints;
     static constexpr std::uint32_t kNoGroup = std::numeric_limits<std::uint32_t>::max();
 
-    // Points placed since start-up or the last Open: point i is placed[i] (vertex i of the final
-    // mesh, at the same place); pointCount() is the index the next point gets.
-    std::vector<Vector> placed;
     // The pending group: point indices and the view positions they were placed or picked at.
     std::vector<std::uint32_t> pendingPoints;
     std::vector<Point2> pendingMouse;
@@ -73,6 +71,10 @@ struct ModelStore : MaterialChoice {
     std::int32_t spacingSliderPos = start::kSpacingSliderPos;
     // Reference point of the spacing rule.
     Vector lastPlaced{};
+    // The points, each once: point i is slot i of the store (vertex i of the final mesh, at the
+    // same place). Its count tells the committed points (the points list) from the placed ones
+    // after them; pointCount() is the index the next point gets. Written through the functions
+    // below, which keep the two counts and the slots in step.
     CQTZXYZARRAY pointStore;
     CQTZGROUPSTORE groupStore;
     // Any value not below groupCount means no group.
@@ -96,15 +98,32 @@ struct ModelStore : MaterialChoice {
 
     ModelStore();
 
-    std::uint32_t pointCount() const { return static_cast<std::uint32_t>(placed.size()); }
+    std::uint32_t pointCount() const { return m_points; }
     std::uint32_t pendingCount() const { return static_cast<std::uint32_t>(pendingPoints.size()); }
     void clearPending();
     // Keeps the first n pending members.
     void truncatePending(std::uint32_t n);
-    // The committed point rows (the points list) hold exactly the first pointStore.count points.
-    Vector point(std::uint32_t index) const { return placed[index]; }
-    // Moves point `index` (placement and, when committed, its stored row).
+    // Point `index` (below pointCount()).
+    Vector point(std::uint32_t index) const { return pointStore.point(index); }
+    // Moves point `index`.
     void movePoint(std::uint32_t index, Vector p);
+    // Point pointCount() at p, not committed; false, and nothing changed, without memory.
+    bool appendPoint(Vector p);
+    // The points become `n` points at the origin, the first `committed` of them committed (for
+    // movePoint to place); false, and nothing changed, without memory.
+    bool resetPoints(std::uint32_t n, std::uint32_t committed);
+    // The points become exactly these, all committed.
+    bool setPoints(std::span<const Vector> points);
+    // Keeps the first n points (the committed ones among them stay committed).
+    void truncatePoints(std::uint32_t n);
+    // Takes point `index` out: the later points move down one (a committed point leaves the
+    // committed count one lower).
+    void erasePoint(std::uint32_t index);
+    // Puts a point back at `index` (at most pointCount()), committed when `committed`; the later
+    // points move up one. False, and nothing changed, without memory.
+    bool insertPoint(std::uint32_t index, Vector p, bool committed);
+    // Commits the placed points below `upTo`; returns how many.
+    std::uint32_t commitPoints(std::uint32_t upTo);
 
     // The values dialog initialisation gives (the stores are left as they are).
     void setDialogStartValues();
@@ -133,4 +152,5 @@ struct ModelStore : MaterialChoice {
 
 private:
     bool m_fullReported = false;
+    std::uint32_t m_points = 0;
 };

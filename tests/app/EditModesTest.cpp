@@ -113,7 +113,9 @@ TEST(SetGroup, ShowsOneMoreMemberWhileLastToFirstIsTicked)
     });
 }
 
-TEST(SetGroup, GrowsThePointStoreOnlyByWhatItLacks)
+// The store grows with the points placed (by half again, at least a batch of 1024), never by
+// the whole count at each commit (60 commits of one point would then make 1830 slots).
+TEST(SetGroup, GrowsThePointStoreInProportionToThePoints)
 {
     WithWindow([](CVelmoraDlg& window) {
         for (int commit = 0; commit < 60; ++commit) {
@@ -121,7 +123,8 @@ TEST(SetGroup, GrowsThePointStoreOnlyByWhatItLacks)
             Click(window, 1065);
         }
         EXPECT_EQ(window.m_model.pointStore.count, 60);
-        EXPECT_EQ(window.m_model.pointStore.capacity(), 60u);
+        EXPECT_GE(window.m_model.pointStore.capacity(), 60u);
+        EXPECT_LE(window.m_model.pointStore.capacity(), 1024u);
         EXPECT_EQ(window.m_model.groupCount, 60u);
     });
 }

@@ -144,8 +144,8 @@ struct EditScene {
         State s;
         std::ostringstream m;
         m << "placed";
-        for (const Vector& p : model.placed)
-            m << " (" << p.x << "," << p.y << "," << p.z << ")";
+        for (std::uint32_t i = 0; i < model.pointCount(); ++i)
+            m << " (" << model.point(i).x << "," << model.point(i).y << "," << model.point(i).z << ")";
         m << "\npending";
         for (std::uint32_t k = 0; k < model.pendingCount(); ++k)
             m << " " << model.pendingPoints[k] << "@" << model.pendingMouse[k].x << "," << model.pendingMouse[k].y;

@@ -56,7 +56,7 @@ struct FaceModel : ::testing::Test {
             Mesh().AddNormal(1.0f, 1.0f, 0.0f);
         }
         for (int i = 0; i < 40; ++i)
-            model.placed.push_back({ float(i), float(i % 7), 0.0f });
+            ASSERT_TRUE(model.appendPoint({ float(i), float(i % 7), 0.0f }));
         model.materials.push_back(Coloured(0, 255, 0));
     }
 

@@ -15,15 +15,13 @@ struct SmallModel {
     SmallModel()
     {
         const Vector points[3] = { { 0, 0, 0 }, { 1, 0, 0 }, { 0, 1, 0 } };
-        EXPECT_TRUE(model.pointStore.growByEmptyEnd(3));
+        EXPECT_TRUE(model.setPoints(points));
         for (std::uint32_t i = 0; i < 3; ++i) {
             mesh->AddVertex(points[i].x, points[i].y, points[i].z);
-            EXPECT_TRUE(model.pointStore.commit(points[i]));
             auto marker = CreatePointMarker(points[i], 255, 0, 0);
             marker->SetName(std::to_string(i));
             EXPECT_EQ(root->AddVisual(marker), rm::OK);
         }
-        model.placed.assign(points, points + 3);
         const std::uint32_t members[3] = { 0, 1, 2 };
         const Point2 mouse[3] = {};
         EXPECT_TRUE(model.groupStore.appendGroup(members, mouse, CamGridStats{}));

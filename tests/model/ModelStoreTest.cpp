@@ -129,8 +129,7 @@ TEST(ModelStore, CopiesAsAValue)
 {
     ModelStore a;
     ASSERT_TRUE(a.recordPlacedPoint({1, 2, 3}, {4, 5}));
-    ASSERT_TRUE(a.pointStore.growByEmptyEnd(1));
-    ASSERT_TRUE(a.pointStore.commit({1, 2, 3}));
+    ASSERT_EQ(a.commitPoints(1), 1u);
     const std::uint32_t members[] = {0};
     const Point2 mouse[] = {{4, 5}};
     ASSERT_TRUE(a.groupStore.appendGroup(members, mouse, {}));

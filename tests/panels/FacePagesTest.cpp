@@ -86,7 +86,7 @@ struct FacePages : ::testing::Test {
             view.FinalMesh()->AddNormal(0, 0, -1);
         }
         for (const rm::Vector& v : view.FinalMesh()->Vertices())
-            model.placed.push_back({ v.x, v.y, v.z });
+            EXPECT_TRUE(model.appendPoint({ v.x, v.y, v.z }));
     }
 
     std::int32_t Group(const std::vector<std::uint32_t>& points)

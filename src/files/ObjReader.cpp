@@ -224,7 +224,7 @@ void AdviseHugePages(const T* data, std::size_t count)
     constexpr std::uintptr_t kPage = 4096;
     const std::uintptr_t first = (reinterpret_cast<std::uintptr_t>(data) + kPage - 1) & ~(kPage - 1);
     const std::uintptr_t last = (reinterpret_cast<std::uintptr_t>(data) + count * sizeof(T)) & ~(kPage - 1);
-    if (data && last > first && last - first >= (std::uintptr_t{4} << 20))
+    if (data && last > first && last - first >= (std::uintptr_t{2} << 20))
         (void)madvise(reinterpret_cast<void*>(first), last - first, MADV_HUGEPAGE);
 #else
     (void)data, (void)count;
@@ -354,6 +354,8 @@ void PutCornerNormals(MeshImage& mesh, const std::vector<Vector>& normals, const
             }
             mesh.faceNormals.AppendToLast(k);
         }
+        if (mesh.faceNormals.size() == 1 && !face.empty())
+            AdviseHugePages(mesh.faceNormals[0].data(), mesh.faces.IndexCount());
     }
 }
 
@@ -411,7 +413,9 @@ private:
         points = std::min(points, bytes.size() / 8);
         faces = std::min(faces, bytes.size() / 8);
         m_values.textureCoords.reserve(std::min(uvs, bytes.size() / 6));
+        AdviseHugePages(m_values.textureCoords.data(), m_values.textureCoords.capacity());
         m_values.normals.reserve(std::min(normals, bytes.size() / 10));
+        AdviseHugePages(m_values.normals.data(), m_values.normals.capacity());
         m_cornerReserve = faces * 4;
         m_pointBound = bytes.size() / 7 + 1;
         m_mesh.vertices.reserve(points);

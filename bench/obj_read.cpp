@@ -4,6 +4,13 @@
 // .x file; then times each reader on each. Run:
 //   bench_obj_read [--benchmark_repetitions=3]
 // Speeds are per byte of the file on disk (MB/s in the counters).
+//
+// Two ways of timing: BM_Our/Libassimp/Tinyobjloader* read the file again and again in this
+// process, where each read after the first reuses the memory the one before gave back;
+// BM_FirstRead/READER/FILE times the one read of a fresh process (this program started again with
+// --read-once), as a program's open of a file meets memory the system must make afresh. The
+// reader's figure is the read alone, not the process's start: wall time as the benchmark's time,
+// the child's CPU time (user + system) as the counter cpu_ms, its page faults as faults.
 
 #include "files/DirectXFile.h"
 #include "files/ModelImport.h"
@@ -18,10 +25,21 @@
 #include <tiny_obj_loader.h>
 #endif
 
+#include <chrono>
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <string>
+
+#include <spawn.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <time.h>
+#include <unistd.h>
+
+extern char** environ;
 
 namespace {
 
@@ -148,6 +166,138 @@ void BM_TinyobjloaderRead(benchmark::State& state)
 BENCHMARK(BM_TinyobjloaderRead)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime();
 #endif
 
+// One read by reader 0 (ours), 1 (libassimp) or 2 (tinyobjloader); false when it failed or the
+// reader is not built in.
+bool ReadOnce(int reader, const std::string& path)
+{
+    if (reader == 0) {
+        MeshImage mesh;
+        std::vector<std::string> notes;
+        const bool ok = ReadObjFile(path, mesh, notes).ok;
+        benchmark::DoNotOptimize(mesh.vertices.data());
+        return ok;
+    }
+#ifdef VELMORA_HAVE_ASSIMP
+    if (reader == 1) {
+        Assimp::Importer importer;
+        const aiScene* scene = importer.ReadFile(path, 0);
+        benchmark::DoNotOptimize(scene);
+        return scene != nullptr;
+    }
+#endif
+#ifdef VELMORA_HAVE_TINYOBJ
+    if (reader == 2) {
+        tinyobj::ObjReader read;
+        tinyobj::ObjReaderConfig config;
+        config.triangulate = false;
+        const bool ok = read.ParseFromFile(path, config);
+        benchmark::DoNotOptimize(read.GetAttrib().vertices.data());
+        return ok;
+    }
+#endif
+    return false;
+}
+
+double CpuMs()
+{
+    timespec t{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+    return t.tv_sec * 1e3 + t.tv_nsec / 1e6;
+}
+
+long MinorFaults()
+{
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return usage.ru_minflt;
+}
+
+// The child's side of BM_FirstRead: prints "wall-ms cpu-ms faults" of the one read.
+int ReadOnceAndSay(int reader, const std::string& path)
+{
+    const auto start = std::chrono::steady_clock::now();
+    const double cpu = CpuMs();
+    const long faults = MinorFaults();
+    if (!ReadOnce(reader, path))
+        return 1;
+    const double wall = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+    std::printf("%.3f %.3f %ld\n", wall, CpuMs() - cpu, MinorFaults() - faults);
+    return 0;
+}
+
+// Runs this program again as `--read-once READER FILE` and reads what it says; false on failure.
+bool FirstRead(int reader, const std::string& path, double& wall, double& cpu, double& faults)
+{
+    int out[2];
+    if (pipe(out) != 0)
+        return false;
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_adddup2(&actions, out[1], 1);
+    posix_spawn_file_actions_addclose(&actions, out[0]);
+    std::string self = std::filesystem::read_symlink("/proc/self/exe").string();
+    std::string which = std::to_string(reader);
+    std::string file = path;
+    char once[] = "--read-once";
+    char* argv[] = {self.data(), once, which.data(), file.data(), nullptr};
+    pid_t child = 0;
+    const int spawned = posix_spawn(&child, self.c_str(), &actions, nullptr, argv, environ);
+    posix_spawn_file_actions_destroy(&actions);
+    close(out[1]);
+    std::string said;
+    char buffer[256];
+    for (ssize_t n; (n = read(out[0], buffer, sizeof buffer)) > 0;)
+        said.append(buffer, static_cast<std::size_t>(n));
+    close(out[0]);
+    if (spawned != 0)
+        return false;
+    int status = 0;
+    waitpid(child, &status, 0);
+    long childFaults = 0;
+    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0 ||
+        std::sscanf(said.c_str(), "%lf %lf %ld", &wall, &cpu, &childFaults) != 3)
+        return false;
+    faults = static_cast<double>(childFaults);
+    return true;
+}
+
+void BM_FirstRead(benchmark::State& state)
+{
+    const int reader = static_cast<int>(state.range(0));
+    const std::string& path = FileOf(static_cast<int>(state.range(1)));
+    double cpuTotal = 0, faultTotal = 0;
+    for (auto _ : state) {
+        double wall = 0, cpu = 0, faults = 0;
+        if (!FirstRead(reader, path, wall, cpu, faults)) {
+            state.SkipWithError("the read failed, or this reader is not built in");
+            break;
+        }
+        state.SetIterationTime(wall / 1e3);
+        cpuTotal += cpu;
+        faultTotal += faults;
+    }
+    state.counters["cpu_ms"] = benchmark::Counter(cpuTotal, benchmark::Counter::kAvgIterations);
+    state.counters["faults"] = benchmark::Counter(faultTotal, benchmark::Counter::kAvgIterations);
+    Count(state, path);
+}
+// Readers 0 ours, 1 libassimp, 2 tinyobjloader; files 0 v and f lines, 1 v/vt/vn corners.
+BENCHMARK(BM_FirstRead)
+    ->ArgsProduct({{0, 1, 2}, {0, 1}})
+    ->ArgNames({"reader", "file"})
+    ->Iterations(3)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
+
 } // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv)
+{
+    if (argc == 4 && std::strcmp(argv[1], "--read-once") == 0)
+        return ReadOnceAndSay(std::atoi(argv[2]), argv[3]);
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+        return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

@@ -1,9 +1,10 @@
 #!/usr/bin/env python3
 """Open to the first frame beside libassimp's bare read, side by side in one run.
 
-    bench/open_vs_assimp.py VELMORA [VELMORA2 ...] [--rounds N] [--sizes 317,700,1000] [--dir DIR]
+    bench/open_vs_assimp.py VELMORA [VELMORA2 ...] [--rounds N] [--sizes 317,700,1000] [--dir DIR] [--obj]
 
-For each grid side S (S x S vertices, (S-1)^2 quads, made by bench/make_xfile.py into DIR once),
+For each grid side S (S x S vertices, (S-1)^2 quads, made by bench/make_xfile.py into DIR once, or
+with --obj as an OBJ file of v and f lines, the grid bench/obj_read.cpp reads, side 701 there),
 runs in turns, N rounds each: libassimp's bare read of the file (bench/assimp_bare_read.cpp, no
 post-processing) and `VELMORA --screenshot OUT.png FILE` (open, fill the model, render and save the
 first frame); with more than one VELMORA (two builds to compare), each takes its turn in every
@@ -38,12 +39,26 @@ def assimp_reader(work):
     return exe
 
 
+def write_obj_grid(side, path):
+    """The grid of bench/obj_read.cpp: v lines of six decimals, then one quad per f line."""
+    with open(path, "w") as out:
+        w = out.write
+        for r in range(side):
+            for c in range(side):
+                w("v %.6f %.6f %.6f\n" % (c * 0.1, r * 0.1, 0.05 * ((r * 7 + c * 3) % 11)))
+        for r in range(side - 1):
+            for c in range(side - 1):
+                a = r * side + c + 1
+                w("f %d %d %d %d\n" % (a, a + 1, a + side + 1, a + side))
+
+
 def main():
     parser = argparse.ArgumentParser()
     parser.add_argument("velmora", nargs="+")
     parser.add_argument("--rounds", type=int, default=3)
     parser.add_argument("--sizes", default="317,700,1000")
     parser.add_argument("--dir", default=os.path.join(tempfile.gettempdir(), "velmora-open-bench"))
+    parser.add_argument("--obj", action="store_true", help="OBJ grids (v and f lines) instead of .x")
     args = parser.parse_args()
     os.makedirs(args.dir, exist_ok=True)
     reader = assimp_reader(args.dir)
@@ -51,9 +66,12 @@ def main():
     xvfb = ["xvfb-run", "-a", "-s", "-screen 0 1280x1024x24"]
     print("%-9s %-8s %9s %9s %9s" % ("vertices", "reader", "wall s", "CPU s", "peak MB"))
     for side in [int(s) for s in args.sizes.split(",")]:
-        path = os.path.join(args.dir, "grid%d.x" % side)
+        path = os.path.join(args.dir, "grid%d.%s" % (side, "obj" if args.obj else "x"))
         if not os.path.exists(path):
-            subprocess.check_call([sys.executable, os.path.join(HERE, "make_xfile.py"), str(side), str(side), path])
+            if args.obj:
+                write_obj_grid(side, path)
+            else:
+                subprocess.check_call([sys.executable, os.path.join(HERE, "make_xfile.py"), str(side), str(side), path])
         names = ["velmora"] if len(args.velmora) == 1 else ["velmora%d" % (k + 1) for k in range(len(args.velmora))]
         runs = {name: [] for name in ["assimp"] + names}
         for _ in range(args.rounds):

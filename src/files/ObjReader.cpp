@@ -8,6 +8,10 @@
 #include <unordered_map>
 #include <set>
 
+#if defined(__linux__)
+#include <sys/mman.h>
+#endif
+
 namespace {
 
 bool IsSpace(char c)
@@ -210,6 +214,71 @@ bool SameVector(const Vector& a, const Vector& b)
     return a.x == b.x && a.y == b.y && a.z == b.z;
 }
 
+// Asks for huge pages for the untouched room of a large array about to be filled: the first touch
+// of each small page of fresh memory costs more than the parsing that fills it (on a virtual
+// machine many times more), and one 2 MB page replaces hundreds of them. Only a hint.
+template <class T>
+void AdviseHugePages(const T* data, std::size_t count)
+{
+#if defined(__linux__)
+    constexpr std::uintptr_t kPage = 4096;
+    const std::uintptr_t first = (reinterpret_cast<std::uintptr_t>(data) + kPage - 1) & ~(kPage - 1);
+    const std::uintptr_t last = (reinterpret_cast<std::uintptr_t>(data) + count * sizeof(T)) & ~(kPage - 1);
+    if (data && last > first && last - first >= (std::uintptr_t{2} << 20))
+        (void)madvise(reinterpret_cast<void*>(first), last - first, MADV_HUGEPAGE);
+#else
+    (void)data, (void)count;
+#endif
+}
+
+// The points' normals as ComputeNormals gives them (each point's the normalised sum of the unit
+// normals of the triangles (first, i - 1, i) of its faces, +z where they cancel or there are
+// none), summed straight from the faces into the points: no triangle list, no second array.
+void NormalsFromFaces(MeshImage& mesh)
+{
+    std::vector<MeshVertex>& points = mesh.vertices;
+    const std::size_t n = points.size();
+    for (MeshVertex& p : points)
+        p.normal = {};
+    for (const FaceList::Face face : mesh.faces) {
+        const std::uint32_t a = face[0];
+        for (std::size_t i = 2; i < face.size(); ++i) {
+            const std::uint32_t b = face[i - 1], c = face[i];
+            if (a >= n || b >= n || c >= n)
+                continue;
+            // CrossProduct and Normalize, written out here so that they are inlined: the edges'
+            // products in double, each component rounded once.
+            const Vector& pa = points[a].position;
+            const Vector& pb = points[b].position;
+            const Vector& pc = points[c].position;
+            const double ux = pb.x - pa.x, uy = pb.y - pa.y, uz = pb.z - pa.z;
+            const double vx = pc.x - pb.x, vy = pc.y - pb.y, vz = pc.z - pb.z;
+            const Vector cross{static_cast<float>(uy * vz - uz * vy), static_cast<float>(uz * vx - ux * vz),
+                               static_cast<float>(ux * vy - uy * vx)};
+            const double length = std::sqrt(static_cast<double>(cross.x) * cross.x +
+                                            static_cast<double>(cross.y) * cross.y +
+                                            static_cast<double>(cross.z) * cross.z);
+            // A triangle without area has no direction to give.
+            if (!(length > 0.0) || !std::isfinite(length))
+                continue;
+            const Vector unit{static_cast<float>(cross.x / length), static_cast<float>(cross.y / length),
+                              static_cast<float>(cross.z / length)};
+            for (const std::uint32_t v : {a, b, c}) {
+                Vector& sum = points[v].normal;
+                sum.x += unit.x;
+                sum.y += unit.y;
+                sum.z += unit.z;
+            }
+        }
+    }
+    for (MeshVertex& p : points) {
+        if (VectorLength(p.normal) < 0.1)
+            p.normal = {0.0f, 0.0f, 1.0f};
+        p.normal = Normalize(p.normal);
+    }
+    mesh.hasNormals = true;
+}
+
 // One index of a face corner: 1-based from the start, or negative from the end so far. Empty
 // (a blank field) gives kNoCornerValue.
 enum class IndexRead { Ok, Blank, Bad };
@@ -232,6 +301,62 @@ IndexRead ReadIndex(const char*& at, const char* end, std::int64_t& value)
         return negative ? IndexRead::Bad : IndexRead::Blank;
     value = negative ? -n : n;
     return IndexRead::Ok;
+}
+
+// Normals given per corner (`corners`: an index into `normals` per corner in face order, or
+// kNoCornerValue): one per point when every corner of the point agrees, else corner normals.
+void PutCornerNormals(MeshImage& mesh, const std::vector<Vector>& normals, const std::vector<std::uint32_t>& corners)
+{
+    const std::size_t n = mesh.vertices.size();
+    std::vector<std::uint32_t> first(n, kNoCornerValue);
+    bool perPoint = true, missing = false;
+    std::size_t c = 0;
+    for (const FaceList::Face face : mesh.faces) {
+        for (const std::uint32_t v : face) {
+            const std::uint32_t k = corners[c++];
+            if (k == kNoCornerValue)
+                missing = true;
+            else if (first[v] == kNoCornerValue)
+                first[v] = k;
+            else if (k != first[v] && !SameVector(normals[k], normals[first[v]]))
+                perPoint = false;
+        }
+    }
+    // Computed normals only for what the file leaves without (a point of no face faces +z).
+    if (missing)
+        NormalsFromFaces(mesh);
+    for (std::size_t v = 0; v < n; ++v) {
+        if (first[v] != kNoCornerValue)
+            mesh.vertices[v].normal = normals[first[v]];
+        else if (!missing)
+            mesh.vertices[v].normal = {0, 0, 1};
+    }
+    mesh.hasNormals = true;
+    perPoint = perPoint && !missing;
+    if (perPoint)
+        return;
+    // Corners disagree: each corner is lit by its own normal, or its face's where it names none.
+    mesh.cornerNormals = normals;
+    mesh.faceNormals.clear();
+    mesh.faceNormals.reserve(mesh.faces.size(), mesh.faces.IndexCount());
+    c = 0;
+    for (const FaceList::Face face : mesh.faces) {
+        mesh.faceNormals.AddEmpty();
+        std::uint32_t own = kNoCornerValue;
+        for (std::size_t i = 0; i < face.size(); ++i) {
+            std::uint32_t k = corners[c++];
+            if (k == kNoCornerValue) {
+                if (own == kNoCornerValue) {
+                    own = static_cast<std::uint32_t>(mesh.cornerNormals.size());
+                    mesh.cornerNormals.push_back(Newell(mesh, face));
+                }
+                k = own;
+            }
+            mesh.faceNormals.AppendToLast(k);
+        }
+        if (mesh.faceNormals.size() == 1 && !face.empty())
+            AdviseHugePages(mesh.faceNormals[0].data(), mesh.faces.IndexCount());
+    }
 }
 
 class ObjParser {
@@ -258,6 +383,9 @@ public:
     }
 
 private:
+    // How the faces' normals are kept while the file is read (see KeepNormals).
+    enum class NormalsKept { None, PerPoint, PerCorner };
+
     FileResult Fault(const std::string& cause) const
     {
         return FileResult::Failure(m_fileName + " line " + std::to_string(m_line) + ": " + cause);
@@ -285,11 +413,16 @@ private:
         points = std::min(points, bytes.size() / 8);
         faces = std::min(faces, bytes.size() / 8);
         m_values.textureCoords.reserve(std::min(uvs, bytes.size() / 6));
+        AdviseHugePages(m_values.textureCoords.data(), m_values.textureCoords.capacity());
         m_values.normals.reserve(std::min(normals, bytes.size() / 10));
+        AdviseHugePages(m_values.normals.data(), m_values.normals.capacity());
         m_cornerReserve = faces * 4;
+        m_pointBound = bytes.size() / 7 + 1;
         m_mesh.vertices.reserve(points);
+        AdviseHugePages(m_mesh.vertices.data(), m_mesh.vertices.capacity());
         m_mesh.faces.reserve(faces, faces * 4);
         m_mesh.faceMaterials.reserve(faces);
+        AdviseHugePages(m_mesh.faceMaterials.data(), m_mesh.faceMaterials.capacity());
         return lines;
     }
 
@@ -385,6 +518,8 @@ private:
     FileResult Resolve(std::int64_t index, std::size_t count, const char* what, std::uint32_t& place,
                        std::uint64_t& highest, std::size_t& highestLine)
     {
+        if (Forward(index, place, highest, highestLine))
+            return FileResult::Success();
         if (index == 0)
             return Fault(std::string("a face names ") + what + " 0 (the first is 1)");
         if (index < 0) {
@@ -394,12 +529,19 @@ private:
             place = static_cast<std::uint32_t>(static_cast<std::int64_t>(count) + index);
             return FileResult::Success();
         }
+        return FileResult::Success();
+    }
+    // The common case of Resolve, without a result to make: a positive index.
+    bool Forward(std::int64_t index, std::uint32_t& place, std::uint64_t& highest, std::size_t& highestLine) const
+    {
+        if (index <= 0)
+            return false;
         place = static_cast<std::uint32_t>(index - 1);
         if (static_cast<std::uint64_t>(index) > highest) {
             highest = static_cast<std::uint64_t>(index);
             highestLine = m_line;
         }
-        return FileResult::Success();
+        return true;
     }
 
     FileResult Face(Words& words)
@@ -426,15 +568,19 @@ private:
             if (!given[0])
                 return Fault("a face corner \"" + std::string(word) + "\" names no point");
             std::uint32_t v = 0, t = kNoCornerValue, n = kNoCornerValue;
-            if (FileResult r = Resolve(index[0], m_mesh.vertices.size(), "point", v, m_highestPoint, m_highestPointLine); !r)
-                return r;
-            if (given[1]) {
+            if (!Forward(index[0], v, m_highestPoint, m_highestPointLine)) {
+                if (FileResult r = Resolve(index[0], m_mesh.vertices.size(), "point", v, m_highestPoint,
+                                           m_highestPointLine);
+                    !r)
+                    return r;
+            }
+            if (given[1] && !Forward(index[1], t, m_highestUv, m_highestUvLine)) {
                 if (FileResult r = Resolve(index[1], m_values.textureCoords.size(), "texture coordinate", t,
                                            m_highestUv, m_highestUvLine);
                     !r)
                     return r;
             }
-            if (given[2]) {
+            if (given[2] && !Forward(index[2], n, m_highestNormal, m_highestNormalLine)) {
                 if (FileResult r = Resolve(index[2], m_values.normals.size(), "normal", n, m_highestNormal,
                                            m_highestNormalLine);
                     !r)
@@ -448,24 +594,150 @@ private:
             ++m_shortFaces;
             return FileResult::Success();
         }
-        const std::size_t before = m_mesh.faces.IndexCount();
-        m_mesh.faces.emplace_back(m_corners.begin(), m_corners.end());
+        KeepNormals();
+        KeepTextureCoords();
+        if (m_mesh.faces.empty()) {
+            m_mesh.faces.emplace_back(m_corners.begin(), m_corners.end());
+            AdviseHugePages(m_mesh.faces[0].data(), m_cornerReserve);
+        } else {
+            m_mesh.faces.emplace_back(m_corners.begin(), m_corners.end());
+        }
         m_mesh.faceMaterials.push_back(m_slot);
-        Keep(m_values.cornerTextureCoords, m_cornerUvs, before);
-        Keep(m_values.cornerNormals, m_cornerNormals, before);
         return FileResult::Success();
     }
 
-    // Per-corner indices are kept only once a corner has one: most files give all or none.
-    void Keep(std::vector<std::uint32_t>& all, const std::vector<std::uint32_t>& face, std::size_t before) const
+    // The slot of point v in a per-point list (grown on the way: a face may name points given
+    // later), or null for a point past any the file could hold (the read fails at its end then).
+    std::uint32_t* PointSlot(std::vector<std::uint32_t>& list, std::uint32_t v) const
     {
-        if (all.empty()) {
-            if (std::all_of(face.begin(), face.end(), [](std::uint32_t i) { return i == kNoCornerValue; }))
-                return;
-            all.reserve(std::max(m_cornerReserve, before + face.size()));
+        if (v >= list.size()) {
+            if (v >= m_pointBound)
+                return nullptr;
+            list.resize(std::max<std::size_t>(v + 1, std::min(list.size() * 2, m_pointBound)), kNoCornerValue);
         }
-        all.resize(before, kNoCornerValue);
-        all.insert(all.end(), face.begin(), face.end());
+        return &list[v];
+    }
+
+    // The face's texture coordinates: each point keeps its first corner's pair (the values come at
+    // the end, a face may name pairs given later); a point whose corners name other pairs is
+    // counted once, its pairs compared now or, where one is not read yet, at the end.
+    void KeepTextureCoords()
+    {
+        for (std::size_t i = 0; i < m_corners.size(); ++i) {
+            const std::uint32_t t = m_cornerUvs[i];
+            if (t == kNoCornerValue)
+                continue;
+            if (m_firstUv.empty())
+                m_firstUv.assign(std::max(m_mesh.vertices.capacity(), m_mesh.vertices.size()), kNoCornerValue);
+            m_anyUv = true;
+            std::uint32_t* first = PointSlot(m_firstUv, m_corners[i]);
+            if (!first)
+                continue;
+            if (*first == kNoCornerValue)
+                *first = t;
+            else if (t != *first)
+                CompareTextureCoords(m_corners[i], *first, t);
+        }
+    }
+
+    void CompareTextureCoords(std::uint32_t v, std::uint32_t first, std::uint32_t t)
+    {
+        const auto& known = m_values.textureCoords;
+        if (std::max(first, t) >= known.size()) {
+            m_laterUvs.push_back({v, t});
+            return;
+        }
+        if (known[t] == known[first])
+            return;
+        if (m_uvDiffers.size() <= v)
+            m_uvDiffers.resize(std::max<std::size_t>(v + 1, m_firstUv.size()), false);
+        if (!m_uvDiffers[v]) {
+            m_uvDiffers[v] = true;
+            ++m_uvSplit;
+        }
+    }
+
+    // The face's normals. Most files give every corner one and every point one: then a point's
+    // first is all there is to keep. The first face that does otherwise (a corner without, a point
+    // whose corners name different ones) starts the list per corner, the corners before it
+    // written out from what was kept.
+    void KeepNormals()
+    {
+        const auto given = [](std::uint32_t k) { return k != kNoCornerValue; };
+        if (m_normals == NormalsKept::None) {
+            if (std::none_of(m_cornerNormals.begin(), m_cornerNormals.end(), given))
+                return;
+            if (m_mesh.faces.empty() && std::all_of(m_cornerNormals.begin(), m_cornerNormals.end(), given))
+                m_normals = NormalsKept::PerPoint;
+            else
+                PerCornerFrom(NormalsKept::None);
+        }
+        if (m_normals == NormalsKept::PerPoint) {
+            if (m_firstNormal.empty())
+                m_firstNormal.assign(std::max(m_mesh.vertices.capacity(), m_mesh.vertices.size()), kNoCornerValue);
+            bool agree = std::all_of(m_cornerNormals.begin(), m_cornerNormals.end(), given);
+            for (std::size_t i = 0; agree && i < m_corners.size(); ++i) {
+                std::uint32_t* first = PointSlot(m_firstNormal, m_corners[i]);
+                if (first && *first == kNoCornerValue)
+                    *first = m_cornerNormals[i];
+                else
+                    agree = first && *first == m_cornerNormals[i];
+            }
+            if (agree)
+                return;
+            PerCornerFrom(NormalsKept::PerPoint);
+        }
+        m_values.cornerNormals.insert(m_values.cornerNormals.end(), m_cornerNormals.begin(), m_cornerNormals.end());
+    }
+
+    // The per-corner list of the faces read so far, as they were kept.
+    void PerCornerFrom(NormalsKept was)
+    {
+        std::vector<std::uint32_t>& all = m_values.cornerNormals;
+        all.reserve(std::max(m_cornerReserve, m_mesh.faces.IndexCount() + m_corners.size()));
+        AdviseHugePages(all.data(), all.capacity());
+        if (was == NormalsKept::None) {
+            all.resize(m_mesh.faces.IndexCount(), kNoCornerValue);
+        } else {
+            for (const FaceList::Face face : m_mesh.faces)
+                for (const std::uint32_t v : face)
+                    all.push_back(v < m_firstNormal.size() ? m_firstNormal[v] : kNoCornerValue);
+        }
+        m_normals = NormalsKept::PerCorner;
+    }
+
+    // Each point's first pair; returns how many points have other pairs at other corners.
+    std::size_t PutTextureCoords()
+    {
+        if (!m_anyUv)
+            return 0;
+        for (const auto& [v, t] : m_laterUvs)
+            CompareTextureCoords(v, m_firstUv[v], t);
+        const std::size_t n = std::min(m_mesh.vertices.size(), m_firstUv.size());
+        for (std::size_t v = 0; v < n; ++v) {
+            if (const std::uint32_t t = m_firstUv[v]; t != kNoCornerValue) {
+                m_mesh.vertices[v].u = m_values.textureCoords[t][0];
+                m_mesh.vertices[v].v = m_values.textureCoords[t][1];
+            }
+        }
+        m_mesh.hasTextureCoords = true;
+        return m_uvSplit;
+    }
+
+    void PutNormals()
+    {
+        if (m_normals == NormalsKept::None) {
+            NormalsFromFaces(m_mesh);
+        } else if (m_normals == NormalsKept::PerCorner) {
+            PutCornerNormals(m_mesh, m_values.normals, m_values.cornerNormals);
+        } else {
+            // A point of no face faces +z.
+            for (std::size_t v = 0; v < m_mesh.vertices.size(); ++v) {
+                const std::uint32_t k = v < m_firstNormal.size() ? m_firstNormal[v] : kNoCornerValue;
+                m_mesh.vertices[v].normal = k != kNoCornerValue ? m_values.normals[k] : Vector{0, 0, 1};
+            }
+            m_mesh.hasNormals = true;
+        }
     }
 
     // Reads one library once; false when it is not there.
@@ -544,12 +816,8 @@ private:
         m_mesh.materials = std::move(m_materials);
 
         // Per-corner lists run to the last corner.
-        const std::size_t corners = m_mesh.faces.IndexCount();
-        if (!m_values.cornerTextureCoords.empty())
-            m_values.cornerTextureCoords.resize(corners, kNoCornerValue);
-        if (!m_values.cornerNormals.empty())
-            m_values.cornerNormals.resize(corners, kNoCornerValue);
-        const std::size_t split = PutCornerValues(m_mesh, m_values);
+        const std::size_t split = PutTextureCoords();
+        PutNormals();
 
         // Names are listed up to a few; a file may name thousands.
         const auto list = [](const auto& names) {
@@ -589,6 +857,14 @@ private:
     CornerValues m_values;
     std::vector<std::uint32_t> m_corners, m_cornerUvs, m_cornerNormals; // the face being read
     std::size_t m_cornerReserve = 0; // corners the face lines may hold, as the first look counted
+    std::size_t m_pointBound = 0;    // more points than the file could hold ("v 0 0 0" lines)
+    NormalsKept m_normals = NormalsKept::None;
+    std::vector<std::uint32_t> m_firstNormal; // per point, while the normals are kept per point
+    bool m_anyUv = false;
+    std::vector<std::uint32_t> m_firstUv; // per point: its first corner's texture coordinates
+    std::vector<std::pair<std::uint32_t, std::uint32_t>> m_laterUvs; // (point, pair) compared at the end
+    std::vector<bool> m_uvDiffers;
+    std::size_t m_uvSplit = 0;
     std::uint64_t m_highestPoint = 0, m_highestUv = 0, m_highestNormal = 0;
     std::size_t m_highestPointLine = 0, m_highestUvLine = 0, m_highestNormalLine = 0;
 
@@ -656,58 +932,10 @@ std::size_t PutCornerValues(MeshImage& mesh, const CornerValues& values)
         }
         mesh.hasTextureCoords = true;
     }
-
-    if (values.cornerNormals.empty()) {
-        ComputeNormals(mesh);
-        return split;
-    }
-    std::vector<std::uint32_t> first(n, kNoCornerValue);
-    bool perPoint = true, missing = false;
-    std::size_t c = 0;
-    for (const FaceList::Face face : mesh.faces) {
-        for (const std::uint32_t v : face) {
-            const std::uint32_t k = values.cornerNormals[c++];
-            if (k == kNoCornerValue)
-                missing = true;
-            else if (first[v] == kNoCornerValue)
-                first[v] = k;
-            else if (k != first[v] && !SameVector(values.normals[k], values.normals[first[v]]))
-                perPoint = false;
-        }
-    }
-    // Computed normals only for what the file leaves without (a point of no face faces +z).
-    if (missing)
-        ComputeNormals(mesh);
-    for (std::size_t v = 0; v < n; ++v) {
-        if (first[v] != kNoCornerValue)
-            mesh.vertices[v].normal = values.normals[first[v]];
-        else if (!missing)
-            mesh.vertices[v].normal = {0, 0, 1};
-    }
-    mesh.hasNormals = true;
-    perPoint = perPoint && !missing;
-    if (perPoint)
-        return split;
-    // Corners disagree: each corner is lit by its own normal, or its face's where it names none.
-    mesh.cornerNormals = values.normals;
-    mesh.faceNormals.clear();
-    mesh.faceNormals.reserve(mesh.faces.size(), mesh.faces.IndexCount());
-    c = 0;
-    for (const FaceList::Face face : mesh.faces) {
-        mesh.faceNormals.AddEmpty();
-        std::uint32_t own = kNoCornerValue;
-        for (std::size_t i = 0; i < face.size(); ++i) {
-            std::uint32_t k = values.cornerNormals[c++];
-            if (k == kNoCornerValue) {
-                if (own == kNoCornerValue) {
-                    own = static_cast<std::uint32_t>(mesh.cornerNormals.size());
-                    mesh.cornerNormals.push_back(Newell(mesh, face));
-                }
-                k = own;
-            }
-            mesh.faceNormals.AppendToLast(k);
-        }
-    }
+    if (values.cornerNormals.empty())
+        NormalsFromFaces(mesh);
+    else
+        PutCornerNormals(mesh, values.normals, values.cornerNormals);
     return split;
 }
 

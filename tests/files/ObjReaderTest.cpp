@@ -195,6 +195,54 @@ TEST(ObjReader, NormalsThatAgreeAtEveryCornerStayOnePerPoint)
     EXPECT_FLOAT_EQ(read.mesh.vertices[2].normal.z, 1.0f);
 }
 
+// Normals are kept per point while the corners agree and per corner from the first face that
+// does otherwise: the faces before it keep the normals they named, or their own.
+TEST(ObjReader, NormalsPerCornerFromAnyFaceOnKeepWhatEarlierFacesNamed)
+{
+    const std::string points = "v 0 0 0\nv 1 0 0\nv 1 1 0\nv 0 1 0\nvn 0 0 1\nvn 1 0 0\n";
+    const struct {
+        const char* faces;
+        std::vector<std::vector<std::uint32_t>> faceNormals; // 2: the first face's own (+z)
+    } cases[] = {
+        {"f 1//1 2//1 3//1\nf 1//2 3//1 4//1\n", {{0, 0, 0}, {1, 0, 0}}},         // a point's second normal
+        {"f 1//1 2//1 3//1 1//2\nf 1//1 3//1 4//1\n", {{0, 0, 0, 1}, {0, 0, 0}}}, // ... inside one face
+        {"f 1 2 3\nf 1//1 3//2 4//1\n", {{2, 2, 2}, {0, 1, 0}}},                 // none, then some
+        {"f 1//2 2//2 3//2\nf 1//2 3 4//2\n", {{1, 1, 1}, {1, 2, 1}}},           // all, then one without
+        {"f 1//-2 2//1 3//1\nf -4//-1 3//1 4//1\n", {{0, 0, 0}, {1, 0, 0}}},      // negative indices
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.faces);
+        const Read read = Parse(points + c.faces);
+        ASSERT_TRUE(read.result) << read.result.message;
+        const MeshImage& mesh = read.mesh;
+        ASSERT_TRUE(mesh.HasCornerNormals());
+        std::vector<std::vector<std::uint32_t>> faceNormals;
+        for (const FaceList::Face face : mesh.faceNormals)
+            faceNormals.emplace_back(face.begin(), face.end());
+        EXPECT_EQ(faceNormals, c.faceNormals);
+        ASSERT_GE(mesh.cornerNormals.size(), 2u);
+        EXPECT_EQ(mesh.cornerNormals[1].x, 1.0f);
+        if (mesh.cornerNormals.size() > 2)
+            EXPECT_NEAR(mesh.cornerNormals[2].z, 1.0, 1e-6);
+    }
+}
+
+// Faces may name texture coordinates given later: the point keeps its first corner's pair, and a
+// seam is told once it can be compared, at the end.
+TEST(ObjReader, TextureCoordinatesGivenAfterTheFacesThatNameThem)
+{
+    const Read read = Parse("f 1/1 2/2 3/3\nf 1/4 3/3 4/2\nf 1/5 2/2 4/2\n"
+                            "v 0 0 0\nv 1 0 0\nv 1 1 0\nv 0 1 0\n"
+                            "vt 0.5 0.5\nvt 1 0\nvt 1 1\nvt 0 1\nvt 0.5 0.5\n");
+    ASSERT_TRUE(read.result) << read.result.message;
+    const MeshImage& mesh = read.mesh;
+    ASSERT_TRUE(mesh.hasTextureCoords);
+    EXPECT_EQ((std::array<float, 2>{mesh.vertices[0].u, mesh.vertices[0].v}), (std::array<float, 2>{0.5f, 0.5f}));
+    EXPECT_EQ((std::array<float, 2>{mesh.vertices[3].u, mesh.vertices[3].v}), (std::array<float, 2>{1.0f, 0.0f}));
+    // Point 1 met a second pair (0 1) and an equal one (0.5 0.5); point 4 only its own: one seam.
+    EXPECT_TRUE(Contains(read.notes, "1 points have other texture coordinates")) << read.notes.size();
+}
+
 TEST(ObjReader, MaterialsFromLibrariesWhateverTheirNamesAndUsesBeforeDefinition)
 {
     const Libraries libraries = {{"my materials.mtl", "newmtl a\nKd 0 1 0\n"}, {"b.mtl", "newmtl b\nKd 0 0 1\n"}};

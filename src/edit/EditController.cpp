@@ -202,9 +202,10 @@ std::optional<std::uint32_t> CEditController::NudgeSelectedPoint(float dx, float
     const std::shared_ptr<rm::MeshBuilder> marker = m_model.selectedMarker;
     const CSceneView* view = View();
     const std::shared_ptr<rm::MeshBuilder> finalMesh = view ? view->FinalMesh() : nullptr;
-    if (!marker || !finalMesh)
+    const std::optional<std::uint32_t> marked = marker ? MarkedPointOf(*marker) : std::nullopt;
+    if (!marked || !finalMesh)
         return std::nullopt;
-    const std::uint32_t index = static_cast<std::uint32_t>(LeadingIndex(marker->GetName()));
+    const std::uint32_t index = *marked;
     rm::Vector v;
     if (rm::Failed(finalMesh->GetVertex(static_cast<int>(index), v)))
         return std::nullopt;

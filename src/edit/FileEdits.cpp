@@ -20,18 +20,13 @@ namespace {
 
 constexpr const char* kFinalMeshName = "finalMesh";
 
-bool IsMarkerName(const std::string& name)
-{
-    return !name.empty() && name.find_first_not_of("0123456789") == std::string::npos;
-}
-
 // rm results ignored below: a visual or frame that is not held gives ERR_NOTFOUND, which is what
 // removing wants anyway.
 void RemoveMarkers(rm::Frame& frame)
 {
     const auto visuals = frame.GetVisuals(); // a copy: the list changes while we remove
     for (const auto& visual : visuals)
-        if (IsMarkerName(visual->GetName()) || visual->AsMarkerSet())
+        if (MarkedPointOf(*visual) || visual->AsMarkerSet())
             (void)frame.DeleteVisual(visual);
 }
 

@@ -74,9 +74,9 @@ constexpr rm::Vector kMarkerNormals[4] = {
 constexpr std::uint32_t kMarkerTriangles[8][3] = {
     {0, 1, 2}, {0, 2, 3}, {0, 3, 1}, {1, 3, 2}, {2, 1, 0}, {3, 2, 0}, {1, 3, 0}, {2, 3, 1}};
 
-// The point whose marker `hit` is: a mesh named exactly with the number of a point of the model,
-// hung in the scene root or the marker frame. Anything else (the final mesh, the grid, the
-// selection box, kept or imported meshes, even with a numeric name) is no point.
+// The point whose marker `hit` is: a row of the marker frame's rows, or a marker mesh of a point
+// of the model hung in the scene root or the marker frame. Anything else (the final mesh, the
+// grid, the selection box, kept or imported meshes, whatever their names) is no point.
 std::optional<std::uint32_t> MarkedPoint(const CSceneView& view, const ModelStore& model, const rm::PickHit& hit)
 {
     if (hit.visual && hit.visual->AsMarkerSet() && hit.frame == view.MarkerFrame()) {
@@ -88,13 +88,10 @@ std::optional<std::uint32_t> MarkedPoint(const CSceneView& view, const ModelStor
         return std::nullopt;
     if (hit.frame != view.SceneRoot() && hit.frame != view.MarkerFrame())
         return std::nullopt;
-    const std::string& name = hit.visual->GetName();
-    if (name.empty() || name.size() > 10 || name.find_first_not_of("0123456789") != std::string::npos)
+    const std::optional<std::uint32_t> index = MarkedPointOf(*hit.visual);
+    if (!index || *index >= model.pointCount())
         return std::nullopt;
-    const std::int32_t index = LeadingIndex(name);
-    if (index < 0 || static_cast<std::uint32_t>(index) >= model.pointCount())
-        return std::nullopt;
-    return static_cast<std::uint32_t>(index);
+    return index;
 }
 
 } // namespace
@@ -220,22 +217,29 @@ std::shared_ptr<rm::MeshBuilder> LiftMarkerRow(CSceneView& view, std::uint32_t i
     if (!marker)
         return nullptr;
     (void)marker->SetQuality(rm::RENDER_UNLITFLAT); // any quality is taken
-    marker->SetName(std::to_string(index));
+    MarkAsPoint(*marker, index);
     (void)view.MarkerFrame()->AddVisual(marker); // a new marker is held by no frame yet
     (void)rows->SetShown(index, false);          // the row is there
     return marker;
 }
 
-std::int32_t LeadingIndex(std::string_view name)
+namespace {
+// The high half of a marker's app data says that the low half is a point number.
+constexpr std::uint64_t kPointMark = std::uint64_t{0x706F696E} << 32;
+} // namespace
+
+void MarkAsPoint(rm::Object& marker, std::uint32_t index)
 {
-    constexpr std::int64_t kMax = std::numeric_limits<std::int32_t>::max();
-    std::int64_t value = 0;
-    for (const char ch : name) {
-        if (ch < '0' || ch > '9')
-            break;
-        value = std::min(kMax, value * 10 + (ch - '0'));
-    }
-    return static_cast<std::int32_t>(value);
+    marker.SetAppData(kPointMark | index);
+    marker.SetName(std::to_string(index));
+}
+
+std::optional<std::uint32_t> MarkedPointOf(const rm::Object& visual)
+{
+    const std::uint64_t data = visual.GetAppData();
+    if ((data & ~std::uint64_t{0xFFFFFFFF}) != kPointMark)
+        return std::nullopt;
+    return static_cast<std::uint32_t>(data);
 }
 
 PlaceResult AddPoint(PlacementTarget& target, Vector p, Point2 mouse)
@@ -264,7 +268,7 @@ PlaceResult AddPoint(PlacementTarget& target, Vector p, Point2 mouse)
     (void)marker->SetQuality(rm::RENDER_UNLITFLAT);
     view.FinalMesh()->AddVertex(p.x, p.y, p.z);
     view.FinalMesh()->AddNormal(1.0f, 1.0f, 0.0f);
-    marker->SetName(std::to_string(index));
+    MarkAsPoint(*marker, index);
     return PlaceResult::Placed;
 }
 

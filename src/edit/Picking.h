@@ -21,6 +21,7 @@ struct ModelStore;
 
 namespace rm {
 class MarkerSet;
+class Object;
 class Material;
 class MeshBuilder;
 struct Vector;
@@ -62,9 +63,11 @@ std::shared_ptr<rm::MarkerSet> MarkerRows(const CSceneView& view);
 // marker's mesh (a pick, a flash, the selection) take it; null when row i is not shown.
 std::shared_ptr<rm::MeshBuilder> LiftMarkerRow(CSceneView& view, std::uint32_t index);
 
-// The leading decimal number of a marker's name; 0 when the name does not begin with a digit.
-// Saturates instead of overflowing.
-std::int32_t LeadingIndex(std::string_view name);
+// Makes `marker` the marker of point `index`: the mesh keeps the number with it (its name, the
+// number in decimal, is for the scene's readers; nothing reads a point from a name).
+void MarkAsPoint(rm::Object& marker, std::uint32_t index);
+// The point a marker mesh marks, or nothing for any other visual.
+std::optional<std::uint32_t> MarkedPointOf(const rm::Object& visual);
 
 // What placing and picking change: the render host's scene and the model.
 struct PlacementTarget {

@@ -13,12 +13,11 @@
 
 namespace {
 
-// A marker is a visual whose whole name is a decimal number; -1 for every other visual.
-std::int64_t MarkerIndex(const std::string& name)
+// The point a marker mesh marks; -1 for every other visual.
+std::int64_t MarkerIndex(const rm::Object& visual)
 {
-    if (name.empty() || name.size() > 9 || name.find_first_not_of("0123456789") != std::string::npos)
-        return -1;
-    return std::stoll(name);
+    const std::optional<std::uint32_t> index = MarkedPointOf(visual);
+    return index ? std::int64_t{*index} : -1;
 }
 
 // The index a point below or above the deleted point `gone` gets; `gone` itself has none.
@@ -51,13 +50,13 @@ void RenumberMarkers(const std::shared_ptr<rm::Frame>& frame, std::uint32_t gone
         return;
     const std::vector<std::shared_ptr<rm::Visual>> visuals = frame->GetVisuals(); // copy: we delete
     for (const auto& visual : visuals) {
-        const std::int64_t t = MarkerIndex(visual->GetName());
+        const std::int64_t t = MarkerIndex(*visual);
         if (t < 0)
             continue;
         if (t == gone)
             (void)frame->DeleteVisual(visual); // it is one of the frame's visuals
         else if (t > gone)
-            visual->SetName(std::to_string(t - 1));
+            MarkAsPoint(*visual, static_cast<std::uint32_t>(t - 1));
     }
 }
 
@@ -87,7 +86,7 @@ std::shared_ptr<rm::MeshBuilder> CEditController::MarkerOf(std::uint32_t index) 
         if (!frame)
             continue;
         for (const auto& visual : frame->GetVisuals()) {
-            if (MarkerIndex(visual->GetName()) == index)
+            if (MarkerIndex(*visual) == index)
                 if (auto marker = std::dynamic_pointer_cast<rm::MeshBuilder>(visual))
                     return marker;
         }
@@ -159,9 +158,9 @@ void RaiseMarkers(const std::shared_ptr<rm::Frame>& frame, std::uint32_t back)
     if (!frame)
         return;
     for (const auto& visual : frame->GetVisuals()) {
-        const std::int64_t t = MarkerIndex(visual->GetName());
+        const std::int64_t t = MarkerIndex(*visual);
         if (t >= back)
-            visual->SetName(std::to_string(t + 1));
+            MarkAsPoint(*visual, static_cast<std::uint32_t>(t + 1));
     }
 }
 
@@ -292,7 +291,7 @@ void CEditController::NoteWhatGoes(const CSceneView& view, const rm::MeshBuilder
         if (!frame)
             continue;
         for (const auto& visual : frame->GetVisuals()) {
-            if (MarkerIndex(visual->GetName()) == s) {
+            if (MarkerIndex(*visual) == s) {
                 gone.marker = visual;
                 gone.markerFrame = frame;
             }

@@ -39,12 +39,11 @@ void PlaceMarker(rm::MeshBuilder& marker, Vector p)
     (void)marker.SetVertex(3, p.x, p.y - 0.5f, p.z - 0.5f);
 }
 
-// A marker is a visual whose whole name is a decimal number; -1 for every other visual.
-std::int64_t MarkerNumber(const std::string& name)
+// The point a marker mesh marks; -1 for every other visual.
+std::int64_t MarkerNumber(const rm::Object& visual)
 {
-    if (name.empty() || name.size() > 10 || name.find_first_not_of("0123456789") != std::string::npos)
-        return -1;
-    return std::stoll(name);
+    const std::optional<std::uint32_t> index = MarkedPointOf(visual);
+    return index ? std::int64_t{*index} : -1;
 }
 
 struct MarkerPlace {
@@ -60,7 +59,7 @@ std::vector<MarkerPlace> CollectMarkers(const CSceneView& view, std::uint32_t po
         if (!frame)
             continue;
         for (const auto& visual : frame->GetVisuals()) {
-            const std::int64_t n = MarkerNumber(visual->GetName());
+            const std::int64_t n = MarkerNumber(*visual);
             if (n < 0 || std::uint64_t(n) >= points)
                 continue;
             if (auto marker = std::dynamic_pointer_cast<rm::MeshBuilder>(visual))
@@ -81,7 +80,7 @@ std::vector<MarkerPlace> CollectMarkersFrom(const CSceneView& view, std::uint32_
             continue;
         const auto& visuals = frame->GetVisuals();
         for (auto it = visuals.rbegin(); it != visuals.rend() && missing > 0; ++it) {
-            const std::int64_t n = MarkerNumber((*it)->GetName());
+            const std::int64_t n = MarkerNumber(**it);
             if (n < std::int64_t(first) || std::uint64_t(n) >= points || found[std::size_t(n - first)].marker)
                 continue;
             if (auto marker = std::dynamic_pointer_cast<rm::MeshBuilder>(*it)) {
@@ -411,7 +410,7 @@ void CEditController::MovePoints(std::span<const std::uint32_t> indices, std::sp
         std::shared_ptr<rm::MeshBuilder> marker = indices.size() > 1 ? (i < markers.size() ? markers[i] : nullptr)
                                                                     : MarkerOf(i);
         // The selected marker is the point's, wherever it hangs.
-        if (!marker && m_model.selectedMarker && LeadingIndex(m_model.selectedMarker->GetName()) == std::int32_t(i))
+        if (!marker && m_model.selectedMarker && MarkedPointOf(*m_model.selectedMarker) == i)
             marker = m_model.selectedMarker;
         if (marker)
             PlaceMarker(*marker, p);
@@ -607,7 +606,7 @@ HistoryStep CEditController::PlacementStep(std::uint32_t firstPoint, Vector last
                     (void)place.marker->SetQuality(rm::RENDER_UNLITFLAT);
             }
             if (place.marker && place.frame) {
-                place.marker->SetName(std::to_string(index));
+                MarkAsPoint(*place.marker, index);
                 (void)place.frame->AddVisual(place.marker); // a marker the frame does not hold
             }
             // It rejoins the pending group while there is room (a change of mode since may have
@@ -928,7 +927,7 @@ void CEditController::RestoreSnapshot(Snapshot& s)
                 continue;
             const auto visuals = frame->GetVisuals();
             for (const auto& visual : visuals) {
-                if (MarkerNumber(visual->GetName()) < 0)
+                if (MarkerNumber(*visual) < 0)
                     continue;
                 if (wanted.count(visual.get()) == 0)
                     (void)frame->DeleteVisual(visual); // one of the frame's visuals
@@ -940,9 +939,8 @@ void CEditController::RestoreSnapshot(Snapshot& s)
             const MarkerPlace& place = s.markers[i];
             if (!place.marker || !place.frame)
                 continue;
-            const std::string name = std::to_string(i);
-            if (place.marker->GetName() != name)
-                place.marker->SetName(name);
+            if (MarkedPointOf(*place.marker) != i)
+                MarkAsPoint(*place.marker, static_cast<std::uint32_t>(i));
             if (present.count(place.marker.get()) == 0)
                 (void)place.frame->AddVisual(place.marker);
         }

@@ -210,7 +210,7 @@ TEST(EditModes, NudgingAPointRewritesItsRow)
         auto marker = rm::MeshBuilder::Create();
         for (int v = 0; v < 4; ++v)
             marker->AddVertex(1, 2, -1);
-        marker->SetName("1");
+        MarkAsPoint(*marker, 1);
         window.m_model.selectedMarker = marker;
         Click(window, 1060);
         auto* panel = window.m_nudgePanel.data();

@@ -19,7 +19,7 @@ struct SmallModel {
         for (std::uint32_t i = 0; i < 3; ++i) {
             mesh->AddVertex(points[i].x, points[i].y, points[i].z);
             auto marker = CreatePointMarker(points[i], 255, 0, 0);
-            marker->SetName(std::to_string(i));
+            MarkAsPoint(*marker, i);
             EXPECT_EQ(root->AddVisual(marker), rm::OK);
         }
         const std::uint32_t members[3] = { 0, 1, 2 };
@@ -69,7 +69,7 @@ TEST(ModelConsistencyCheck, NamesWhatBreaks)
     EXPECT_NONFATAL_FAILURE(
         {
             SmallModel m;
-            m.root->GetVisuals().front()->SetName("7");
+            MarkAsPoint(*m.root->GetVisuals().front(), 7);
             ExpectModelConsistent(m.model, *m.mesh, m.root);
         },
         "marker 7 names no point");

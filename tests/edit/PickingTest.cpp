@@ -312,24 +312,28 @@ TEST_F(PickingScene, OnlyPointMarkersArePickedWhateverLiesInFrontOfThem)
     const QPointF at = PixelOf({ 20, 20, -20 });
     const int x = int(at.x()), y = int(at.y());
     enum class Holder { Root, MarkerFrame, SceneGroup };
+    // A mesh is a marker when it keeps a point's number (MarkAsPoint); its name plays no part.
+    constexpr std::int64_t kNone = -1;
     struct Case {
         const char* name;
+        std::int64_t marks;
         Holder holder;
         bool selected;
         int point;
     };
     const Case cases[] = {
-        { "12", Holder::Root, true, 12 },         // a marker of a point the model has
-        { "3", Holder::MarkerFrame, true, 3 },    // markers of loaded points hang in the marker frame
-        { "13", Holder::Root, false, 0 },         // no point 13: a pick would add a member out of range
-        { "4294967296", Holder::Root, false, 0 }, // a number past any index
-        { "5", Holder::SceneGroup, false, 0 },    // an imported mesh with a numeric name
-        { "5x", Holder::Root, false, 0 },
-        { "cube", Holder::Root, false, 0 },
-        { "finalMesh", Holder::Root, false, 0 },
-        { "", Holder::Root, false, 0 },
-        { "selMesh", Holder::Root, false, 0 },
-        { "grid", Holder::Root, false, 0 },
+        { "12", 12, Holder::Root, true, 12 },        // a marker of a point the model has
+        { "cube", 12, Holder::Root, true, 12 },      // renamed, still point 12's marker
+        { "3", 3, Holder::MarkerFrame, true, 3 },    // markers of loaded points hang in the marker frame
+        { "13", 13, Holder::Root, false, 0 },        // no point 13: a pick would add a member out of range
+        { "5", 5, Holder::SceneGroup, false, 0 },    // only the scene root and the marker frame hold markers
+        { "12", kNone, Holder::Root, false, 0 },     // a numeric name alone makes no marker
+        { "5", kNone, Holder::SceneGroup, false, 0 }, // an imported mesh with a numeric name
+        { "cube", kNone, Holder::Root, false, 0 },
+        { "finalMesh", kNone, Holder::Root, false, 0 },
+        { "", kNone, Holder::Root, false, 0 },
+        { "selMesh", kNone, Holder::Root, false, 0 },
+        { "grid", kNone, Holder::Root, false, 0 },
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -337,6 +341,10 @@ TEST_F(PickingScene, OnlyPointMarkersArePickedWhateverLiesInFrontOfThem)
         model.selectedMarker.reset();
         model.clearPending();
         const auto square = Square(c.name);
+        if (c.marks != kNone) {
+            MarkAsPoint(*square, static_cast<std::uint32_t>(c.marks));
+            square->SetName(c.name);
+        }
         const std::shared_ptr<rm::Frame>& holder = c.holder == Holder::Root ? view.SceneRoot()
             : c.holder == Holder::MarkerFrame                               ? view.MarkerFrame()
                                                                             : view.SceneGroup();
@@ -397,17 +405,24 @@ TEST_F(PickingScene, PickWithTheGroupFullSelectsButAddsNothingAndSaysSoOnce)
     EXPECT_TRUE(target.toldFull);
 }
 
-TEST(LeadingIndex, ReadsTheDecimalDigitsAtTheStart)
+// A marker mesh knows its point by the number it keeps, not by its name: a mesh named with a
+// number is no point, and renaming a marker does not change its point.
+TEST(MarkedPoint, IsTheNumberTheMarkerKeepsNotItsName)
 {
-    const struct {
-        const char* name;
-        std::int32_t index;
-    } cases[] = {
-        { "0", 0 }, { "12", 12 }, { "9999", 9999 }, { "12abc", 12 }, { "finalMesh", 0 }, { "", 0 },
-        { "-3", 0 }, { " 4", 0 }, { "99999999999999", std::numeric_limits<std::int32_t>::max() },
-    };
-    for (const auto& c : cases)
-        EXPECT_EQ(LeadingIndex(c.name), c.index) << c.name;
+    auto named = rm::MeshBuilder::Create();
+    named->SetName("12");
+    EXPECT_EQ(MarkedPointOf(*named), std::nullopt);
+    named->SetAppData(12); // some other use of the number
+    EXPECT_EQ(MarkedPointOf(*named), std::nullopt);
+
+    for (const std::uint32_t index : { 0u, 12u, 0xFFFFFFFFu }) {
+        auto marker = rm::MeshBuilder::Create();
+        MarkAsPoint(*marker, index);
+        EXPECT_EQ(MarkedPointOf(*marker), index);
+        EXPECT_EQ(marker->GetName(), std::to_string(index));
+        marker->SetName("finalMesh");
+        EXPECT_EQ(MarkedPointOf(*marker), index);
+    }
 }
 
 TEST_F(PickingScene, CopyDragCarriesTheSelectionMeshByTheWorldStepInItsFrame)

@@ -1,5 +1,6 @@
 // The scroll-bar stepping rule, the point spacing dialog and the point nudge panel.
 #include "app/VelmoraDlg.h"
+#include "edit/Picking.h"
 #include "panels/ControlIds.h"
 #include "panels/PointSpaceDlg.h"
 #include "panels/PointsMoveButtonCtrl.h"
@@ -95,7 +96,7 @@ struct NudgePanel : ::testing::Test {
         for (const rm::Vector& v : { rm::Vector{ 1.5f, 2.5f, 2.5f }, rm::Vector{ 0.5f, 2.5f, 2.5f },
                  rm::Vector{ 1, 2, 3.5f }, rm::Vector{ 1, 1.5f, 2.5f } })
             marker->AddVertex(v.x, v.y, v.z);
-        marker->SetName("1");
+        MarkAsPoint(*marker, 1);
     }
 
     void Click(int id) { QTest::mouseClick(ui::FindControl(panel, id), Qt::LeftButton); }

@@ -9,6 +9,7 @@
 // Each failure is reported with what broke, so a test names the step that broke it.
 #pragma once
 
+#include "edit/Picking.h"
 #include "model/ModelStore.h"
 #include "platform/rm/Face.h"
 #include "platform/rm/Frame.h"
@@ -26,7 +27,7 @@
 
 namespace consistency {
 
-// Marker visuals (names that are whole decimal numbers) under `frame`, by index, and the shown
+// Marker visuals (meshes that keep a point's number, see MarkAsPoint) under `frame`, by index, and the shown
 // rows of its marker rows (row i marks point i).
 inline void CollectMarkers(const std::shared_ptr<rm::Frame>& frame, std::map<std::uint32_t, rm::Vector>& found,
                            int& duplicates);
@@ -61,10 +62,10 @@ inline void CollectMarkers(const std::shared_ptr<rm::Frame>& frame, std::map<std
             continue;
         }
         auto mesh = std::dynamic_pointer_cast<rm::MeshBuilder>(visual);
-        const std::string& name = visual->GetName();
-        if (!mesh || name.empty() || name.find_first_not_of("0123456789") != std::string::npos)
+        const std::optional<std::uint32_t> index = MarkedPointOf(*visual);
+        if (!mesh || !index)
             continue;
-        if (!found.emplace(static_cast<std::uint32_t>(std::stoul(name)), MarkerCentre(*mesh)).second)
+        if (!found.emplace(*index, MarkerCentre(*mesh)).second)
             ++duplicates;
     }
 }

@@ -1,6 +1,7 @@
 // Common base of every retained-mode object: shared ownership and a name.
 #pragma once
 
+#include <cstdint>
 #include <memory>
 #include <string>
 
@@ -15,6 +16,9 @@ public:
 
     void SetName(std::string name) { m_name = std::move(name); }
     const std::string& GetName() const { return m_name; }
+    // A number the program keeps with the object for its own use (0 until set).
+    void SetAppData(std::uint64_t data) { m_appData = data; }
+    std::uint64_t GetAppData() const { return m_appData; }
 
 protected:
     template <typename T>
@@ -30,6 +34,7 @@ protected:
 
 private:
     std::string m_name;
+    std::uint64_t m_appData = 0;
 };
 
 } // namespace rm

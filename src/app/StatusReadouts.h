@@ -43,6 +43,8 @@ public:
     void ShowMousePosition(Vector p) override;
     void MovePointerTo(Point2 at) override;
     void TellModelFull(ModelLimit limit) override;
+    // On the "Point:" readout, which draw mode leaves free: "Snap: point 12", or "Point:  " again.
+    void ShowSnapTarget(const std::string& name) override;
 
 private:
     static constexpr std::size_t kCameraReadoutCount = 16;

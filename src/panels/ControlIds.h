@@ -77,6 +77,13 @@ inline constexpr int kClearBack = 1070;
 inline constexpr int kFrontMaterial = 1078;
 } // namespace materials
 
+// Faces page (template 130).
+namespace faces {
+inline constexpr int kFrontMaterialButton = 1078;
+inline constexpr int kBackMaterialButton = 1079;
+inline constexpr int kFlipButton = 1098;
+} // namespace faces
+
 // Group copy panel (template 139).
 namespace copy {
 inline constexpr int kMinusX = 1047;

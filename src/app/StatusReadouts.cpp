@@ -99,8 +99,8 @@ void CStatusReadouts::ShowEditMode(std::int32_t mode)
 
 void CStatusReadouts::ShowSnapTarget(const std::string& name)
 {
-    ui::SetControlText(m_window.data(), idc::kPointText,
-        name.empty() ? QStringLiteral("Point:  ") : QStringLiteral("Snap: ") + QString::fromStdString(name));
+    ui::SetControlText(m_window.data(), idc::kSnapText,
+        name.empty() ? QString() : QStringLiteral("Snap: ") + QString::fromStdString(name));
 }
 
 void CStatusReadouts::ShowMousePosition(Vector p)

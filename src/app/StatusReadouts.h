@@ -43,7 +43,7 @@ public:
     void ShowMousePosition(Vector p) override;
     void MovePointerTo(Point2 at) override;
     void TellModelFull(ModelLimit limit) override;
-    // On the "Point:" readout, which draw mode leaves free: "Snap: point 12", or "Point:  " again.
+    // Beside Set Group: "Snap: point 12", "Snap: edge 3-7", "Snap: grid", or nothing.
     void ShowSnapTarget(const std::string& name) override;
 
 private:

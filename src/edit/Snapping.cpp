@@ -30,8 +30,8 @@ constexpr int kGridNextDown = 9;
 
 // The mark's colour: none of the point colours' start values, and bright on the black view.
 constexpr rm::Color kMarkColour = 0xFFFFD700u;
-// Half the size of the mark's diamond, in world units (a point marker is about one unit).
-constexpr float kMarkRadius = 0.9f;
+// Half the size of the mark's diamond, in world units: round a point marker (about one unit).
+constexpr float kMarkRadius = 1.5f;
 
 } // namespace
 

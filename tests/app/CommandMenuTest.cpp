@@ -208,7 +208,7 @@ TEST(CommandMenu, SnapAndShowBackFacesAreCheckItemsOfTheEditMenu)
         EXPECT_TRUE(window.Editor().Snapping());
         EXPECT_TRUE(checked(cmd::ID_EDIT_SNAP));
         QTest::mouseMove(window.windowHandle(), QPoint(83, 82));
-        EXPECT_EQ(ui::ControlText(&window, idc::kPointText), QStringLiteral("Snap: point 0"));
+        EXPECT_EQ(ui::ControlText(&window, idc::kSnapText), QStringLiteral("Snap: point 0"));
         // With the item on, Shift places freely.
         QTest::mouseClick(window.windowHandle(), Qt::LeftButton, Qt::ShiftModifier, QPoint(86, 75));
         ASSERT_EQ(window.m_model.pointCount(), 4u);

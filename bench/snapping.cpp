@@ -59,8 +59,9 @@ Sheet& TheSheet()
 void BM_SnapIndexBuild(benchmark::State& state)
 {
     Sheet& sheet = TheSheet();
+    // One index built again and again, as SnapFinder keeps it (its memory is reused).
+    SnapIndex index;
     for (auto _ : state) {
-        SnapIndex index;
         index.Build(sheet.projection, sheet.model, state.range(0) ? sheet.mesh.get() : nullptr);
         benchmark::DoNotOptimize(index);
     }

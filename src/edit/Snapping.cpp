@@ -145,8 +145,7 @@ void SnapIndex::Bucket(std::vector<Item>& items, std::vector<Item>& sorted, std:
     std::vector<std::uint32_t> next(starts.begin(), starts.end() - 1);
     for (const Item& item : items)
         sorted[next[Cell(item.x, item.y)]++] = item;
-    items.clear();
-    items.shrink_to_fit();
+    items.clear(); // its memory is kept for the next build: fresh pages cost more than the work
 }
 
 void SnapIndex::Build(const SnapProjection& projection, const ModelStore& model, const rm::Visual* mesh)
@@ -163,24 +162,26 @@ void SnapIndex::Build(const SnapProjection& projection, const ModelStore& model,
                && item.y >= minY && item.y <= maxY;
     };
 
-    std::vector<Item> items;
+    m_model = &model;
+    std::vector<Item>& items = m_scratch;
     const std::uint32_t count = model.pointCount();
+    items.reserve(count);
     for (std::uint32_t i = 0; i < count; ++i) {
         Item item;
-        item.position = model.point(i);
         item.from = item.to = i;
-        if (onScreen(item.position, item))
+        if (onScreen(model.point(i), item))
             items.push_back(item);
     }
     Bucket(items, m_points, m_pointStarts);
 
     if (mesh) {
         const int faces = mesh->GetFaceCount();
+        items.reserve(std::size_t(faces) * 4);
         for (int f = 0; f < faces; ++f) {
             const rm::FaceRecord face = mesh->FaceAt(std::size_t(f));
             for (std::uint32_t k = 0; k < face.count; ++k) {
                 std::uint32_t a = face.corners[k].vertex;
-                std::uint32_t b = face.corners[(k + 1) % face.count].vertex;
+                std::uint32_t b = face.corners[k + 1 < face.count ? k + 1 : 0].vertex;
                 if (a == b || a >= count || b >= count)
                     continue;
                 // An edge of two faces is met twice; both entries name it from its lower end
@@ -188,10 +189,9 @@ void SnapIndex::Build(const SnapProjection& projection, const ModelStore& model,
                 if (a > b)
                     std::swap(a, b);
                 Item item;
-                item.position = Scaled(Add(model.point(a), model.point(b)), 0.5f);
                 item.from = a;
                 item.to = b;
-                if (onScreen(item.position, item))
+                if (onScreen(Scaled(Add(model.point(a), model.point(b)), 0.5f), item))
                     items.push_back(item);
             }
         }
@@ -238,14 +238,14 @@ SnapTarget SnapIndex::Find(float x, float y, const std::optional<SnapGrid>& grid
     if (const auto point = Nearest(m_points, m_pointStarts, x, y)) {
         target.kind = SnapKind::Point;
         target.point = point->from;
-        target.position = point->position;
+        target.position = m_model->point(point->from);
         return target;
     }
     if (const auto edge = Nearest(m_edges, m_edgeStarts, x, y)) {
         target.kind = SnapKind::EdgeMidpoint;
         target.edgeFrom = edge->from;
         target.edgeTo = edge->to;
-        target.position = edge->position;
+        target.position = Scaled(Add(m_model->point(edge->from), m_model->point(edge->to)), 0.5f);
         return target;
     }
     if (grid && onPlane && Finite(*onPlane)) {

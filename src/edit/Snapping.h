@@ -84,13 +84,13 @@ public:
     void Build(const SnapProjection& projection, const ModelStore& model, const rm::Visual* mesh);
     // The point or else edge-midpoint target within reach of pixel position (x, y), else the
     // grid crossing nearest to `onPlane` (the grid plane's point under the pointer), else none.
+    // The model built from must be as it was (SnapFinder builds again when it is not).
     SnapTarget Find(float x, float y, const std::optional<SnapGrid>& grid, std::optional<Vector> onPlane) const;
 
 private:
     struct Item {
         float x, y, depth;
         std::uint32_t from, to; // a point: from == to
-        Vector position;
     };
     void Bucket(std::vector<Item>& items, std::vector<Item>& sorted, std::vector<std::uint32_t>& starts) const;
     int Cell(float x, float y) const;
@@ -98,9 +98,11 @@ private:
                                 float y) const;
 
     SnapProjection m_projection;
+    const ModelStore* m_model = nullptr; // the model built from: the winner's position is read there
     int m_columns = 0, m_rows = 0;
     std::vector<Item> m_points, m_edges;              // sorted by cell
     std::vector<std::uint32_t> m_pointStarts, m_edgeStarts; // first item of each cell, and the end
+    std::vector<Item> m_scratch; // the items before bucketing; kept, as the others, between builds
 };
 
 // The whole rule in one call, for a projection, the model's points, the final mesh's faces and

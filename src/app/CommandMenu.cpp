@@ -80,6 +80,18 @@ std::unique_ptr<QMenu> LoadCommandMenu(QWidget* parent, const EditOffer& edit, c
         };
         add("&Undo", edit.undo, "Ctrl+Alt+Z", ID_EDIT_UNDO);
         add("&Redo", edit.redo, "Ctrl+Y", ID_EDIT_REDO);
+        history->addSeparator();
+        const auto check = [history](const char* text, bool checked, int command) {
+            QAction* action = history->addAction(QLatin1String(text));
+            action->setCheckable(true);
+            action->setChecked(checked);
+            action->setData(command);
+        };
+        check("Snap", edit.snap, ID_EDIT_SNAP);
+        check("Show Back Faces", edit.showBackFaces, ID_EDIT_SHOW_BACK_FACES);
+        QAction* flip = history->addAction(QStringLiteral("Flip Face"));
+        flip->setData(ID_EDIT_FLIP_FACE);
+        flip->setEnabled(edit.canFlipFace);
     }
     return menu;
 }

@@ -28,6 +28,9 @@ inline constexpr int ID_ABOUT = 32790;
 inline constexpr int ID_EXIT = 32774;
 inline constexpr int ID_EDIT_UNDO = 32794;
 inline constexpr int ID_EDIT_REDO = 32795;
+inline constexpr int ID_EDIT_SNAP = 32796;
+inline constexpr int ID_EDIT_SHOW_BACK_FACES = 32797;
+inline constexpr int ID_EDIT_FLIP_FACE = 32798;
 // "Open &Recent": file k of the list (newest first) is ID_FILE_RECENT_FIRST + k.
 inline constexpr int ID_FILE_RECENT_FIRST = 32800;
 inline constexpr int kRecentFileItems = 12;
@@ -38,12 +41,17 @@ inline constexpr int ID_FILE_RECENT_LAST = ID_FILE_RECENT_FIRST + kRecentFileIte
 struct EditOffer {
     std::string undo;
     std::string redo;
+    bool snap = false;          // the "Snap" item is checked
+    bool showBackFaces = true;  // the "Show Back Faces" item is checked
+    bool canFlipFace = false;   // a face row is chosen on the faces page: "Flip Face" is enabled
 };
 
 // The pop-up of menu 133 with its sub-menus; each item carries its command ID as data. "Open
 // &Recent" follows "&File": `recentFiles` (the first kRecentFileItems, newest first) as "&1 PATH",
 // "&2 PATH", ..., "1&0 PATH", or one disabled "No Recent Files". "&Edit" comes next: "&Undo
-// <step>" (Ctrl+Alt+Z) and "&Redo <step>" (Ctrl+Y).
+// <step>" (Ctrl+Alt+Z) and "&Redo <step>" (Ctrl+Y), then the check items "Snap" (points placed
+// snapped; Shift does the other) and "Show Back Faces", and "Flip Face" (the faces page's chosen
+// face).
 std::unique_ptr<QMenu> LoadCommandMenu(QWidget* parent, const EditOffer& edit = {}, const QStringList& recentFiles = {});
 
 // Shows the menu at `globalPos` and returns the chosen command, or 0 when it was dismissed.

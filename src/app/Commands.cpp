@@ -6,6 +6,7 @@
 #include "model/ClipTexture.h"
 #include "panels/BrushCreateCtrl.h"
 #include "panels/FacePtGrpDlg.h"
+#include "panels/FacesCtrl.h"
 #include "panels/MaterialCtrl.h"
 #include "panels/PointSpaceDlg.h"
 #include "platform/ui/ListControl.h"
@@ -78,11 +79,19 @@ void CVelmoraDlg::contextMenuEvent(QContextMenuEvent* event)
     // release would land in the menu).
     m_buttonDown = false;
     m_orbiting = false;
-    const int command = cmd::TrackCommandMenu(
-        this, event->globalPos(), { m_editor.UndoName(), m_editor.RedoName() }, m_recent.Files());
+    const int command = cmd::TrackCommandMenu(this, event->globalPos(), EditMenuOffer(), m_recent.Files());
     OnCommand(command);
     // Whether a command was chosen or not, the view shows the present state.
     RenderFrame();
+}
+
+cmd::EditOffer CVelmoraDlg::EditMenuOffer() const
+{
+    cmd::EditOffer offer{ m_editor.UndoName(), m_editor.RedoName() };
+    offer.snap = m_editor.Snapping();
+    offer.showBackFaces = m_view ? m_view->ShowBackFaces() : m_startSettings.showBackFaces;
+    offer.canFlipFace = m_panels && m_panels->m_faces && m_panels->m_faces->ChosenFaceRow() >= 0;
+    return offer;
 }
 
 bool CVelmoraDlg::RenderFrame()
@@ -145,6 +154,17 @@ void CVelmoraDlg::OnCommand(int command)
         break;
     case cmd::ID_EDIT_REDO:
         (void)m_editor.Redo();
+        break;
+    case cmd::ID_EDIT_SNAP:
+        m_editor.SetSnapping(!m_editor.Snapping());
+        break;
+    case cmd::ID_EDIT_SHOW_BACK_FACES:
+        if (m_view)
+            m_view->SetShowBackFaces(!m_view->ShowBackFaces());
+        break;
+    case cmd::ID_EDIT_FLIP_FACE:
+        if (m_panels && m_panels->m_faces)
+            (void)m_panels->m_faces->FlipChosenFace(); // the item is enabled only with a face chosen
         break;
     default:
         if (command >= cmd::ID_FILE_RECENT_FIRST && command <= cmd::ID_FILE_RECENT_LAST)

@@ -52,6 +52,23 @@ void TakeWhole(const QSettings& settings, const char* key, double low, double hi
         into = static_cast<T>(*number);
 }
 
+// A truth value: a bool, or the text "true" / "false" (as the .ini file holds one) or 1 / 0.
+void TakeBool(const QSettings& settings, const char* key, bool& into)
+{
+    const QVariant value = settings.value(QLatin1String(key));
+    if (value.typeId() == QMetaType::Bool) {
+        into = value.toBool();
+        return;
+    }
+    if (value.typeId() != QMetaType::QString)
+        return;
+    const QString text = value.toString().trimmed().toLower();
+    if (text == QLatin1String("true") || text == QLatin1String("1"))
+        into = true;
+    else if (text == QLatin1String("false") || text == QLatin1String("0"))
+        into = false;
+}
+
 } // namespace
 
 KeptSettings ReadKeptSettings(const QSettings& settings)
@@ -75,6 +92,8 @@ KeptSettings ReadKeptSettings(const QSettings& settings)
     TakeWhole(settings, "history/maxSteps", 1, double(KeptSettings::kMostHistorySteps), kept.historySteps);
     TakeWhole(settings, "history/maxBytes", double(KeptSettings::kFewestHistoryBytes),
         double(KeptSettings::kMostHistoryBytes), kept.historyBytes);
+    TakeBool(settings, "edit/snap", kept.snapping);
+    TakeBool(settings, "view/showBackFaces", kept.showBackFaces);
     const QVariant position = settings.value(QStringLiteral("window/position"));
     if (position.typeId() == QMetaType::QPoint)
         kept.windowPosition = position.toPoint();
@@ -90,6 +109,8 @@ void WriteKeptSettings(QSettings& settings, const KeptSettings& kept)
     settings.setValue(QStringLiteral("autosaveSeconds"), kept.autosaveSeconds);
     settings.setValue(QStringLiteral("history/maxSteps"), qulonglong(kept.historySteps));
     settings.setValue(QStringLiteral("history/maxBytes"), qulonglong(kept.historyBytes));
+    settings.setValue(QStringLiteral("edit/snap"), kept.snapping);
+    settings.setValue(QStringLiteral("view/showBackFaces"), kept.showBackFaces);
     if (kept.windowPosition)
         settings.setValue(QStringLiteral("window/position"), *kept.windowPosition);
     else

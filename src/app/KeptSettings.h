@@ -1,6 +1,6 @@
 // The settings that stay between runs, in the program's settings file (ui::ProgramSettings):
 // camera speed and rotation step, point spacing, the main window's place, the recovery copies'
-// interval and the history's limits. (The file dialogs' folders and the recent files are kept
+// interval, the history's limits, snapping and the drawing of faces seen from behind. (The file dialogs' folders and the recent files are kept
 // there too, by platform/ui/ProgramSettings.h and app/RecentFiles.h.)
 #pragma once
 
@@ -33,6 +33,8 @@ struct KeptSettings {
     int autosaveSeconds = start::kAutosaveSeconds;   // "autosaveSeconds", 1 to a day
     std::size_t historySteps = EditHistory::kDefaultMaxSteps; // "history/maxSteps", 1 to a million
     std::size_t historyBytes = EditHistory::kDefaultMaxBytes; // "history/maxBytes", 1 MB to 1 TB
+    bool snapping = false;                     // "edit/snap": the "Snap" item (Shift inverts it)
+    bool showBackFaces = true;                 // "view/showBackFaces": the "Show Back Faces" item
 };
 
 // Every value that is missing or cannot be read (wrong type, out of range, not a number) is its

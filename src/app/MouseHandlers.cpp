@@ -29,6 +29,7 @@ void CVelmoraDlg::mousePressEvent(QMouseEvent* event)
     const QPoint at = event->position().toPoint();
     if (CViewMouse::InView(at.x(), at.y()))
         setFocus(Qt::MouseFocusReason); // the keys are the view's again
+    m_editor.SetShiftHeld(event->modifiers().testFlag(Qt::ShiftModifier));
     if (event->button() == Qt::LeftButton)
         OnLButtonDown(at.x(), at.y());
     if (event->button() == Qt::MiddleButton && CViewMouse::InView(at.x(), at.y())) {
@@ -45,6 +46,7 @@ void CVelmoraDlg::mouseMoveEvent(QMouseEvent* event)
         DragOrbit(m_view.get(), at.x() - m_orbitFrom.x(), at.y() - m_orbitFrom.y(), &m_statusReadouts);
         m_orbitFrom = at;
     }
+    m_editor.SetShiftHeld(event->modifiers().testFlag(Qt::ShiftModifier));
     OnMouseMove(at.x(), at.y());
     QDialog::mouseMoveEvent(event);
 }

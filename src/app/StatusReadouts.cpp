@@ -97,6 +97,12 @@ void CStatusReadouts::ShowEditMode(std::int32_t mode)
     }
 }
 
+void CStatusReadouts::ShowSnapTarget(const std::string& name)
+{
+    ui::SetControlText(m_window.data(), idc::kSnapText,
+        name.empty() ? QString() : QStringLiteral("Snap: ") + QString::fromStdString(name));
+}
+
 void CStatusReadouts::ShowMousePosition(Vector p)
 {
     QWidget* w = m_window.data();

@@ -43,6 +43,8 @@ public:
     void ShowMousePosition(Vector p) override;
     void MovePointerTo(Point2 at) override;
     void TellModelFull(ModelLimit limit) override;
+    // Beside Set Group: "Snap: point 12", "Snap: edge 3-7", "Snap: grid", or nothing.
+    void ShowSnapTarget(const std::string& name) override;
 
 private:
     static constexpr std::size_t kCameraReadoutCount = 16;

@@ -134,6 +134,9 @@ void CVelmoraDlg::SetRemembers(bool remember)
     m_startSettings = ReadKeptSettings(*ui::ProgramSettings());
     m_editor.SetPointSpacing(m_startSettings.pointSpacing, m_startSettings.spacingSliderPos);
     m_editor.SetHistoryLimits(m_startSettings.historySteps, m_startSettings.historyBytes);
+    m_editor.SetSnapping(m_startSettings.snapping);
+    if (m_view)
+        m_view->SetShowBackFaces(m_startSettings.showBackFaces);
     // Where the window was, when that place is still on a screen (its title bar reachable).
     if (m_startSettings.windowPosition && QGuiApplication::screenAt(*m_startSettings.windowPosition + QPoint(40, 10)))
         move(*m_startSettings.windowPosition);
@@ -147,7 +150,9 @@ void CVelmoraDlg::KeepSettings() const
     if (m_view) {
         kept.cameraSpeed = m_view->CameraSpeed();
         kept.rotationStep = m_view->RotationStep();
+        kept.showBackFaces = m_view->ShowBackFaces();
     }
+    kept.snapping = m_editor.Snapping();
     kept.pointSpacing = m_model.pointSpacing;
     kept.spacingSliderPos = m_model.spacingSliderPos;
     kept.windowPosition = pos();
@@ -202,6 +207,7 @@ void CVelmoraDlg::FirstTimeSetUp()
     m_view->SetPanelPlaced(false);
     m_view->SetGridDistance(kGridDistance);
     m_view->SetCameraSpeed(m_startSettings.cameraSpeed);
+    m_view->SetShowBackFaces(m_startSettings.showBackFaces);
     ui::SetControlText(this, idc::kSpeedText,
         QString::asprintf("Camera:       Speed:   %.6f", double(m_view->CameraSpeed())));
     m_view->SetRotationStep(m_startSettings.rotationStep);

@@ -3,6 +3,7 @@
 // the whole run; the pages reach it as the parent of their parent.
 #pragma once
 
+#include "app/CommandMenu.h"
 #include "app/KeptSettings.h"
 #include "app/RecentFiles.h"
 #include "app/StatusReadouts.h"
@@ -70,6 +71,8 @@ public:
 
     // Renders one frame of the 3D view once it is up; false while there is none.
     bool RenderFrame();
+    // What the command menu's "&Edit" sub-menu shows: the steps, the check items, Flip Face.
+    cmd::EditOffer EditMenuOffer() const;
     // A file named on the command line, opened once the scene is up.
     void SetStartupFile(const QString& path) { m_startupFile = path; }
     const QString& StartupFile() const { return m_startupFile; }

@@ -51,8 +51,44 @@ std::optional<Vector> CEditController::GridPointShown(int x, int y)
     return p;
 }
 
+std::optional<Vector> CEditController::PlacementPoint(int x, int y)
+{
+    const std::optional<Vector> p = GridPointShown(x, y);
+    CSceneView* view = View();
+    if (!view || m_model.editMode != kEditDraw || !SnapActive()) {
+        ClearSnapTarget();
+        return p;
+    }
+    m_snapTarget = m_snap.Find(*view, m_model, x, y, p);
+    m_snap.Mark(*view, m_snapTarget);
+    if (m_status)
+        m_status->ShowSnapTarget(m_snapTarget.Describe());
+    if (m_snapTarget.kind == SnapKind::None)
+        return p;
+    return m_snapTarget.position;
+}
+
+void CEditController::ClearSnapTarget()
+{
+    const bool had = m_snapTarget.kind != SnapKind::None || m_snap.MarkShown();
+    m_snapTarget = {};
+    if (CSceneView* view = View())
+        m_snap.Mark(*view, m_snapTarget);
+    if (had && m_status)
+        m_status->ShowSnapTarget({});
+}
+
+void CEditController::SetSnapping(bool on)
+{
+    m_snapSetting = on;
+    if (!SnapActive())
+        ClearSnapTarget();
+}
+
 void CEditController::SetEditMode(std::int32_t mode)
 {
+    if (mode != kEditDraw)
+        ClearSnapTarget();
     m_model.editMode = mode;
     if (mode == kEditSelect)
         m_model.clearPending();
@@ -71,7 +107,7 @@ CEditController::MouseResult CEditController::PressInView(int x, int y, bool but
         m_trail = m_nextKey++;
         const std::uint32_t first = m_model.pointCount();
         const Vector lastBefore = m_model.lastPlaced;
-        if (const auto p = GridPointShown(x, y))
+        if (const auto p = PlacementPoint(x, y))
             (void)PlacePoint(target, buttonDown, *p, { x, y }); // a refused point changes nothing
         RecordPlacement(first, lastBefore, m_trail, "Place Points");
     } else if (m_model.editMode == kEditSelect || m_model.editMode == kEditCopyDrag) {
@@ -90,7 +126,7 @@ CEditController::MouseResult CEditController::MoveInView(int x, int y, Point2 wo
     CSceneView* view = View();
     if (!view)
         return result;
-    const auto p = GridPointShown(x, y);
+    const auto p = PlacementPoint(x, y);
     if (m_model.editMode == kEditDraw && p && m_pointColour) {
         PlacementTarget target = Target();
         const std::uint32_t first = m_model.pointCount();

@@ -13,6 +13,7 @@
 
 #include "edit/History.h"
 #include "edit/Picking.h"
+#include "edit/Snapping.h"
 #include "files/FileResult.h"
 #include "files/OpenProgress.h"
 #include "model/ModelStore.h"
@@ -78,6 +79,9 @@ public:
     // A point was refused because `limit` was reached: tell the user which limit and what helps.
     // Told once per click or drag that was refused (the message ends the press).
     virtual void TellModelFull(ModelLimit limit) = 0;
+    // What a snapped point would go to under the pointer ("point 12", "edge 3-7", "grid"), or
+    // "" when snapping is off or finds nothing.
+    virtual void ShowSnapTarget(const std::string& name) { (void)name; }
 };
 
 // What changed in the model; the pages refresh the rows it names. Spans are valid only during
@@ -186,6 +190,17 @@ public:
     // selection mesh from `lastDrag`.
     MouseResult MoveInView(int x, int y, Point2 working, bool buttonDown, Vector& lastDrag);
 
+    // --- snapping (edit/Snapping.h) ---
+    // The "Snap" setting: on, draw mode places points snapped unless Shift is held; off, only
+    // while Shift is held.
+    void SetSnapping(bool on);
+    bool Snapping() const { return m_snapSetting; }
+    // Whether Shift is held, as the latest mouse event had it.
+    void SetShiftHeld(bool held) { m_shiftHeld = held; }
+    bool SnapActive() const { return m_snapSetting != m_shiftHeld; }
+    // The target the latest press or move in draw mode found (none while snapping is off).
+    const SnapTarget& LastSnapTarget() const { return m_snapTarget; }
+
     // --- groups ---
     // Set Group: in draw mode commits the placed points and makes a group of the pending
     // members; its row shows one more member when the group is closed last to first.
@@ -282,6 +297,10 @@ public:
     // records the material in its per-face entry. NoMaterials for an empty table, NoFaceMade for a
     // face that does not exist.
     FaceBuildStatus SetFaceMaterial(std::uint32_t face, bool back);
+    // The faces page's Flip: face `face` turns round (its corners in the other order, its
+    // normals turned; edit/FaceFlip.cpp). NoFaceMade for a face that does not exist, NoMesh
+    // without a final mesh. One step of the history.
+    FaceBuildStatus FlipFace(std::uint32_t face);
     // The material editor's OK: the table becomes `materials`. `renumbering[i]` is the new index
     // of old record i (-1: deleted); empty keeps every index. Faces and choices follow their
     // records; the faces of a record that went (or named none that was there) take the first
@@ -403,6 +422,15 @@ private:
 
     PlacementTarget Target();
     std::optional<Vector> GridPointShown(int x, int y);
+    // The point a click or drag step at (x, y) places: the grid point under the mouse, or where
+    // snapping puts it while snapping is on; marks and names the target.
+    std::optional<Vector> PlacementPoint(int x, int y);
+    // Takes the snap mark away and empties its name.
+    void ClearSnapTarget();
+    bool m_snapSetting = false;
+    bool m_shiftHeld = false;
+    SnapTarget m_snapTarget;
+    SnapFinder m_snap;
     // Copies the placed, uncommitted points into the point store, up to `upTo` rows in all.
     void CommitPlacedPoints(std::uint32_t upTo = ModelStore::kMaxPoints);
     // Makes a group of the pending members; its row shows `shownCount` members. False, and

@@ -14,6 +14,7 @@
 #include <QPixmap>
 #include <QPushButton>
 #include <QScrollBar>
+#include <QStringList>
 
 #include <algorithm>
 
@@ -302,16 +303,39 @@ void CMaterialDlg::OnOpenPalette()
     const std::optional<QString> path = ui::FileDialog(call);
     if (!path)
         return;
-    m_paletteName = path->toStdString();
-    m_form.paletteEdit->setText(*path);
     std::vector<MaterialRecord> read;
-    const PaletteResult result = LoadPalette(m_paletteName, read);
+    const PaletteResult result = LoadPalette(path->toStdString(), read);
     if (!result.ok() || read.empty()) {
         // The list stays as it was; a damaged palette replaces nothing.
         (void)ui::MessageBox(this, QStringLiteral("The palette could not be opened: %1").arg(PaletteWhy(result)),
             QStringLiteral("Palette Not Opened")); // OK only
         return;
     }
+    // The palette's records take the table's places; faces that use a record beyond the
+    // palette's last would lose it (on OK they take the first material): ask first, as Delete does.
+    std::uint64_t uses = 0;
+    QStringList names;
+    for (std::size_t t = read.size(); t < m_table.size() && t < facesUsing.size(); ++t) {
+        if (facesUsing[t] == 0)
+            continue;
+        uses += facesUsing[t];
+        names << QStringLiteral("\"%1\"").arg(QString::fromStdString(m_table[t].name));
+    }
+    if (uses > 0) {
+        const QString text = QStringLiteral("The palette has %1 %2; %3 %4 %5 it does not have (%6). Open it "
+                                            "anyway?\n\nOn OK, %7 the palette's first material.")
+                                 .arg(read.size())
+                                 .arg(read.size() == 1 ? QStringLiteral("material") : QStringLiteral("materials"))
+                                 .arg(uses)
+                                 .arg(uses == 1 ? QStringLiteral("face uses") : QStringLiteral("faces use"))
+                                 .arg(names.size() == 1 ? QStringLiteral("a material") : QStringLiteral("materials"))
+                                 .arg(names.join(QStringLiteral(", ")))
+                                 .arg(uses == 1 ? QStringLiteral("that face takes") : QStringLiteral("those faces take"));
+        if (ui::MessageBox(this, text, QStringLiteral("Open Palette"), ui::MB_YESNO | ui::MB_ICONQUESTION) != ui::IDYES)
+            return;
+    }
+    m_paletteName = path->toStdString();
+    m_form.paletteEdit->setText(*path);
     m_list = std::move(read);
     // The palette's records take the table's places: a face keeps its number where one is left.
     m_origins.clear();

@@ -33,6 +33,8 @@ inline constexpr int kDrawButton = 1059;
 inline constexpr int kSelectButton = 1060;
 inline constexpr int kSetSelGroupButton = 1061;
 inline constexpr int kPointText = 1062;
+// What a snapped point would go to ("Snap: point 12"), empty while snapping is off.
+inline constexpr int kSnapText = 1111;
 inline constexpr int kSetGroupButton = 1065;
 inline constexpr int kSpacingText = 1067;
 inline constexpr int kSpeedText = 1068;
@@ -76,6 +78,13 @@ inline constexpr int kBackIndexEdit = 1043;
 inline constexpr int kClearBack = 1070;
 inline constexpr int kFrontMaterial = 1078;
 } // namespace materials
+
+// Faces page (template 130).
+namespace faces {
+inline constexpr int kFrontMaterialButton = 1078;
+inline constexpr int kBackMaterialButton = 1079;
+inline constexpr int kFlipButton = 1110;
+} // namespace faces
 
 // Group copy panel (template 139).
 namespace copy {

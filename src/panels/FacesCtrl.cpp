@@ -47,6 +47,7 @@ CFacesCtrl::CFacesCtrl(QWidget* host)
     ui::SetRowSource(m_list, [this](int row, int column) { return RowText(row, column, false); });
     connect(m_form.frontMaterialButton, &QPushButton::clicked, this, [this] { OnSetMaterial(false); });
     connect(m_form.backMaterialButton, &QPushButton::clicked, this, [this] { OnSetMaterial(true); });
+    connect(m_form.flipButton, &QPushButton::clicked, this, [this] { (void)FlipChosenFace(); }); // nothing chosen: nothing to do
     if (CEditController* editor = Editor()) {
         editor->AddObserver([page = QPointer<CFacesCtrl>(this)](const ModelChange& change) {
             if (page)
@@ -121,6 +122,11 @@ void CFacesCtrl::OnModelChanged(const ModelChange& change)
     case ModelChange::Kind::FaceChanged:
         ui::SetItemText(m_list, int(change.index), 1,
             QString::number(int(Editor()->Model().faceMaterials[change.index])));
+        // A flip turns the corner list round; Set As Face's polygon form stays that form.
+        if (ui::ItemText(m_list, int(change.index), 3).endsWith(QStringLiteral(", ")))
+            (void)ui::SetItemText(m_list, int(change.index), 3, RowText(int(change.index), 3, true));
+        else
+            ui::RefreshRows(m_list, int(change.index), 1);
         break;
     case ModelChange::Kind::PointDeleted:
     case ModelChange::Kind::ModelReplaced:
@@ -169,4 +175,19 @@ void CFacesCtrl::OnSetMaterial(bool back)
     const FaceBuildStatus status = editor->SetFaceMaterial(index, back);
     if (status == FaceBuildStatus::NoMaterials)
         ShowFaceBuildMessage(this, status);
+}
+
+int CFacesCtrl::ChosenFaceRow() const
+{
+    const int row = ui::FirstSelectedRow(m_list);
+    return row >= 0 && row < ui::ItemCount(m_list) ? row : -1;
+}
+
+bool CFacesCtrl::FlipChosenFace()
+{
+    CEditController* editor = Editor();
+    const int row = ChosenFaceRow();
+    if (!editor || row < 0)
+        return false;
+    return editor->FlipFace(std::uint32_t(row)) == FaceBuildStatus::Built;
 }

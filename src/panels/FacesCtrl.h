@@ -1,6 +1,6 @@
 // The "Faces" page (template 130): row k of the list (1003) is face k of the final mesh, with its
-// material index, corner count and point indices. A click blinks the face in the view; the two
-// buttons give it the current front or back material.
+// material index, corner count and point indices. A click blinks the face in the view; two
+// buttons give it the current front or back material, and Flip turns it round.
 #pragma once
 
 #include "panels/PanelPage.h"
@@ -36,4 +36,11 @@ private:
     void RefreshAllRows();
     void OnListClick();
     void OnSetMaterial(bool back);
+
+public:
+    // Flip: the chosen face turns round (one step of the history). False when no face row is
+    // chosen.
+    bool FlipChosenFace();
+    // The chosen face row, -1 for none.
+    int ChosenFaceRow() const;
 };

@@ -228,6 +228,7 @@ bool CSceneView::CreateDeviceAndViewport(QWidget* window)
     }
     // rm result ignored: a refused mode leaves the default one, which still draws
     (void)m_device->SetRenderMode(rm::RENDERMODE_BLENDEDTRANSPARENCY | rm::RENDERMODE_SORTEDTRANSPARENCY);
+    m_device->SetBackSidesDimmed(m_showBackFaces);
 
     // Tune the device for the screen's depth.
     bool tuned = true;
@@ -318,6 +319,7 @@ bool CSceneView::BuildOffscreen(const std::shared_ptr<rm::RM>& rm, int width, in
     m_device = rm->CreateOffscreenDevice(width, height, error);
     if (!m_device)
         return fail("no offscreen device");
+    m_device->SetBackSidesDimmed(m_showBackFaces);
     m_viewport = rm->CreateViewport(m_device, m_camera, 0, 0, width, height);
     if (!m_viewport || rm::Failed(m_viewport->SetBack(kBackPlane)))
         return fail("no viewport");
@@ -389,4 +391,12 @@ CameraReadouts CSceneView::CameraReadoutsNow() const
     readouts.up = m_lastCamera.up;
     readouts.gridCentre = m_gridFrame ? m_gridFrame->GetPosition(nullptr) : rm::Vector{};
     return readouts;
+}
+
+void CSceneView::SetShowBackFaces(bool on)
+{
+    m_showBackFaces = on;
+    if (m_device)
+        m_device->SetBackSidesDimmed(on);
+    Invalidate();
 }

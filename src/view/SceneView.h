@@ -113,6 +113,10 @@ public:
     void SetLastCamera(const CameraState& camera) { m_lastCamera = camera; }
 
     // The view settings the keyboard and the menus change.
+    // Whether the backs of one-sided faces are drawn dimmed (a run built the other way round
+    // shows at once) or left out; on at the start. Only the view's picture changes.
+    bool ShowBackFaces() const { return m_showBackFaces; }
+    void SetShowBackFaces(bool on);
     float CameraSpeed() const { return m_cameraSpeed; }
     void SetCameraSpeed(float speed) { m_cameraSpeed = speed; }
     float RotationStep() const { return m_rotationStep; } // radians per key step
@@ -223,6 +227,7 @@ private:
     int m_quit = 0;                // the loop ends when it is not 0 (the preview's end flag)
     float m_rotationStep = start::kOneDegree; // radians per key step
     float m_cameraSpeed = start::kCameraSpeed;
+    bool m_showBackFaces = true;
     float m_gridDistance = start::kGridDistance;
     float m_presetView = start::kPresetView;
     float m_viewSpacing = start::kViewSpacing;

@@ -3,6 +3,7 @@
 
 #include "app/CommandMenu.h"
 #include "model/ClipTexture.h"
+#include "panels/ControlIds.h"
 #include "platform/ui/Controls.h"
 #include "platform/ui/ScriptedResponder.h"
 #include "support/TestLoops.h"
@@ -39,7 +40,7 @@ TEST(CommandMenu, HoldsTheEntriesOfMenu133InOrder)
     const std::vector<std::string> expected{
         "&File: _New=32775 &Open ...=32772 &Save ...=32773",
         "Open &Recent: No Recent Files=0",
-        "&Edit: &Undo\tCtrl+Alt+Z=32794 &Redo\tCtrl+Y=32795",
+        "&Edit: &Undo\tCtrl+Alt+Z=32794 &Redo\tCtrl+Y=32795 =0 Snap=32796 Show Back Faces=32797 Flip Face=32798",
         "-",
         "Frames: Set To Frame=32791 Frame the Model=32793",
         "&Controls: Point Spacing...=32776 Point Color...=32781 Brushes=32792",
@@ -168,6 +169,57 @@ TEST(CommandMenu, UndoAndRedoThroughTheKeysAndTheEditMenu)
         "&Undo Place Points\tCtrl+Alt+Z on; &Redo Place Points\tCtrl+Y on; ",
     };
     EXPECT_EQ(offered, expected);
+}
+
+// "Snap" and "Show Back Faces" in the Edit sub-menu: checked as they are, turned round when
+// chosen; a Shift+click in the real window snaps the other way; the status area names the target.
+TEST(CommandMenu, SnapAndShowBackFacesAreCheckItemsOfTheEditMenu)
+{
+    CVelmoraDlg window{ TestLoops() };
+    RunWithScene(window, [&] {
+        window.activateWindow();
+        const auto checked = [&](int command) {
+            const auto menu = cmd::LoadCommandMenu(nullptr, window.EditMenuOffer());
+            const QAction* action = FindCommand(menu.get(), command);
+            EXPECT_TRUE(action->isCheckable());
+            return action->isChecked();
+        };
+        EXPECT_FALSE(checked(cmd::ID_EDIT_SNAP));
+        EXPECT_TRUE(checked(cmd::ID_EDIT_SHOW_BACK_FACES));
+        {
+            const auto menu = cmd::LoadCommandMenu(nullptr, window.EditMenuOffer());
+            EXPECT_FALSE(FindCommand(menu.get(), cmd::ID_EDIT_FLIP_FACE)->isEnabled()) << "no face chosen";
+        }
+
+        QTest::mouseClick(window.windowHandle(), Qt::LeftButton, {}, QPoint(80, 80));
+        QTest::mouseClick(window.windowHandle(), Qt::LeftButton, {}, QPoint(200, 120));
+        ASSERT_EQ(window.m_model.pointCount(), 2u);
+        const Vector first = window.m_model.placed[0];
+        // Shift snaps while the item is off: onto point 0 (closing the run).
+        QTest::mouseClick(window.windowHandle(), Qt::LeftButton, Qt::ShiftModifier, QPoint(84, 77));
+        ASSERT_EQ(window.m_model.pointCount(), 3u);
+        EXPECT_EQ(window.m_model.placed[2].x, first.x);
+        EXPECT_EQ(window.m_model.placed[2].y, first.y);
+        EXPECT_EQ(window.m_model.placed[2].z, first.z);
+
+        bool opened = false;
+        ChooseFromMenu(window, QPoint(120, 150), cmd::ID_EDIT_SNAP, &opened);
+        EXPECT_TRUE(opened);
+        EXPECT_TRUE(window.Editor().Snapping());
+        EXPECT_TRUE(checked(cmd::ID_EDIT_SNAP));
+        QTest::mouseMove(window.windowHandle(), QPoint(83, 82));
+        EXPECT_EQ(ui::ControlText(&window, idc::kSnapText), QStringLiteral("Snap: point 0"));
+        // With the item on, Shift places freely.
+        QTest::mouseClick(window.windowHandle(), Qt::LeftButton, Qt::ShiftModifier, QPoint(86, 75));
+        ASSERT_EQ(window.m_model.pointCount(), 4u);
+        EXPECT_NE(window.m_model.placed[3].x, first.x);
+
+        ChooseFromMenu(window, QPoint(120, 150), cmd::ID_EDIT_SHOW_BACK_FACES, &opened);
+        EXPECT_FALSE(window.m_view->ShowBackFaces());
+        EXPECT_FALSE(window.m_view->Device()->BackSidesDimmed());
+        EXPECT_FALSE(checked(cmd::ID_EDIT_SHOW_BACK_FACES));
+        window.accept();
+    });
 }
 
 TEST(CommandMenu, AboutOpensTheAboutBox)

@@ -2,6 +2,7 @@
 // the window taking and keeping them, the file dialogs' folders, and where tests keep them.
 #include "WindowDriver.h"
 
+#include "app/CommandMenu.h"
 #include "app/KeptSettings.h"
 #include "app/RecoveryCopies.h"
 #include "platform/ui/Modal.h"
@@ -49,6 +50,8 @@ TEST_F(KeptSettingsTest, WrittenSettingsReadBackAlike)
     kept.autosaveSeconds = 300;
     kept.historySteps = 25;
     kept.historyBytes = std::size_t{3} << 30;
+    kept.snapping = true;
+    kept.showBackFaces = false;
     {
         const auto settings = ui::ProgramSettings();
         WriteKeptSettings(*settings, kept);
@@ -65,6 +68,12 @@ TEST_F(KeptSettingsTest, WrittenSettingsReadBackAlike)
     }
     EXPECT_EQ(read.historySteps, 25u);
     EXPECT_EQ(read.historyBytes, std::size_t{3} << 30);
+    EXPECT_TRUE(read.snapping);
+    EXPECT_FALSE(read.showBackFaces);
+    // As the file holds them, read by a fresh settings object.
+    ui::ProgramSettings()->sync();
+    EXPECT_TRUE(ReadKeptSettings(*ui::ProgramSettings()).snapping);
+    EXPECT_FALSE(ReadKeptSettings(*ui::ProgramSettings()).showBackFaces);
 }
 
 TEST_F(KeptSettingsTest, AValueThatCannotBeReadIsItsStartValue)
@@ -102,6 +111,10 @@ TEST_F(KeptSettingsTest, AValueThatCannotBeReadIsItsStartValue)
         { "history/maxBytes", 10 },
         { "history/maxBytes", 1e300 },
         { "window/position", "here" },
+        { "edit/snap", "sometimes" },
+        { "edit/snap", 2 },
+        { "view/showBackFaces", "" },
+        { "view/showBackFaces", 0.5 },
     };
     for (const Case& c : cases) {
         ui::ProgramSettings()->clear();
@@ -118,6 +131,8 @@ TEST_F(KeptSettingsTest, AValueThatCannotBeReadIsItsStartValue)
         EXPECT_EQ(read.historySteps, start.historySteps) << name;
         EXPECT_EQ(read.historyBytes, start.historyBytes) << name;
         EXPECT_FALSE(read.windowPosition) << name;
+        EXPECT_EQ(read.snapping, start.snapping) << name;
+        EXPECT_EQ(read.showBackFaces, start.showBackFaces) << name;
     }
     // One broken value costs only itself.
     ui::ProgramSettings()->clear();
@@ -136,18 +151,30 @@ TEST_F(KeptSettingsTest, TheWindowTakesThemAtStartAndKeepsThemAtTheEnd)
     kept.pointSpacing = 1.0f;
     kept.spacingSliderPos = 501;
     kept.historySteps = 3;
+    kept.snapping = true;
+    kept.showBackFaces = false;
     WriteKeptSettings(*ui::ProgramSettings(), kept);
 
     CVelmoraDlg window{ TestLoops() };
     window.SetRemembers(true);
     float speed = 0, step = 0, spacing = 0;
+    bool snapping = false, backFaces = true, dimmed = true;
     testing_app::RunWithScene(window, [&] {
         speed = window.m_view->CameraSpeed();
         step = window.m_view->RotationStep();
         spacing = window.m_model.pointSpacing;
+        snapping = window.Editor().Snapping();
+        backFaces = window.m_view->ShowBackFaces();
+        dimmed = window.m_view->Device()->BackSidesDimmed();
         window.m_view->SetCameraSpeed(0.25f);
+        // The menu items turn them round.
+        window.OnCommand(cmd::ID_EDIT_SNAP);
+        window.OnCommand(cmd::ID_EDIT_SHOW_BACK_FACES);
         window.accept();
     });
+    EXPECT_TRUE(snapping);
+    EXPECT_FALSE(backFaces);
+    EXPECT_FALSE(dimmed) << "the view's device follows the setting";
     EXPECT_EQ(speed, 0.5f);
     EXPECT_EQ(step, kept.rotationStep);
     EXPECT_EQ(spacing, 1.0f);
@@ -157,6 +184,8 @@ TEST_F(KeptSettingsTest, TheWindowTakesThemAtStartAndKeepsThemAtTheEnd)
     EXPECT_EQ(after.spacingSliderPos, 501);
     EXPECT_EQ(after.historySteps, 3u);
     EXPECT_TRUE(after.windowPosition.has_value());
+    EXPECT_FALSE(after.snapping);
+    EXPECT_TRUE(after.showBackFaces);
 }
 
 TEST_F(KeptSettingsTest, AWindowThatDoesNotRememberLeavesNoSettings)

@@ -71,6 +71,7 @@ Written MainWindowReadouts()
     texts["theta"] = { "-6.283185" };
     texts["pointText"] = { "Point: 9999", "Point:  " };
     texts["modeLabel"] = { "Mode - Draw", "Mode - Sel" };
+    texts["snapText"] = { "Snap: edge 4294967294-4294967295", "Snap: point 4294967295", "Snap: grid" };
     texts["spacingText"] = { "Spacing: -0.020000", "Spacing: 19.998000" };
     texts["speedText"] = { "Camera:       Speed:   9.980000" };
     texts["rotationStepText"] = { "Camera:       Rotation: 180.000000" };

@@ -461,7 +461,10 @@ private:
             const std::int32_t modes[] = { kEditSelect, kEditDraw, kEditDraw, kEditCopyDrag };
             const std::int32_t mode = modes[Below(4)];
             editor.SetEditMode(mode);
-            out << "SetEditMode(" << mode << ")";
+            // Snapping goes on and off with the modes (every third change), so that clicks and
+            // drags snap in part of the walk; the random numbers drawn stay as they were.
+            editor.SetSnapping(m_step % 3 == 0);
+            out << "SetEditMode(" << mode << "), snapping " << editor.Snapping();
             action = { Outcome::Selection, false, true };
         } else if (kind < 33) {
             // A pick of an existing point's marker in select mode.

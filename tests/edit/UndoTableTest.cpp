@@ -149,6 +149,16 @@ TEST(UndoTable, EveryActionIsOneStepThatUndoesAndRedoesExactly)
                 ASSERT_TRUE(t.editor.ChooseFrontMaterial(1));
             },
             [](UndoTable& t) { ASSERT_EQ(t.editor.SetFaceMaterial(2, false), FaceBuildStatus::Built); } },
+        { "Flip of a face", faces, [](UndoTable& t) { ASSERT_EQ(t.editor.FlipFace(1), FaceBuildStatus::Built); } },
+        { "snapped click onto a point", [](UndoTable& t) { t.editor.SetSnapping(true); },
+            [](UndoTable& t) {
+                const std::uint32_t before = t.model.pointCount();
+                (void)t.editor.PressInView(62, 101, true); // beside point 0, placed at (60, 100)
+                ASSERT_EQ(t.model.pointCount(), before + 1);
+                ASSERT_EQ(t.editor.LastSnapTarget().kind, SnapKind::Point);
+            } },
+        { "refused Flip (no such face)", faces,
+            [](UndoTable& t) { ASSERT_EQ(t.editor.FlipFace(1000), FaceBuildStatus::NoFaceMade); }, false },
         { "back choice", kNothing, [](UndoTable& t) { ASSERT_TRUE(t.editor.ChooseBackMaterial(1)); } },
         { "Clear back", [](UndoTable& t) { ASSERT_TRUE(t.editor.ChooseBackMaterial(1)); },
             [](UndoTable& t) { t.editor.ClearBackMaterial(); } },

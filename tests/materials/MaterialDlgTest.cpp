@@ -18,6 +18,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <optional>
 #include <fstream>
 
 namespace {
@@ -309,6 +310,55 @@ TEST_F(Editor, PaletteCommandsAndTheirFailures)
     // A cancelled file dialog changes nothing.
     Click(1041);
     EXPECT_EQ(dialog->m_list.size(), 3u);
+}
+
+// Open Palette puts the palette's records in the table's places: faces that use a record the
+// palette does not reach would lose it, so it asks first; No keeps the list and the palette name.
+TEST_F(Editor, OpenPaletteAsksWhenFacesUseMaterialsThePaletteLacks)
+{
+    table = { Named("a", 1), Named("b", 2), Named("c", 3) };
+    const std::vector<MaterialRecord> palette{ Named("p", 100), Named("q", 101) };
+    const std::string path = PathOf("two.xmf");
+    ASSERT_TRUE(SavePalette(path, palette).ok());
+    struct Case {
+        const char* name;
+        std::vector<std::uint32_t> facesUsing;
+        std::optional<int> answer; // none: no question
+        bool replaced;
+    };
+    const Case cases[] = {
+        { "no face uses the third record", { 4, 1, 0 }, std::nullopt, true },
+        { "three faces use it; No", { 0, 0, 3 }, ui::IDNO, false },
+        { "one face uses it; Yes", { 0, 0, 1 }, ui::IDYES, true },
+        { "no faces at all", {}, std::nullopt, true },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        responder.messages.clear();
+        Open();
+        dialog->facesUsing = c.facesUsing;
+        if (c.answer)
+            responder.messageAnswers = { *c.answer };
+        responder.fileAnswers.push_back(QString::fromStdString(path));
+        Click(1041);
+        ASSERT_EQ(responder.messages.size(), c.answer ? 1u : 0u);
+        if (c.answer) {
+            EXPECT_EQ(responder.messages[0].type & 0xF, unsigned(ui::MB_YESNO));
+            EXPECT_EQ(responder.messages[0].caption, QStringLiteral("Open Palette"));
+            EXPECT_TRUE(responder.messages[0].text.contains(QStringLiteral("\"c\"")))
+                << responder.messages[0].text.toStdString();
+        }
+        if (c.replaced) {
+            EXPECT_EQ(dialog->m_list, palette);
+            EXPECT_EQ(Text(1093).toStdString(), path);
+            EXPECT_EQ(dialog->Renumbering(), (std::vector<std::int32_t>{ 0, 1, -1 }));
+        } else {
+            EXPECT_EQ(dialog->m_list, table);
+            EXPECT_TRUE(Text(1093).isEmpty());
+            EXPECT_EQ(dialog->Renumbering(), (std::vector<std::int32_t>{ 0, 1, 2 }));
+        }
+        dialog.reset();
+    }
 }
 
 TEST_F(Editor, OkHandsTheListBackAndWritesThePalette)

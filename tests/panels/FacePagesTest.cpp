@@ -295,7 +295,55 @@ TEST_F(FacePages, OneSidedShowsGreenInFrontAndTheBackgroundBehind)
     EXPECT_LT(front.red(), 40);
     EXPECT_LT(front.blue(), 40);
     Look(true);
+    // From behind, the back shows dimmed (the green darkened, tinted and hatched), so a run built
+    // the other way round is seen at once.
+    const QColor back = QColor::fromRgb(Centre());
+    KeepFrame("one-sided-back-dimmed.png");
+    EXPECT_NE(back, QColor::fromRgb(behind));
+    EXPECT_LT(back.green(), front.green() / 2);
+    EXPECT_GT(back.blue(), back.red()) << "the tint";
+    EXPECT_GT(back.green(), 12) << "the front's colour, darkened";
+    // Without Show Back Faces, nothing from behind.
+    view.SetShowBackFaces(false);
     EXPECT_EQ(QColor::fromRgb(Centre()), QColor::fromRgb(behind)) << "one-sided: nothing from behind";
+}
+
+// A run built the other way round shows its backs; Flip on the faces page turns the chosen face
+// round (its front now faces the camera, lit as a front), one step that Undo takes back.
+TEST_F(FacePages, FlipTurnsTheChosenFaceRound)
+{
+    LatticePoints();
+    SetMaterials({ Coloured(0, 255, 0) });
+    ASSERT_TRUE(editor.ChooseFrontMaterial(0));
+    // The upper row first: the faces look away from the camera.
+    ASSERT_TRUE(editor.AutoFace(Group({ 9, 10 }), Group({ 5, 6 }), false).ok());
+    const QColor away = QColor::fromRgb(Centre());
+    EXPECT_LT(away.green(), 120) << "a back, dimmed";
+    CFacesCtrl* faces = host->m_faces;
+    ShowTab(1);
+    const std::vector<std::string> rowsBefore = FaceRows();
+    const std::size_t steps = editor.History().Count();
+    Click(faces, idc::faces::kFlipButton); // nothing chosen: nothing happens
+    EXPECT_EQ(editor.History().Count(), steps);
+    for (int row = 0; row < ui::ItemCount(faces->m_list); ++row) {
+        ClickRow(faces->m_list, row);
+        Click(faces, idc::faces::kFlipButton);
+    }
+    EXPECT_EQ(editor.History().Count(), steps + std::size_t(ui::ItemCount(faces->m_list)));
+    EXPECT_EQ(editor.UndoName(), "Flip Face");
+    const QColor flipped = QColor::fromRgb(Centre());
+    KeepFrame("flipped.png");
+    EXPECT_GT(flipped.green(), 100) << "the front, lit";
+    EXPECT_LT(flipped.red(), 40);
+    // The rows name the same points the other way round, first corner first.
+    const std::vector<std::string> rowsAfter = FaceRows();
+    ASSERT_EQ(rowsAfter.size(), rowsBefore.size());
+    EXPECT_NE(rowsAfter, rowsBefore);
+    ExpectInStep();
+    while (editor.UndoName() == "Flip Face")
+        ASSERT_TRUE(editor.Undo());
+    EXPECT_EQ(FaceRows(), rowsBefore);
+    EXPECT_EQ(QColor::fromRgb(Centre()), away);
 }
 
 TEST_F(FacePages, TwoSidedShowsTheBackColourBehind)

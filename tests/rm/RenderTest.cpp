@@ -5,7 +5,9 @@
 #include "support/TestGraphics.h"
 
 #include <QWidget>
+#include <algorithm>
 #include <cmath>
+#include <span>
 #include <functional>
 
 using namespace rm;
@@ -662,3 +664,66 @@ TEST(DeviceSearch, OneOpenGLDeviceInRgb)
 }
 
 } // namespace
+
+// The backs of one-sided faces, drawn dimmed when the device says so: the front's colour
+// darkened and tinted, every third diagonal of pixels darker still (a hatch); a face drawn both
+// ways round shows only its fronts, and fronts are as they were.
+TEST_F(Render, BacksOfOneSidedFacesAreDimmedAndHatchedWhenAsked)
+{
+    const Vector vertices[] = {{-20, -20, 0}, {0, 20, 0}, {20, -20, 0}};
+    const std::uint32_t front[] = {3, 0, 1, 2, 0};
+    const std::uint32_t reversed[] = {3, 2, 1, 0, 0};
+    const auto make = [&](const std::uint32_t* data, Color colour) {
+        auto mesh = MeshBuilder::Create();
+        EXPECT_EQ(mesh->AddFaces(vertices, {}, std::span(data, 5)), OK);
+        mesh->SetColor(colour);
+        mesh->SetQuality(RENDER_UNLITFLAT);
+        return mesh;
+    };
+    // What a back of colour (r, g, b) becomes, and its hatch.
+    const auto dimmed = [](int c, float tint) { return int(std::lround(std::min(1.0f, c / 255.0f * 0.35f + tint) * 255)); };
+    const auto expectBackOf = [&](const QImage& image, int r, int g, int b) {
+        const int dr = dimmed(r, 0.14f), dg = dimmed(g, 0.02f), db = dimmed(b, 0.18f);
+        int plain = 0, hatched = 0;
+        for (int y = 170; y < 200; ++y)
+            for (int x = 160; x < 190; ++x) {
+                const QRgb got = image.pixel(x, y);
+                if (ColorNear(got, dr, dg, db, 3))
+                    ++plain;
+                else if (ColorNear(got, int(dr * 0.4f), int(dg * 0.4f), int(db * 0.4f), 3))
+                    ++hatched;
+                else
+                    ADD_FAILURE() << "pixel " << x << ", " << y << ": " << ColorNear(got, dr, dg, db, 3).message();
+            }
+        // A third of the diagonals are hatched.
+        EXPECT_NEAR(hatched, 300, 40);
+        EXPECT_EQ(plain + hatched, 900);
+    };
+
+    device->SetBackSidesDimmed(true);
+    auto back = make(reversed, 0xFFFF0000);
+    scene->AddVisual(back);
+    expectBackOf(RenderOnce(), 255, 0, 0);
+    EXPECT_EQ(RenderOnce().pixel(175, 80), 0xFFFFFFFFu) << "nothing outside the face";
+    // The same treatment for another colour.
+    back->SetColor(0xFF00C0FF);
+    expectBackOf(RenderOnce(), 0, 0xC0, 0xFF);
+
+    // Off: the back is left out, as before.
+    device->SetBackSidesDimmed(false);
+    EXPECT_EQ(RenderOnce().pixel(175, 190), 0xFFFFFFFFu);
+
+    // A front is its own colour with the option on, and a face drawn both ways round shows the
+    // front that faces the camera, never the other's back.
+    device->SetBackSidesDimmed(true);
+    scene->DeleteVisual(back);
+    auto seen = make(front, 0xFF00FF00);
+    scene->AddVisual(seen);
+    EXPECT_EQ(RenderOnce().pixel(175, 190), 0xFF00FF00u);
+    scene->AddVisual(back);
+    EXPECT_EQ(RenderOnce().pixel(175, 190), 0xFF00FF00u);
+    const QImage both = RenderOnce();
+    for (int y = 170; y < 200; ++y)
+        for (int x = 160; x < 190; ++x)
+            ASSERT_EQ(both.pixel(x, y), 0xFF00FF00u) << x << ", " << y;
+}

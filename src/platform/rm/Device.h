@@ -75,6 +75,12 @@ public:
     std::uint32_t GetDefaultTextureColors() const { return m_textureColors; }
     Result SetDefaultTextureShades(std::uint32_t shades);
     std::uint32_t GetDefaultTextureShades() const { return m_textureShades; }
+    // Whether the backs of one-sided faces are drawn (dimmed: the front's colour darkened, with
+    // a tint and a diagonal hatch, the same for every face) instead of left out. A face whose
+    // back coincides with another face's front (a face drawn both ways round) shows that front.
+    // Off by default.
+    void SetBackSidesDimmed(bool on) { m_backSidesDimmed = on; }
+    bool BackSidesDimmed() const { return m_backSidesDimmed; }
 
     // Renderer's access to the framebuffer: makes the shared context current and binds it.
     // ERR_BADDEVICE when the context is lost.
@@ -107,6 +113,7 @@ private:
     bool m_dither = true;
     std::uint32_t m_textureColors = 64;
     std::uint32_t m_textureShades = 16;
+    bool m_backSidesDimmed = false;
 };
 
 } // namespace rm

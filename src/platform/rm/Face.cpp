@@ -1,5 +1,7 @@
 #include "platform/rm/Face.h"
 
+#include <algorithm>
+
 #include "platform/rm/Visual.h"
 
 namespace rm {
@@ -22,6 +24,14 @@ Result Face::AddVertexAndNormalIndexed(std::uint32_t vertex, std::uint32_t norma
     if (auto owner = m_owner.lock())
         owner->TouchFace(*this);
     return OK;
+}
+
+void Face::Reverse()
+{
+    if (m_corners.size() < 2)
+        return;
+    std::reverse(m_corners.begin() + 1, m_corners.end());
+    Touch();
 }
 
 int Face::GetVertexIndex(int corner) const

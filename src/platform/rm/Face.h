@@ -107,6 +107,9 @@ public:
     Result AddVertexAndNormalIndexed(std::uint32_t vertex, std::uint32_t normal);
     int GetVertexCount() const { return static_cast<int>(m_corners.size()); }
     const FaceCorners& Corners() const { return m_corners; }
+    // Turns the face round: its corners in the other order, the first staying first, so that its
+    // front becomes its back. Doing it twice gives the face back as it was.
+    void Reverse();
     // Vertex index of corner i, or -1 when there is no such corner.
     int GetVertexIndex(int corner) const;
     // Position and normal of corner i, read from the mesh the face belongs to.

@@ -63,6 +63,8 @@ uniform int uFirstRow;
 layout(location = 4) in int aRow;
 #endif
 uniform mat4 uModelViewProj;
+// The back pass: a back is lit as its front would be where it faces (its normals turned round).
+uniform int uBackSide;
 // Opaque untextured faces carry no alpha to the fragment stage: the frame's alpha is not written.
 #if OPAQUE && !TEXTURED
 INTERP out vec3 vColor;
@@ -134,10 +136,11 @@ void main()
 #else
     vec3 toEye = vec3(0.0);
 #endif
+    vec3 normal = uBackSide != 0 ? -aNormal : aNormal;
     for (int i = 0; i < DIRS; ++i)
-        addLight(aNormal, uDirDirection[i], toEye, uDirColor[i], diffuse, specular);
+        addLight(normal, uDirDirection[i], toEye, uDirColor[i], diffuse, specular);
     for (int i = 0; i < POINTS; ++i)
-        addLight(aNormal, normalize(uPointPosition[i] - pos), toEye, uPointColor[i], diffuse, specular);
+        addLight(normal, normalize(uPointPosition[i] - pos), toEye, uPointColor[i], diffuse, specular);
     // colour * texture * mul + add
     vec3 mul = diffuse + uAmbientOnColor;
 #if SPECULAR
@@ -179,6 +182,9 @@ INTERP in vec3 vAdd;
 #endif
 #endif
 out vec4 fragColor;
+// The back of a one-sided face (the back pass): the colour it would have in front darkened,
+// tinted and hatched.
+uniform int uBackSide;
 
 void main()
 {
@@ -193,6 +199,11 @@ void main()
     c.rgb = min(c.rgb + vAdd, vec3(1.0));
 #endif
 #endif
+    if (uBackSide != 0) {
+        c.rgb = c.rgb * 0.35 + vec3(0.14, 0.02, 0.18);
+        if (mod(gl_FragCoord.x + gl_FragCoord.y, 6.0) < 2.0)
+            c.rgb *= 0.4;
+    }
     fragColor = c;
 }
 )";
@@ -658,6 +669,7 @@ Renderer::Program* Renderer::ProgramFor(const ProgramKey& key, QString& error)
     program.corners = p.uniformLocation("uCorners");
     program.cornerCount = p.uniformLocation("uCornerCount");
     program.firstRow = p.uniformLocation("uFirstRow");
+    program.backSide = p.uniformLocation("uBackSide");
     return &m_programs.emplace(key, std::move(program)).first->second;
 }
 
@@ -2027,6 +2039,7 @@ void Renderer::Draw(const DrawItem& item, const Program*& current, const Lights&
             program->textureFrame = m_frame;
         }
     }
+    gl.glUniform1i(program->backSide, m_backPass ? 1 : 0);
     const float* model = Gl(item.world);
     const auto modelViewProj = Multiply(m_viewProj.data(), model);
     gl.glUniformMatrix4fv(program->modelViewProj, 1, GL_FALSE, modelViewProj.data());
@@ -2150,6 +2163,20 @@ Result Renderer::Render(const Viewport& viewport, const Frame& root)
     gl.glDepthMask(GL_TRUE);
     for (const DrawItem& item : opaque)
         Draw(item, current, lights);
+    // The backs of the opaque faces, behind what is drawn already: only where nothing lies at
+    // or before them, so the back of a face drawn both ways round gives way to its other front.
+    // Marker rows are closed shapes whose backs never show.
+    if (viewport.GetDevice()->BackSidesDimmed()) {
+        m_backPass = true;
+        gl.glCullFace(GL_FRONT);
+        gl.glDepthFunc(GL_LESS);
+        for (const DrawItem& item : opaque)
+            if (item.batch->mode == GL_TRIANGLES && item.buffer->instances == 0)
+                Draw(item, current, lights);
+        gl.glCullFace(GL_BACK);
+        gl.glDepthFunc(GL_LEQUAL);
+        m_backPass = false;
+    }
 
     std::stable_sort(translucent.begin(), translucent.end(),
                      [](const DrawItem& a, const DrawItem& b) { return a.depth > b.depth; });

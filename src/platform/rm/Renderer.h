@@ -196,6 +196,7 @@ private:
         int pointPosition = -1, pointColor = -1;
         int ambientOnColor = -1, add = -1, specular = -1, power = -1;
         int rowPlaces = -1, rowColors = -1, corners = -1, cornerCount = -1, firstRow = -1;
+        int backSide = -1;
     };
 
     const GpuBuffer& MeshFor(const std::shared_ptr<Visual>& visual);
@@ -266,6 +267,7 @@ private:
     std::unordered_map<const Texture*, GpuTexture> m_textures;
     std::uint64_t m_bufferBuilds = 0, m_bufferPatches = 0, m_sharedBuilds = 0;
     std::uint64_t m_draws = 0, m_lastDraws = 0;
+    bool m_backPass = false; // drawing the backs of the opaque faces (Device::BackSidesDimmed)
     std::uint64_t m_dotSets = 0, m_lastDotSets = 0;
 };
 

@@ -35,7 +35,7 @@ struct Sheet {
             for (int c = 0; c < kSide; ++c) {
                 const float x = -40.0f + 80.0f * float(c) / (kSide - 1), y = 40.0f - 80.0f * float(r) / (kSide - 1);
                 vertices.push_back({x, y, 0.0f});
-                model.placed.push_back({x, y, 0.0f});
+                (void)model.appendPoint({x, y, 0.0f}); // a million points: memory is there
             }
         const std::vector<rm::Vector> normals{{0, 0, -1}};
         std::vector<std::uint32_t> data;
@@ -87,7 +87,8 @@ void BM_ProjectEveryPoint(benchmark::State& state)
     Sheet& sheet = TheSheet();
     for (auto _ : state) {
         float best = 1e30f;
-        for (const Vector& p : sheet.model.placed) {
+        for (std::uint32_t i = 0; i < sheet.model.pointCount(); ++i) {
+            const Vector p = sheet.model.point(i);
             float x = 0, y = 0, depth = 0;
             if (sheet.projection.ToScreen(p, x, y, depth))
                 best = std::min(best, (x - 100) * (x - 100) + (y - 100) * (y - 100));

@@ -194,13 +194,13 @@ TEST(CommandMenu, SnapAndShowBackFacesAreCheckItemsOfTheEditMenu)
         QTest::mouseClick(window.windowHandle(), Qt::LeftButton, {}, QPoint(80, 80));
         QTest::mouseClick(window.windowHandle(), Qt::LeftButton, {}, QPoint(200, 120));
         ASSERT_EQ(window.m_model.pointCount(), 2u);
-        const Vector first = window.m_model.placed[0];
+        const Vector first = window.m_model.point(0);
         // Shift snaps while the item is off: onto point 0 (closing the run).
         QTest::mouseClick(window.windowHandle(), Qt::LeftButton, Qt::ShiftModifier, QPoint(84, 77));
         ASSERT_EQ(window.m_model.pointCount(), 3u);
-        EXPECT_EQ(window.m_model.placed[2].x, first.x);
-        EXPECT_EQ(window.m_model.placed[2].y, first.y);
-        EXPECT_EQ(window.m_model.placed[2].z, first.z);
+        EXPECT_EQ(window.m_model.point(2).x, first.x);
+        EXPECT_EQ(window.m_model.point(2).y, first.y);
+        EXPECT_EQ(window.m_model.point(2).z, first.z);
 
         bool opened = false;
         ChooseFromMenu(window, QPoint(120, 150), cmd::ID_EDIT_SNAP, &opened);
@@ -212,7 +212,7 @@ TEST(CommandMenu, SnapAndShowBackFacesAreCheckItemsOfTheEditMenu)
         // With the item on, Shift places freely.
         QTest::mouseClick(window.windowHandle(), Qt::LeftButton, Qt::ShiftModifier, QPoint(86, 75));
         ASSERT_EQ(window.m_model.pointCount(), 4u);
-        EXPECT_NE(window.m_model.placed[3].x, first.x);
+        EXPECT_NE(window.m_model.point(3).x, first.x);
 
         ChooseFromMenu(window, QPoint(120, 150), cmd::ID_EDIT_SHOW_BACK_FACES, &opened);
         EXPECT_FALSE(window.m_view->ShowBackFaces());

@@ -32,10 +32,10 @@ struct Snapping : PickingScene {
 
     std::optional<SnapProjection> Projection() const { return SnapProjection::Of(*view.Viewport()); }
 
-    // Point i at `p` (the model's placed points; the mesh has a vertex for each).
+    // Point i at `p` (a placed point of the model; the mesh has a vertex for each).
     void AddModelPoint(Vector p)
     {
-        model.placed.push_back(p);
+        ASSERT_TRUE(model.appendPoint(p));
         (void)mesh->AddVertex(p.x, p.y, p.z);
         if (mesh->GetNormalCount() == 0)
             (void)mesh->AddNormal(0, 0, -1);
@@ -118,14 +118,14 @@ TEST_F(Snapping, TableOfTargets)
         if (c.kind == SnapKind::Point) {
             EXPECT_EQ(target.point, c.point);
             // The point's exact coordinates.
-            EXPECT_EQ(target.position.x, model.placed[c.point].x);
-            EXPECT_EQ(target.position.y, model.placed[c.point].y);
-            EXPECT_EQ(target.position.z, model.placed[c.point].z);
+            EXPECT_EQ(target.position.x, model.point(c.point).x);
+            EXPECT_EQ(target.position.y, model.point(c.point).y);
+            EXPECT_EQ(target.position.z, model.point(c.point).z);
             EXPECT_EQ(target.Describe(), "point " + std::to_string(c.point));
         } else if (c.kind == SnapKind::EdgeMidpoint) {
             EXPECT_EQ(target.edgeFrom, c.edgeFrom);
             EXPECT_EQ(target.edgeTo, c.edgeTo);
-            const Vector a = model.placed[c.edgeFrom], b = model.placed[c.edgeTo];
+            const Vector a = model.point(c.edgeFrom), b = model.point(c.edgeTo);
             EXPECT_TRUE(NearVector(target.position, {(a.x + b.x) / 2, (a.y + b.y) / 2, (a.z + b.z) / 2}, 1e-5f));
             EXPECT_EQ(target.Describe(), "edge " + std::to_string(c.edgeFrom) + "-" + std::to_string(c.edgeTo));
         } else if (c.kind == SnapKind::Grid) {
@@ -158,19 +158,19 @@ TEST_F(Snapping, FinderKeepsItsIndexOnlyWhileNothingChanged)
 {
     ASSERT_TRUE(view.FinalMesh());
     SnapFinder finder;
-    model.placed.push_back({0, 0, 0});
+    ASSERT_TRUE(model.appendPoint({0, 0, 0}));
     (void)view.FinalMesh()->AddVertex(0, 0, 0);
     const QPointF at = PixelOf({20, 0, 0});
     const int x = int(at.x()), y = int(at.y());
     EXPECT_EQ(finder.Find(view, model, x, y, GridPlanePoint(view, x, y)).kind, SnapKind::Grid);
     // A point placed there is found at once (the point count changed) ...
-    model.placed.push_back({20, 0, 0});
+    ASSERT_TRUE(model.appendPoint({20, 0, 0}));
     (void)view.FinalMesh()->AddVertex(20, 0, 0);
     SnapTarget target = finder.Find(view, model, x, y, GridPlanePoint(view, x, y));
     EXPECT_EQ(target.kind, SnapKind::Point);
     EXPECT_EQ(target.point, 1u);
     // ... and so is a point moved away (its vertex moved with it).
-    model.placed[1] = {20, 30, 0};
+    model.movePoint(1, {20, 30, 0});
     ASSERT_EQ(view.FinalMesh()->SetVertex(1, 20, 30, 0), rm::OK);
     EXPECT_EQ(finder.Find(view, model, x, y, GridPlanePoint(view, x, y)).kind, SnapKind::Grid);
     // ... and a turn of the camera.
@@ -188,9 +188,10 @@ TEST_F(Snapping, AMillionPointsAnswerAsALookAtEveryPointWould)
 {
     std::mt19937 random(7);
     std::uniform_real_distribution<float> coordinate(-40.0f, 40.0f);
-    model.placed.reserve(1000000);
-    for (int i = 0; i < 1000000; ++i)
-        model.placed.push_back({coordinate(random), coordinate(random), coordinate(random)});
+    std::vector<Vector> points(1000000);
+    for (Vector& p : points)
+        p = {coordinate(random), coordinate(random), coordinate(random)};
+    ASSERT_TRUE(model.setPoints(points));
     const auto projection = Projection();
     ASSERT_TRUE(projection.has_value());
     SnapIndex index;
@@ -200,14 +201,14 @@ TEST_F(Snapping, AMillionPointsAnswerAsALookAtEveryPointWould)
         const float x = float(pixel(random)), y = float(pixel(random));
         const SnapTarget target = index.Find(x, y, std::nullopt, std::nullopt);
         float best = 1e9f;
-        for (const Vector& p : model.placed) {
+        for (const Vector& p : points) {
             float px = 0, py = 0, depth = 0;
             if (projection->ToScreen(p, px, py, depth))
                 best = std::min(best, (px - x) * (px - x) + (py - y) * (py - y));
         }
         ASSERT_EQ(target.kind, SnapKind::Point);
         float px = 0, py = 0, depth = 0;
-        ASSERT_TRUE(projection->ToScreen(model.placed[target.point], px, py, depth));
+        ASSERT_TRUE(projection->ToScreen(model.point(target.point), px, py, depth));
         EXPECT_EQ((px - x) * (px - x) + (py - y) * (py - y), best);
     }
 }
@@ -246,12 +247,12 @@ TEST_F(SnapPlacement, ShiftInvertsTheSnapSetting)
         s.editor.SetSnapping(c.setting);
         s.editor.SetShiftHeld(c.shift);
         EXPECT_EQ(s.editor.SnapActive(), c.snapped);
-        const Vector p0 = s.model.placed[0];
+        const Vector p0 = s.model.point(0);
         const QPointF at = PixelOf(p0) + QPointF(4, -3);
         const std::uint32_t before = s.model.pointCount();
         (void)s.editor.PressInView(int(at.x()), int(at.y()), true);
         ASSERT_EQ(s.model.pointCount(), before + 1);
-        const Vector placed = s.model.placed.back();
+        const Vector placed = s.model.point(s.model.pointCount() - 1);
         const bool onPoint = placed.x == p0.x && placed.y == p0.y && placed.z == p0.z;
         EXPECT_EQ(onPoint, c.snapped);
         EXPECT_EQ(s.editor.LastSnapTarget().kind, c.snapped ? SnapKind::Point : SnapKind::None);
@@ -266,7 +267,7 @@ TEST_F(SnapPlacement, ShiftInvertsTheSnapSetting)
 TEST_F(SnapPlacement, MovesMarkAndNameTheTargetWhileSnapping)
 {
     Vector last{};
-    const QPointF at = PixelOf(s.model.placed[1]) + QPointF(2, 2);
+    const QPointF at = PixelOf(s.model.point(1)) + QPointF(2, 2);
     const auto markShown = [&] {
         for (const auto& child : s.view.SceneRoot()->GetChildren())
             if (!child->GetVisuals().empty() && child != s.view.MarkerFrame() && child != s.view.SceneGroup()
@@ -307,12 +308,14 @@ TEST_F(SnapPlacement, ADragLaysSnappedPointsAsOneStep)
     ASSERT_GT(s.model.pointCount(), 3u);
     const GridCheck grid{s.view.GridFrame(), s.view.GridMesh()};
     for (std::uint32_t i = 2; i < s.model.pointCount(); ++i)
-        EXPECT_TRUE(grid.OnCrossing(s.model.placed[i])) << "point " << i;
-    const std::vector<Vector> placed = s.model.placed;
+        EXPECT_TRUE(grid.OnCrossing(s.model.point(i))) << "point " << i;
+    std::vector<Vector> placed;
+    for (std::uint32_t i = 0; i < s.model.pointCount(); ++i)
+        placed.push_back(s.model.point(i));
     ASSERT_TRUE(s.editor.Undo());
     EXPECT_EQ(s.model.pointCount(), 2u);
     ASSERT_TRUE(s.editor.Redo());
-    ASSERT_EQ(s.model.placed.size(), placed.size());
-    for (std::size_t i = 0; i < placed.size(); ++i)
-        EXPECT_TRUE(NearVector(s.model.placed[i], placed[i], 0.0f)) << "point " << i;
+    ASSERT_EQ(s.model.pointCount(), placed.size());
+    for (std::uint32_t i = 0; i < placed.size(); ++i)
+        EXPECT_TRUE(NearVector(s.model.point(i), placed[i], 0.0f)) << "point " << i;
 }

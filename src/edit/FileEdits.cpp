@@ -174,6 +174,7 @@ FileResult CEditController::ReplaceModel(const ObjectFileImage& image, KeptScene
     // The stores are replaced only when the whole new model could be made.
     if (FileResult r = PutImageIntoStores(image, StoresOf(m_model)); !r)
         return r;
+    m_model.adoptStoreAsPoints();
     DropNumbering(*view);
     TakeOutOfScene(*view, view->FinalMesh());
     ForgetKeptMeshes(*view);
@@ -222,6 +223,7 @@ FileResult CEditController::ImportX(XImportImage image, const OpenProgressReport
             (void)view->SceneGroup()->DeleteChild(aside); // made its child above
             return r;
         }
+        m_model.adoptStoreAsPoints();
     }
     // What earlier opens and Set To Frame left in the scene goes; the file's frames take its place.
     (void)view->SceneGroup()->DeleteChild(aside); // it keeps its place in the world

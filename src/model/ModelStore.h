@@ -13,6 +13,7 @@
 #include "model/StartValues.h"
 #include "platform/rm/MeshBuilder.h"
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <limits>
@@ -122,6 +123,8 @@ struct ModelStore : MaterialChoice {
     // Puts a point back at `index` (at most pointCount()), committed when `committed`; the later
     // points move up one. False, and nothing changed, without memory.
     bool insertPoint(std::uint32_t index, Vector p, bool committed);
+    // The point store was replaced whole (an open): its committed points are all the points.
+    void adoptStoreAsPoints() { m_points = static_cast<std::uint32_t>(std::max(0, pointStore.count)); }
     // Commits the placed points below `upTo`; returns how many.
     std::uint32_t commitPoints(std::uint32_t upTo);
 

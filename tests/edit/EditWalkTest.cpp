@@ -133,7 +133,7 @@ public:
         const std::size_t endPosition = t.editor.History().Position(); // steps undone last stay undone
         std::uint32_t undone = 0;
         while (t.editor.CanUndo()) {
-            SCOPED_TRACE("undoing all: undo " + std::to_string(++undone));
+            SCOPED_TRACE("undoing all: undo " + std::to_string(++undone) + " \"" + t.editor.UndoName() + "\"");
             ASSERT_TRUE(t.editor.Undo());
             Consistent();
             if (Failed("undoing every step"))
@@ -143,7 +143,7 @@ public:
             EXPECT_TRUE(SameState(Kept(t.Capture()), Kept(origin))) << "every step undone";
         std::uint32_t redone = 0;
         while (t.editor.History().Position() < endPosition) {
-            SCOPED_TRACE("redoing all: redo " + std::to_string(++redone));
+            SCOPED_TRACE("redoing all: redo " + std::to_string(++redone) + " \"" + t.editor.RedoName() + "\"");
             ASSERT_TRUE(t.editor.Redo());
             Consistent();
             if (Failed("redoing every step"))

@@ -1,5 +1,7 @@
 #include "files/ObjReader.h"
 
+#include "platform/xfile/MappedFile.h"
+
 #include <algorithm>
 #include <bit>
 #include <charconv>
@@ -7,6 +9,7 @@
 #include <cstring>
 #include <unordered_map>
 #include <set>
+#include <utility>
 
 #if defined(__linux__)
 #include <sys/mman.h>
@@ -140,30 +143,44 @@ private:
     const char* m_end;
 };
 
-// The logical lines of a text: a backslash at the end of a line joins the next to it.
+// Where the bytes of a file read a piece at a time come from: More gives back the bytes before
+// `keepFrom` (they are not read again) and returns the new end of the readable bytes, no further
+// than before when the file ends there or came up short.
+class ByteSource {
+public:
+    virtual ~ByteSource() = default;
+    virtual const char* More(const char* keepFrom) = 0;
+};
+
+// The logical lines of a text: a backslash at the end of a line joins the next to it. The text is
+// either all there, or readable up to `loaded` and brought in by `source` as the lines go on.
 class Lines {
 public:
-    explicit Lines(std::string_view bytes) : m_bytes(bytes) {}
+    explicit Lines(std::string_view bytes, ByteSource* source = nullptr, const char* loaded = nullptr)
+        : m_data(bytes.data()), m_end(bytes.data() + bytes.size()), m_at(m_data),
+          m_loaded(source ? std::min(loaded, m_end) : m_end), m_source(source)
+    {
+    }
 
     // The next statement and the number of its first line; false at the end.
     bool Next(std::string_view& line, std::size_t& number)
     {
-        if (m_at >= m_bytes.size())
+        if (m_at >= m_end)
             return false;
         number = m_line + 1;
+        const char* const first = m_at;
         bool joined = false;
-        while (m_at < m_bytes.size()) {
-            const char* start = m_bytes.data() + m_at;
-            const std::size_t left = m_bytes.size() - m_at;
-            const void* newline = std::memchr(start, '\n', left);
-            const std::size_t length = newline ? static_cast<std::size_t>(static_cast<const char*>(newline) - start) : left;
-            m_at += length + (newline ? 1 : 0);
+        while (m_at < m_end) {
+            const char* start = m_at;
+            const char* newline = FindNewline(start, first);
+            const char* stop = newline ? newline : m_end;
+            m_at = newline ? newline + 1 : m_end;
             ++m_line;
-            std::string_view piece(start, length);
+            std::string_view piece(start, static_cast<std::size_t>(stop - start));
             std::size_t kept = piece.size();
             while (kept > 0 && IsSpace(piece[kept - 1]))
                 --kept;
-            const bool goesOn = kept > 0 && piece[kept - 1] == '\\' && m_at < m_bytes.size();
+            const bool goesOn = kept > 0 && piece[kept - 1] == '\\' && m_at < m_end;
             if (!goesOn && !joined) {
                 line = piece;
                 return true;
@@ -181,11 +198,36 @@ public:
         line = m_joined;
         return true;
     }
-    std::size_t Offset() const { return m_at; }
+    std::size_t Offset() const { return static_cast<std::size_t>(m_at - m_data); }
+    std::size_t Size() const { return static_cast<std::size_t>(m_end - m_data); }
+    // The bytes after the statement read last that are readable without reading more.
+    std::string_view Ahead() const { return {m_at, static_cast<std::size_t>(std::max(m_at, m_loaded) - m_at)}; }
 
 private:
-    std::string_view m_bytes;
-    std::size_t m_at = 0;
+    // The first newline from `from` on, reading more of the file where the readable bytes hold
+    // none (and keeping those from `keepFrom` on); null when there is none before the end.
+    const char* FindNewline(const char* from, const char* keepFrom)
+    {
+        for (;;) {
+            if (const void* newline = std::memchr(from, '\n', static_cast<std::size_t>(m_loaded - from)))
+                return static_cast<const char*>(newline);
+            if (m_loaded >= m_end)
+                return nullptr;
+            from = m_loaded;
+            const char* more = m_source->More(keepFrom);
+            if (more <= m_loaded) {
+                m_end = m_loaded; // the file came up short: its reader says so
+                return nullptr;
+            }
+            m_loaded = std::min(more, m_end);
+        }
+    }
+
+    const char* m_data;
+    const char* m_end;
+    const char* m_at;
+    const char* m_loaded;
+    ByteSource* m_source;
     std::size_t m_line = 0;
     std::string m_joined;
 };
@@ -303,17 +345,23 @@ IndexRead ReadIndex(const char*& at, const char* end, std::int64_t& value)
     return IndexRead::Ok;
 }
 
-// Normals given per corner (`corners`: an index into `normals` per corner in face order, or
-// kNoCornerValue): one per point when every corner of the point agrees, else corner normals.
-void PutCornerNormals(MeshImage& mesh, const std::vector<Vector>& normals, const std::vector<std::uint32_t>& corners)
+// Normals given per corner: `mesh.faceNormals` holds, per face and corner, an index into
+// `mesh.cornerNormals` or kNoCornerValue. One per point when every corner of the point agrees
+// (the lists are emptied then), else corner normals, each corner that names none given its face's.
+void SettleCornerNormals(MeshImage& mesh)
 {
     const std::size_t n = mesh.vertices.size();
-    std::vector<std::uint32_t> first(n, kNoCornerValue);
+    const std::vector<Vector>& normals = mesh.cornerNormals;
+    std::vector<std::uint32_t> first;
+    first.reserve(n);
+    AdviseHugePages(first.data(), n);
+    first.assign(n, kNoCornerValue);
     bool perPoint = true, missing = false;
-    std::size_t c = 0;
-    for (const FaceList::Face face : mesh.faces) {
-        for (const std::uint32_t v : face) {
-            const std::uint32_t k = corners[c++];
+    for (std::size_t f = 0; f < mesh.faces.size(); ++f) {
+        const FaceList::Face face = mesh.faces[f];
+        const FaceList::Face corners = std::as_const(mesh.faceNormals)[f];
+        for (std::size_t i = 0; i < face.size(); ++i) {
+            const std::uint32_t v = face[i], k = corners[i];
             if (k == kNoCornerValue)
                 missing = true;
             else if (first[v] == kNoCornerValue)
@@ -332,30 +380,25 @@ void PutCornerNormals(MeshImage& mesh, const std::vector<Vector>& normals, const
             mesh.vertices[v].normal = {0, 0, 1};
     }
     mesh.hasNormals = true;
-    perPoint = perPoint && !missing;
-    if (perPoint)
+    if (perPoint && !missing) {
+        mesh.faceNormals = {};
+        mesh.cornerNormals = {};
         return;
+    }
     // Corners disagree: each corner is lit by its own normal, or its face's where it names none.
-    mesh.cornerNormals = normals;
-    mesh.faceNormals.clear();
-    mesh.faceNormals.reserve(mesh.faces.size(), mesh.faces.IndexCount());
-    c = 0;
-    for (const FaceList::Face face : mesh.faces) {
-        mesh.faceNormals.AddEmpty();
+    if (!missing)
+        return;
+    for (std::size_t f = 0; f < mesh.faces.size(); ++f) {
         std::uint32_t own = kNoCornerValue;
-        for (std::size_t i = 0; i < face.size(); ++i) {
-            std::uint32_t k = corners[c++];
-            if (k == kNoCornerValue) {
-                if (own == kNoCornerValue) {
-                    own = static_cast<std::uint32_t>(mesh.cornerNormals.size());
-                    mesh.cornerNormals.push_back(Newell(mesh, face));
-                }
-                k = own;
+        for (std::uint32_t& k : mesh.faceNormals[f]) {
+            if (k != kNoCornerValue)
+                continue;
+            if (own == kNoCornerValue) {
+                own = static_cast<std::uint32_t>(mesh.cornerNormals.size());
+                mesh.cornerNormals.push_back(Newell(mesh, mesh.faces[f]));
             }
-            mesh.faceNormals.AppendToLast(k);
+            k = own;
         }
-        if (mesh.faceNormals.size() == 1 && !face.empty())
-            AdviseHugePages(mesh.faceNormals[0].data(), mesh.faces.IndexCount());
     }
 }
 
@@ -367,18 +410,23 @@ public:
     {
     }
 
-    FileResult Read(std::string_view bytes, const OpenProgressReport& progress)
+    // Reads the statements of `bytes`, readable up to `loaded` and the rest from `source` (all
+    // there without one).
+    FileResult Read(std::string_view bytes, ByteSource* source, const char* loaded, const OpenProgressReport& progress)
     {
-        const std::size_t count = Reserve(bytes);
-        OpenStage stage(&progress, kOpenRead, kOpenParsed, count);
-        Lines lines(bytes);
+        m_pointBound = bytes.size() / 7 + 1;
+        OpenStage stage(&progress, kOpenRead, kOpenParsed, bytes.size());
+        Lines lines(bytes, source, loaded);
+        m_lines = &lines;
         std::string_view line;
         while (lines.Next(line, m_line)) {
-            if (!stage.At(m_line))
+            // Asked every 16 384 lines, with the share of the bytes read (a step the stage asks at).
+            if ((m_line & 0x3FFF) == 0 && !stage.At(lines.Offset() & ~std::size_t{0x3FFF}))
                 return FileResult::Cancelled();
             if (FileResult r = Statement(line); !r)
                 return r;
         }
+        m_lines = nullptr;
         return Finish();
     }
 
@@ -391,39 +439,71 @@ private:
         return FileResult::Failure(m_fileName + " line " + std::to_string(m_line) + ": " + cause);
     }
 
-    // Room for what the file's v and f lines will give, counted first (a look at each line's
-    // start). Returns the number of lines.
-    std::size_t Reserve(std::string_view bytes)
+    // An estimate of how many statements of the kind `keyword` (its first, just read, `line`) the
+    // rest of the file holds, and of their words: the share of such lines in the bytes ahead that
+    // are readable now, over the rest of the file. The room reserved by it is address space only
+    // until the lines fill it; more lines than that only cost a larger array.
+    struct Estimate {
+        std::size_t lines = 0, words = 0;
+    };
+    Estimate EstimateAhead(std::string_view keyword, std::string_view line) const
     {
-        std::size_t points = 0, faces = 0, uvs = 0, normals = 0, lines = 1;
-        for (std::size_t at = 0; at + 2 < bytes.size(); ++lines) {
-            if (bytes[at + 1] == ' ') {
-                points += bytes[at] == 'v';
-                faces += bytes[at] == 'f';
-            } else if (bytes[at] == 'v' && bytes[at + 2] == ' ') {
-                uvs += bytes[at + 1] == 't';
-                normals += bytes[at + 1] == 'n';
+        constexpr std::size_t kSample = std::size_t{256} << 10;
+        const std::string_view ahead = m_lines->Ahead().substr(0, kSample);
+        std::size_t lines = 1, words = WordCount(line) - 1, scanned = 0;
+        for (std::size_t at = 0; at < ahead.size();) {
+            const std::size_t newline = ahead.find('\n', at);
+            if (newline == std::string_view::npos)
+                break; // a line cut off by the sample's end is not counted
+            const std::string_view next = ahead.substr(at, newline - at);
+            if (next.size() > keyword.size() && next.substr(0, keyword.size()) == keyword &&
+                IsSpace(next[keyword.size()])) {
+                ++lines;
+                words += WordCount(next) - 1;
             }
-            const void* newline = std::memchr(bytes.data() + at, '\n', bytes.size() - at);
-            if (!newline)
-                break;
-            at = static_cast<std::size_t>(static_cast<const char*>(newline) - bytes.data()) + 1;
+            scanned = at = newline + 1;
         }
-        // The shortest lines that hold a point or a face ("v 0 0 0", "f 1 2 3") bound the room.
-        points = std::min(points, bytes.size() / 8);
-        faces = std::min(faces, bytes.size() / 8);
-        m_values.textureCoords.reserve(std::min(uvs, bytes.size() / 6));
-        AdviseHugePages(m_values.textureCoords.data(), m_values.textureCoords.capacity());
-        m_values.normals.reserve(std::min(normals, bytes.size() / 10));
-        AdviseHugePages(m_values.normals.data(), m_values.normals.capacity());
-        m_cornerReserve = faces * 4;
-        m_pointBound = bytes.size() / 7 + 1;
-        m_mesh.vertices.reserve(points);
-        AdviseHugePages(m_mesh.vertices.data(), m_mesh.vertices.capacity());
-        m_mesh.faces.reserve(faces, faces * 4);
-        m_mesh.faceMaterials.reserve(faces);
-        AdviseHugePages(m_mesh.faceMaterials.data(), m_mesh.faceMaterials.capacity());
-        return lines;
+        const std::size_t sampled = line.size() + 1 + scanned;
+        const double rest = static_cast<double>(m_lines->Size() - m_lines->Offset() + line.size() + 1);
+        const double share = static_cast<double>(lines) / static_cast<double>(sampled);
+        Estimate e;
+        e.lines = static_cast<std::size_t>(rest * share) + 1;
+        e.words = static_cast<std::size_t>(static_cast<double>(e.lines) * static_cast<double>(words) /
+                                           static_cast<double>(lines)) + 1;
+        return e;
+    }
+    static std::size_t WordCount(std::string_view line)
+    {
+        Words words(line);
+        std::size_t n = 0;
+        while (!words.Next().empty())
+            ++n;
+        return n;
+    }
+
+    // Room for the lines of a kind, reserved at the first of them (see EstimateAhead); the large
+    // arrays in huge pages. The shortest lines of each kind ("v 0 0 0", "f 1 2 3") bound it.
+    void ReserveFor(std::string_view keyword, std::string_view line)
+    {
+        const Estimate e = EstimateAhead(keyword, line);
+        const std::size_t size = m_lines->Size();
+        if (keyword == "v") {
+            m_mesh.vertices.reserve(std::min(e.lines, size / 8) + m_mesh.vertices.size());
+            AdviseHugePages(m_mesh.vertices.data(), m_mesh.vertices.capacity());
+        } else if (keyword == "vt") {
+            m_values.textureCoords.reserve(std::min(e.lines, size / 6) + m_values.textureCoords.size());
+            AdviseHugePages(m_values.textureCoords.data(), m_values.textureCoords.capacity());
+        } else if (keyword == "vn") {
+            m_values.normals.reserve(std::min(e.lines, size / 10) + m_values.normals.size());
+            AdviseHugePages(m_values.normals.data(), m_values.normals.capacity());
+        } else {
+            const std::size_t faces = std::min(e.lines, size / 8), corners = std::min(e.words, size / 2);
+            m_faceReserve = faces;
+            m_cornerReserve = corners;
+            m_mesh.faces.reserve(faces, corners);
+            m_mesh.faceMaterials.reserve(faces);
+            AdviseHugePages(m_mesh.faceMaterials.data(), m_mesh.faceMaterials.capacity());
+        }
     }
 
     FileResult Statement(std::string_view line)
@@ -432,14 +512,34 @@ private:
         const std::string_view keyword = words.Next();
         if (keyword.empty())
             return FileResult::Success();
-        if (keyword == "v")
+        if (keyword == "v") {
+            if (!m_reservedPoints) {
+                m_reservedPoints = true;
+                ReserveFor(keyword, line);
+            }
             return Point(words);
-        if (keyword == "f" || keyword == "fo")
+        }
+        if (keyword == "f" || keyword == "fo") {
+            if (!m_reservedFaces) {
+                m_reservedFaces = true;
+                ReserveFor(keyword, line);
+            }
             return Face(words);
-        if (keyword == "vt")
+        }
+        if (keyword == "vt") {
+            if (!m_reservedUvs) {
+                m_reservedUvs = true;
+                ReserveFor(keyword, line);
+            }
             return TextureCoord(words);
-        if (keyword == "vn")
+        }
+        if (keyword == "vn") {
+            if (!m_reservedNormals) {
+                m_reservedNormals = true;
+                ReserveFor(keyword, line);
+            }
             return Normal(words);
+        }
         if (keyword == "usemtl") {
             const std::string name(words.Rest());
             const auto [slot, added] = m_slotOfName.emplace(name, static_cast<std::uint32_t>(m_slotNames.size()));
@@ -546,9 +646,8 @@ private:
 
     FileResult Face(Words& words)
     {
-        m_corners.clear();
-        m_cornerUvs.clear();
-        m_cornerNormals.clear();
+        m_count = 0;
+        bool anyUv = false, anyNormal = false, allNormals = true;
         for (std::string_view word = words.Next(); !word.empty(); word = words.Next()) {
             const char* at = word.data();
             const char* end = at + word.size();
@@ -586,24 +685,43 @@ private:
                     !r)
                     return r;
             }
-            m_corners.push_back(v);
-            m_cornerUvs.push_back(t);
-            m_cornerNormals.push_back(n);
+            if (m_count == m_corners.size()) {
+                const std::size_t room = std::max<std::size_t>(16, m_count * 2);
+                m_corners.resize(room);
+                m_cornerUvs.resize(room);
+                m_cornerNormals.resize(room);
+            }
+            m_corners[m_count] = v;
+            m_cornerUvs[m_count] = t;
+            m_cornerNormals[m_count] = n;
+            ++m_count;
+            anyUv = anyUv || given[1];
+            anyNormal = anyNormal || given[2];
+            allNormals = allNormals && given[2];
         }
-        if (m_corners.size() < 3) {
+        if (m_count < 3) {
             ++m_shortFaces;
             return FileResult::Success();
         }
-        KeepNormals();
-        KeepTextureCoords();
-        if (m_mesh.faces.empty()) {
-            m_mesh.faces.emplace_back(m_corners.begin(), m_corners.end());
+        if (anyNormal || m_normals != NormalsKept::None)
+            KeepNormals(anyNormal, allNormals);
+        if (anyUv)
+            KeepTextureCoords();
+        const auto corners = m_corners.begin();
+        m_mesh.faces.emplace_back(corners, corners + static_cast<std::ptrdiff_t>(m_count));
+        if (m_mesh.faces.size() == 1)
             AdviseHugePages(m_mesh.faces[0].data(), m_cornerReserve);
-        } else {
-            m_mesh.faces.emplace_back(m_corners.begin(), m_corners.end());
-        }
         m_mesh.faceMaterials.push_back(m_slot);
         return FileResult::Success();
+    }
+
+    // A list of an entry per point, none kept yet: room for as many as the points are estimated
+    // to be (untouched until used).
+    void StartPerPoint(std::vector<std::uint32_t>& list) const
+    {
+        list.reserve(std::max(m_mesh.vertices.capacity(), m_mesh.vertices.size()));
+        AdviseHugePages(list.data(), list.capacity());
+        list.assign(m_mesh.vertices.size(), kNoCornerValue);
     }
 
     // The slot of point v in a per-point list (grown on the way: a face may name points given
@@ -623,12 +741,12 @@ private:
     // counted once, its pairs compared now or, where one is not read yet, at the end.
     void KeepTextureCoords()
     {
-        for (std::size_t i = 0; i < m_corners.size(); ++i) {
+        for (std::size_t i = 0; i < m_count; ++i) {
             const std::uint32_t t = m_cornerUvs[i];
             if (t == kNoCornerValue)
                 continue;
             if (m_firstUv.empty())
-                m_firstUv.assign(std::max(m_mesh.vertices.capacity(), m_mesh.vertices.size()), kNoCornerValue);
+                StartPerPoint(m_firstUv);
             m_anyUv = true;
             std::uint32_t* first = PointSlot(m_firstUv, m_corners[i]);
             if (!first)
@@ -661,22 +779,21 @@ private:
     // first is all there is to keep. The first face that does otherwise (a corner without, a point
     // whose corners name different ones) starts the list per corner, the corners before it
     // written out from what was kept.
-    void KeepNormals()
+    void KeepNormals(bool any, bool all)
     {
-        const auto given = [](std::uint32_t k) { return k != kNoCornerValue; };
         if (m_normals == NormalsKept::None) {
-            if (std::none_of(m_cornerNormals.begin(), m_cornerNormals.end(), given))
+            if (!any)
                 return;
-            if (m_mesh.faces.empty() && std::all_of(m_cornerNormals.begin(), m_cornerNormals.end(), given))
+            if (m_mesh.faces.empty() && all)
                 m_normals = NormalsKept::PerPoint;
             else
                 PerCornerFrom(NormalsKept::None);
         }
         if (m_normals == NormalsKept::PerPoint) {
             if (m_firstNormal.empty())
-                m_firstNormal.assign(std::max(m_mesh.vertices.capacity(), m_mesh.vertices.size()), kNoCornerValue);
-            bool agree = std::all_of(m_cornerNormals.begin(), m_cornerNormals.end(), given);
-            for (std::size_t i = 0; agree && i < m_corners.size(); ++i) {
+                StartPerPoint(m_firstNormal);
+            bool agree = all;
+            for (std::size_t i = 0; agree && i < m_count; ++i) {
                 std::uint32_t* first = PointSlot(m_firstNormal, m_corners[i]);
                 if (first && *first == kNoCornerValue)
                     *first = m_cornerNormals[i];
@@ -687,21 +804,25 @@ private:
                 return;
             PerCornerFrom(NormalsKept::PerPoint);
         }
-        m_values.cornerNormals.insert(m_values.cornerNormals.end(), m_cornerNormals.begin(), m_cornerNormals.end());
+        const auto normals = m_cornerNormals.begin();
+        m_mesh.faceNormals.emplace_back(normals, normals + static_cast<std::ptrdiff_t>(m_count));
     }
 
-    // The per-corner list of the faces read so far, as they were kept.
+    // The per-corner lists of the faces read so far, as they were kept.
     void PerCornerFrom(NormalsKept was)
     {
-        std::vector<std::uint32_t>& all = m_values.cornerNormals;
-        all.reserve(std::max(m_cornerReserve, m_mesh.faces.IndexCount() + m_corners.size()));
-        AdviseHugePages(all.data(), all.capacity());
-        if (was == NormalsKept::None) {
-            all.resize(m_mesh.faces.IndexCount(), kNoCornerValue);
-        } else {
-            for (const FaceList::Face face : m_mesh.faces)
-                for (const std::uint32_t v : face)
-                    all.push_back(v < m_firstNormal.size() ? m_firstNormal[v] : kNoCornerValue);
+        FaceList& all = m_mesh.faceNormals;
+        all.reserve(std::max(m_faceReserve, m_mesh.faces.size() + 1),
+                    std::max(m_cornerReserve, m_mesh.faces.IndexCount() + m_count));
+        std::vector<std::uint32_t> corners;
+        for (const FaceList::Face face : m_mesh.faces) {
+            corners.clear();
+            for (const std::uint32_t v : face)
+                corners.push_back(was == NormalsKept::PerPoint && v < m_firstNormal.size() ? m_firstNormal[v]
+                                                                                           : kNoCornerValue);
+            all.emplace_back(corners.begin(), corners.end());
+            if (all.size() == 1)
+                AdviseHugePages(all[0].data(), std::max(m_cornerReserve, m_mesh.faces.IndexCount()));
         }
         m_normals = NormalsKept::PerCorner;
     }
@@ -729,7 +850,8 @@ private:
         if (m_normals == NormalsKept::None) {
             NormalsFromFaces(m_mesh);
         } else if (m_normals == NormalsKept::PerCorner) {
-            PutCornerNormals(m_mesh, m_values.normals, m_values.cornerNormals);
+            m_mesh.cornerNormals = std::move(m_values.normals);
+            SettleCornerNormals(m_mesh);
         } else {
             // A point of no face faces +z.
             for (std::size_t v = 0; v < m_mesh.vertices.size(); ++v) {
@@ -855,8 +977,12 @@ private:
     std::size_t m_line = 0;
 
     CornerValues m_values;
-    std::vector<std::uint32_t> m_corners, m_cornerUvs, m_cornerNormals; // the face being read
-    std::size_t m_cornerReserve = 0; // corners the face lines may hold, as the first look counted
+    std::vector<std::uint32_t> m_corners, m_cornerUvs, m_cornerNormals; // the face being read: its
+    std::size_t m_count = 0;                                             // first m_count entries
+    Lines* m_lines = nullptr;        // while the file is read
+    bool m_reservedPoints = false, m_reservedUvs = false, m_reservedNormals = false, m_reservedFaces = false;
+    std::size_t m_faceReserve = 0;   // faces the face lines may hold, as estimated at the first
+    std::size_t m_cornerReserve = 0; // and their corners
     std::size_t m_pointBound = 0;    // more points than the file could hold ("v 0 0 0" lines)
     NormalsKept m_normals = NormalsKept::None;
     std::vector<std::uint32_t> m_firstNormal; // per point, while the normals are kept per point
@@ -932,27 +1058,97 @@ std::size_t PutCornerValues(MeshImage& mesh, const CornerValues& values)
         }
         mesh.hasTextureCoords = true;
     }
-    if (values.cornerNormals.empty())
+    if (values.cornerNormals.empty()) {
         NormalsFromFaces(mesh);
-    else
-        PutCornerNormals(mesh, values.normals, values.cornerNormals);
+        return split;
+    }
+    mesh.cornerNormals = values.normals;
+    mesh.faceNormals.clear();
+    mesh.faceNormals.reserve(mesh.faces.size(), mesh.faces.IndexCount());
+    std::size_t c = 0;
+    for (const FaceList::Face face : mesh.faces) {
+        mesh.faceNormals.emplace_back(values.cornerNormals.begin() + static_cast<std::ptrdiff_t>(c),
+                                      values.cornerNormals.begin() + static_cast<std::ptrdiff_t>(c + face.size()));
+        c += face.size();
+    }
+    SettleCornerNormals(mesh);
     return split;
 }
 
-FileResult ParseObj(std::string_view bytes, const std::string& fileName, const ObjLibraryReader& libraries,
-                    MeshImage& mesh, std::vector<std::string>& notes, const OpenProgressReport& progress)
+namespace {
+
+// The whole read: the bytes readable up to `loaded`, the rest from `source` (or all there).
+FileResult ParseObjFrom(std::string_view bytes, ByteSource* source, const char* loaded, const std::string& fileName,
+                        const ObjLibraryReader& libraries, MeshImage& mesh, std::vector<std::string>& notes,
+                        const OpenProgressReport& progress)
 {
     mesh = {};
     MeshImage read;
     std::vector<std::string> readNotes;
     ObjParser parser(fileName, libraries, read, readNotes);
-    if (FileResult r = parser.Read(bytes, progress); !r)
+    if (FileResult r = parser.Read(bytes, source, loaded, progress); !r)
         return r;
     if (read.name.empty())
         read.name = "FinalMesh";
     mesh = std::move(read);
     notes.insert(notes.end(), readNotes.begin(), readNotes.end());
     return FileResult::Success();
+}
+
+// A file's bytes as they are read in: the chunks passed are given back, so that their memory takes
+// the next ones.
+class StreamedFile : public ByteSource {
+public:
+    StreamedFile(xfile::MappedFile& file, const char* loaded) : m_file(file), m_loaded(loaded) {}
+    const char* More(const char* keepFrom) override
+    {
+        m_file.Release(keepFrom);
+        m_loaded = m_file.LoadTo(m_loaded + 1); // the next chunk
+        return m_loaded;
+    }
+
+private:
+    xfile::MappedFile& m_file;
+    const char* m_loaded;
+};
+
+} // namespace
+
+FileResult ParseObj(std::string_view bytes, const std::string& fileName, const ObjLibraryReader& libraries,
+                    MeshImage& mesh, std::vector<std::string>& notes, const OpenProgressReport& progress)
+{
+    return ParseObjFrom(bytes, nullptr, nullptr, fileName, libraries, mesh, notes, progress);
+}
+
+FileResult StreamObj(const std::string& path, const ObjLibraryReader& libraries, MeshImage& mesh,
+                     std::vector<std::string>& notes, const OpenProgressReport& progress)
+{
+    mesh = {};
+    xfile::MappedFile file;
+    if (const xfile::Status opened = file.Open(path); !opened)
+        return FileResult::Failure(opened.Message());
+    FileResult result = FileResult::Success();
+    std::vector<std::string> readNotes;
+    const xfile::Status streamed = file.Stream([&](std::string_view bytes, const char* loaded) {
+        StreamedFile source(file, loaded);
+        result = ParseObjFrom(bytes, &source, loaded, path, libraries, mesh, readNotes, progress);
+        return xfile::Status::Ok();
+    });
+    // A file cut short while it was read gives a fault of its last line, or none: what counts is
+    // that it changed.
+    const auto failed = [&](const std::string& message) {
+        mesh = {};
+        return FileResult::Failure(message);
+    };
+    if (file.Shrank())
+        return failed("cannot read " + path + ": it was shortened while it was read");
+    if (file.Failed())
+        return failed("cannot read " + path);
+    if (!streamed)
+        return failed(streamed.Message());
+    if (result)
+        notes.insert(notes.end(), readNotes.begin(), readNotes.end());
+    return result;
 }
 
 FileResult ParseMtl(std::string_view bytes, const std::string& fileName, std::vector<MaterialRecord>& materials)

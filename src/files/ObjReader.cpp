@@ -1,5 +1,6 @@
 #include "files/ObjReader.h"
 
+#include "platform/xfile/LargeArrayAllocator.h"
 #include "platform/xfile/MappedFile.h"
 
 #include <algorithm>
@@ -16,6 +17,10 @@
 #endif
 
 namespace {
+
+// A list of an entry per point that the reader keeps for itself: in huge pages when it is large
+// (each small page of fresh memory costs more than the parsing that fills it).
+using PointList = std::vector<std::uint32_t, xfile::LargeArrayAllocator<std::uint32_t>>;
 
 bool IsSpace(char c)
 {
@@ -352,10 +357,7 @@ void SettleCornerNormals(MeshImage& mesh)
 {
     const std::size_t n = mesh.vertices.size();
     const std::vector<Vector>& normals = mesh.cornerNormals;
-    std::vector<std::uint32_t> first;
-    first.reserve(n);
-    AdviseHugePages(first.data(), n);
-    first.assign(n, kNoCornerValue);
+    PointList first(n, kNoCornerValue);
     bool perPoint = true, missing = false;
     for (std::size_t f = 0; f < mesh.faces.size(); ++f) {
         const FaceList::Face face = mesh.faces[f];
@@ -717,16 +719,15 @@ private:
 
     // A list of an entry per point, none kept yet: room for as many as the points are estimated
     // to be (untouched until used).
-    void StartPerPoint(std::vector<std::uint32_t>& list) const
+    void StartPerPoint(PointList& list) const
     {
         list.reserve(std::max(m_mesh.vertices.capacity(), m_mesh.vertices.size()));
-        AdviseHugePages(list.data(), list.capacity());
         list.assign(m_mesh.vertices.size(), kNoCornerValue);
     }
 
     // The slot of point v in a per-point list (grown on the way: a face may name points given
     // later), or null for a point past any the file could hold (the read fails at its end then).
-    std::uint32_t* PointSlot(std::vector<std::uint32_t>& list, std::uint32_t v) const
+    std::uint32_t* PointSlot(PointList& list, std::uint32_t v) const
     {
         if (v >= list.size()) {
             if (v >= m_pointBound)
@@ -985,9 +986,9 @@ private:
     std::size_t m_cornerReserve = 0; // and their corners
     std::size_t m_pointBound = 0;    // more points than the file could hold ("v 0 0 0" lines)
     NormalsKept m_normals = NormalsKept::None;
-    std::vector<std::uint32_t> m_firstNormal; // per point, while the normals are kept per point
+    PointList m_firstNormal; // per point, while the normals are kept per point
     bool m_anyUv = false;
-    std::vector<std::uint32_t> m_firstUv; // per point: its first corner's texture coordinates
+    PointList m_firstUv; // per point: its first corner's texture coordinates
     std::vector<std::pair<std::uint32_t, std::uint32_t>> m_laterUvs; // (point, pair) compared at the end
     std::vector<bool> m_uvDiffers;
     std::size_t m_uvSplit = 0;
@@ -1121,10 +1122,10 @@ FileResult ParseObj(std::string_view bytes, const std::string& fileName, const O
 }
 
 FileResult StreamObj(const std::string& path, const ObjLibraryReader& libraries, MeshImage& mesh,
-                     std::vector<std::string>& notes, const OpenProgressReport& progress)
+                     std::vector<std::string>& notes, const OpenProgressReport& progress, std::size_t chunk)
 {
     mesh = {};
-    xfile::MappedFile file;
+    xfile::MappedFile file(chunk ? chunk : xfile::MappedFile::kChunk);
     if (const xfile::Status opened = file.Open(path); !opened)
         return FileResult::Failure(opened.Message());
     FileResult result = FileResult::Success();

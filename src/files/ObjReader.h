@@ -35,9 +35,11 @@ FileResult ParseObj(std::string_view bytes, const std::string& fileName, const O
 
 // Reads the OBJ file at `path` as ParseObj reads its bytes, a piece at a time: a large file passes
 // through a few megabytes of memory. Progress is told by the bytes read. A file that cannot be
-// read, or is shortened while it is read, fails with a message that names it.
+// read, or is shortened while it is read, fails with a message that names it. `chunk`: the bytes
+// read at a time, 0 for the usual (tests use small ones).
 FileResult StreamObj(const std::string& path, const ObjLibraryReader& libraries, MeshImage& mesh,
-                     std::vector<std::string>& notes, const OpenProgressReport& progress = {});
+                     std::vector<std::string>& notes, const OpenProgressReport& progress = {},
+                     std::size_t chunk = 0);
 
 // Reads the materials of an .mtl file (newmtl, Kd, Ka, Ks, Ns, Ke, d/Tr, map_Kd) and appends them
 // to `materials`; a material without Kd is light grey (0.8), as the common exporters assume.

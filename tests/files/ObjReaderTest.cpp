@@ -7,6 +7,8 @@
 
 #include <bit>
 #include <charconv>
+#include <filesystem>
+#include <fstream>
 #include <map>
 
 namespace {
@@ -330,4 +332,70 @@ TEST(ObjReader, CoordinatesAreTheNearestFloats)
             ASSERT_EQ(end, text.data() + text.size());
         EXPECT_EQ(std::bit_cast<std::uint32_t>(read.mesh.vertices[0].position.x), std::bit_cast<std::uint32_t>(want));
     }
+}
+
+// A file read a piece at a time gives what its whole text gives: lines, joined lines and long
+// lines that cross the pieces' edges, faults with their line numbers, the end without a newline.
+TEST(ObjReader, FileReadInPiecesGivesWhatItsWholeTextGives)
+{
+    std::string grid, joined, faulty;
+    for (int r = 0; r < 60; ++r)
+        for (int c = 0; c < 60; ++c)
+            grid += "v " + std::to_string(c * 0.25) + " " + std::to_string(r) + " 0." + std::to_string((r * c) % 97) +
+                    (c % 7 == 0 ? "  # comment\r\n" : "\n");
+    grid += "vn 0 0 1\nvn 0 1 0\nvt 0 0\nvt 1 1\nmtllib m.mtl\nusemtl red\n";
+    for (int r = 0; r + 1 < 60; ++r) {
+        for (int c = 0; c + 1 < 60; ++c) {
+            const int a = r * 60 + c + 1, n = (r + c) % 2 + 1;
+            const std::string t = std::to_string(c % 2 + 1) + "/";
+            grid += "f " + std::to_string(a) + "/" + t + std::to_string(n) + " " + std::to_string(a + 1) + "/" + t +
+                    std::to_string(n) + " " + std::to_string(a + 61) + "//" + std::to_string(n) + " -" +
+                    std::to_string(3600 - a - 59 + 1) + "\n";
+        }
+        if (r == 30)
+            grid += "usemtl none\n# " + std::string(20000, 'x') + "\n";
+    }
+    // Lines joined by a backslash, some of them across the edge of a piece.
+    for (int i = 0; i < 2000; ++i)
+        joined += "v " + std::to_string(i) + " \\\n  " + std::to_string(i % 13) + " \\\r\n 1\n";
+    joined += "f 1 2 3 \\\n 4\nf -1 -2 -3";
+    faulty = grid + "f 1 2 99999\n" + grid;
+    const std::string broken = grid.substr(0, 30000) + "v 1 x 2\n" + grid.substr(30000);
+    const std::string mtl = "newmtl red\nKd 1 0 0\n";
+    const std::filesystem::path folder = std::filesystem::path(testing::TempDir()) / "obj-pieces";
+    std::filesystem::create_directories(folder);
+    for (const std::string* text : {&grid, &joined, &faulty, &broken}) {
+        const std::string path = (folder / "model.obj").string();
+        std::ofstream(path, std::ios::binary) << *text;
+        const ObjLibraryReader libraries = [&](const std::string& name,
+                                               const std::function<FileResult(std::string_view)>& take) {
+            return name == "m.mtl" ? take(mtl) : FileResult::Failure("not found");
+        };
+        MeshImage whole;
+        std::vector<std::string> wholeNotes;
+        const FileResult wholeResult = ParseObj(*text, path, libraries, whole, wholeNotes);
+        for (const std::size_t chunk : {std::size_t{4096}, std::size_t{8192}, std::size_t{0}}) {
+            SCOPED_TRACE(text->substr(0, 40) + " chunk " + std::to_string(chunk));
+            MeshImage read;
+            std::vector<std::string> notes;
+            const FileResult result = StreamObj(path, libraries, read, notes, {}, chunk);
+            ASSERT_EQ(result.ok, wholeResult.ok);
+            EXPECT_EQ(result.message, wholeResult.message);
+            EXPECT_EQ(notes, wholeNotes);
+            ASSERT_EQ(read.vertices.size(), whole.vertices.size());
+            for (std::size_t v = 0; v < read.vertices.size(); ++v) {
+                const MeshVertex& a = read.vertices[v];
+                const MeshVertex& b = whole.vertices[v];
+                const auto same = [](const Vector& p, const Vector& q) { return p.x == q.x && p.y == q.y && p.z == q.z; };
+                ASSERT_TRUE(same(a.position, b.position) && same(a.normal, b.normal) && a.u == b.u && a.v == b.v)
+                    << "point " << v;
+            }
+            EXPECT_TRUE(read.faces == whole.faces);
+            EXPECT_TRUE(read.faceNormals == whole.faceNormals);
+            EXPECT_EQ(read.cornerNormals.size(), whole.cornerNormals.size());
+            EXPECT_EQ(read.faceMaterials, whole.faceMaterials);
+            EXPECT_EQ(read.materials.size(), whole.materials.size());
+        }
+    }
+    std::filesystem::remove_all(folder);
 }

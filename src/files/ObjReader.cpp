@@ -10,6 +10,9 @@
 #include <cstring>
 #include <unordered_map>
 #include <set>
+#include <thread>
+#include <future>
+#include <atomic>
 #include <utility>
 
 #if defined(__linux__)
@@ -161,11 +164,17 @@ public:
 // either all there, or readable up to `loaded` and brought in by `source` as the lines go on.
 class Lines {
 public:
-    explicit Lines(std::string_view bytes, ByteSource* source = nullptr, const char* loaded = nullptr)
-        : m_data(bytes.data()), m_end(bytes.data() + bytes.size()), m_at(m_data),
-          m_loaded(source ? std::min(loaded, m_end) : m_end), m_source(source)
+    // From `first` to `last` (offsets; all of the text without them): the statements of a part
+    // of it, which starts and ends at the start of a line.
+    explicit Lines(std::string_view bytes, ByteSource* source = nullptr, const char* loaded = nullptr,
+                   std::size_t first = 0, std::size_t last = std::string_view::npos)
+        : m_data(bytes.data()), m_end(bytes.data() + std::min(last, bytes.size())), m_at(m_data + first),
+          m_loaded(source ? std::min(loaded, bytes.data() + bytes.size()) : bytes.data() + bytes.size()),
+          m_source(source), m_fileEnd(bytes.data() + bytes.size())
     {
     }
+    // Goes on past the end of the part, to the end of the text.
+    void ReadOn() { m_end = m_fileEnd; }
 
     // The next statement and the number of its first line; false at the end.
     bool Next(std::string_view& line, std::size_t& number)
@@ -204,7 +213,8 @@ public:
         return true;
     }
     std::size_t Offset() const { return static_cast<std::size_t>(m_at - m_data); }
-    std::size_t Size() const { return static_cast<std::size_t>(m_end - m_data); }
+    std::size_t Size() const { return static_cast<std::size_t>(m_fileEnd - m_data); }
+    std::size_t LinesRead() const { return m_line; }
     // The bytes after the statement read last that are readable without reading more.
     std::string_view Ahead() const { return {m_at, static_cast<std::size_t>(std::max(m_at, m_loaded) - m_at)}; }
 
@@ -221,10 +231,10 @@ private:
             from = m_loaded;
             const char* more = m_source->More(keepFrom);
             if (more <= m_loaded) {
-                m_end = m_loaded; // the file came up short: its reader says so
+                m_end = m_fileEnd = m_loaded; // the file came up short: its reader says so
                 return nullptr;
             }
-            m_loaded = std::min(more, m_end);
+            m_loaded = std::min(more, m_fileEnd);
         }
     }
 
@@ -233,6 +243,7 @@ private:
     const char* m_at;
     const char* m_loaded;
     ByteSource* m_source;
+    const char* m_fileEnd;
     std::size_t m_line = 0;
     std::string m_joined;
 };
@@ -404,6 +415,22 @@ void SettleCornerNormals(MeshImage& mesh)
     }
 }
 
+class ObjParser;
+
+// The later part of a file, read on a thread of its own beside the part before it (from the start
+// of a line at `split` on): its parser, and what the two threads share.
+struct LaterPart {
+    std::size_t split = std::string_view::npos;
+    ObjParser* parser = nullptr;
+    std::atomic<bool> stop{false};        // the read is over: the later part stops too
+    std::atomic<std::size_t> done{0};     // bytes of the later part read so far
+    std::function<FileResult()> finish;   // waits for the later part's read and gives its result
+};
+
+// The slot of the faces of a later part before its first usemtl: the one in use where the part
+// before it ends.
+inline constexpr std::uint32_t kSlotBefore = 0xFFFFFFFEu;
+
 class ObjParser {
 public:
     ObjParser(const std::string& fileName, const ObjLibraryReader& libraries, MeshImage& mesh,
@@ -414,31 +441,93 @@ public:
 
     // Reads the statements of `bytes`, readable up to `loaded` and the rest from `source` (all
     // there without one).
-    FileResult Read(std::string_view bytes, ByteSource* source, const char* loaded, const OpenProgressReport& progress)
+    // With a `later` part, reads up to its start, then joins what the later part's parser read
+    // (or, where it gave up, reads on itself).
+    FileResult Read(std::string_view bytes, ByteSource* source, const char* loaded, const OpenProgressReport& progress,
+                    LaterPart* later = nullptr)
     {
         m_pointBound = bytes.size() / 7 + 1;
         OpenStage stage(&progress, kOpenRead, kOpenParsed, bytes.size());
-        Lines lines(bytes, source, loaded);
+        const bool split = later && later->split != std::string_view::npos;
+        Lines lines(bytes, source, loaded, 0, split ? later->split : std::string_view::npos);
+        m_lines = &lines;
+        const auto readLines = [&] {
+            std::string_view line;
+            while (lines.Next(line, m_line)) {
+                // Asked every 16 384 lines, with the share of the bytes read (a step the stage asks at).
+                const std::size_t done = lines.Offset() + (split ? later->done.load(std::memory_order_relaxed) : 0);
+                if ((m_line & 0x3FFF) == 0 && !stage.At(done & ~std::size_t{0x3FFF}))
+                    return FileResult::Cancelled();
+                if (FileResult r = Statement(line); !r)
+                    return r;
+            }
+            return FileResult::Success();
+        };
+        FileResult read = readLines();
+        if (split) {
+            if (!read)
+                later->stop = true;
+            const FileResult laterRead = later->finish();
+            if (!read)
+                return read;
+            ObjParser& part = *later->parser;
+            if (part.m_gaveUp) {
+                lines.ReadOn();
+                read = readLines();
+            } else if (!laterRead) {
+                m_line = lines.LinesRead() + part.m_faultLine;
+                return Fault(part.m_faultCause);
+            } else {
+                Join(part, lines.LinesRead());
+            }
+        }
+        m_lines = nullptr;
+        return read ? Finish() : read;
+    }
+
+    // Reads the statements from `first` (the start of a line) on, for the part before to join
+    // (see Read): what depends on the part before is left to the join, or given up.
+    FileResult ReadLater(std::string_view bytes, ByteSource* source, const char* loaded, std::size_t first,
+                         LaterPart& part)
+    {
+        m_alone = true;
+        m_slot = kSlotBefore;
+        m_pointBound = bytes.size() / 7 + 1;
+        m_pointsBefore = first / 8 + 1; // the most the part before can hold ("v 0 0 0" lines)
+        Lines lines(bytes, source, loaded, first);
         m_lines = &lines;
         std::string_view line;
         while (lines.Next(line, m_line)) {
-            // Asked every 16 384 lines, with the share of the bytes read (a step the stage asks at).
-            if ((m_line & 0x3FFF) == 0 && !stage.At(lines.Offset() & ~std::size_t{0x3FFF}))
-                return FileResult::Cancelled();
+            if ((m_line & 0x3FFF) == 0) {
+                part.done.store(lines.Offset() - first, std::memory_order_relaxed);
+                if (part.stop.load(std::memory_order_relaxed))
+                    return GiveUp();
+            }
             if (FileResult r = Statement(line); !r)
                 return r;
         }
         m_lines = nullptr;
-        return Finish();
+        return FileResult::Success();
     }
+    // The later part's read stopped short (out of memory): the part before reads it itself.
+    void Abandon() { m_gaveUp = true; }
 
 private:
     // How the faces' normals are kept while the file is read (see KeepNormals).
     enum class NormalsKept { None, PerPoint, PerCorner };
 
-    FileResult Fault(const std::string& cause) const
+    FileResult Fault(const std::string& cause)
     {
+        m_faultLine = m_line;
+        m_faultCause = cause;
         return FileResult::Failure(m_fileName + " line " + std::to_string(m_line) + ": " + cause);
+    }
+    // A later part read on its own meets what only the whole read can tell: the reader of the
+    // part before reads it itself.
+    FileResult GiveUp()
+    {
+        m_gaveUp = true;
+        return FileResult::Failure("read by the part before");
     }
 
     // An estimate of how many statements of the kind `keyword` (its first, just read, `line`) the
@@ -551,7 +640,7 @@ private:
             return FileResult::Success();
         }
         if (keyword == "mtllib")
-            return Library(words.Rest());
+            return m_alone ? GiveUp() : Library(words.Rest());
         if (keyword == "o" || keyword == "g") {
             if (m_mesh.name.empty() && keyword == "o")
                 m_mesh.name = std::string(words.Rest());
@@ -575,8 +664,8 @@ private:
                 return Fault("a point needs three coordinates");
         }
         // A fourth number (w) or three more (a colour some exporters add) are passed over.
-        if (m_mesh.vertices.size() >= kNoMaterial - 1)
-            return Fault("more points than a model holds");
+        if (m_mesh.vertices.size() + m_pointsBefore >= kNoMaterial - 1)
+            return m_alone ? GiveUp() : Fault("more points than a model holds");
         MeshVertex vertex;
         vertex.position = {xyz[0], xyz[1], xyz[2]};
         m_mesh.vertices.push_back(vertex);
@@ -624,6 +713,8 @@ private:
             return FileResult::Success();
         if (index == 0)
             return Fault(std::string("a face names ") + what + " 0 (the first is 1)");
+        if (index < 0 && m_alone)
+            return GiveUp(); // counts back from an end that the part before moves
         if (index < 0) {
             if (static_cast<std::uint64_t>(-index) > count)
                 return Fault(std::string("a face names ") + what + " " + std::to_string(index) + ", but only " +
@@ -762,7 +853,7 @@ private:
     void CompareTextureCoords(std::uint32_t v, std::uint32_t first, std::uint32_t t)
     {
         const auto& known = m_values.textureCoords;
-        if (std::max(first, t) >= known.size()) {
+        if (m_alone || std::max(first, t) >= known.size()) { // a later part's pairs are not all its own
             m_laterUvs.push_back({v, t});
             return;
         }
@@ -826,6 +917,133 @@ private:
                 AdviseHugePages(all[0].data(), std::max(m_cornerReserve, m_mesh.faces.IndexCount()));
         }
         m_normals = NormalsKept::PerCorner;
+    }
+
+    // Puts what the parser of the later part read after what this one read, as one read of the
+    // whole would have it; `lines`: the lines of this part.
+    void Join(ObjParser& later, std::size_t lines)
+    {
+        MeshImage& part = later.m_mesh;
+        JoinNormals(later);
+        JoinTextureCoords(later);
+        // A list that this part left empty takes the later part's as it is (its pages are made
+        // already); else the later part's go after these, into room reserved for them.
+        const auto append = [](auto& mine, auto& theirs) {
+            if (mine.empty())
+                mine = std::move(theirs);
+            else
+                mine.insert(mine.end(), theirs.begin(), theirs.end());
+        };
+        append(m_mesh.vertices, part.vertices);
+        append(m_values.textureCoords, later.m_values.textureCoords);
+        append(m_values.normals, later.m_values.normals);
+        // Materials: the later part's names numbered on after these, in the order of first use.
+        std::vector<std::uint32_t> slotOf(later.m_slotNames.size());
+        for (std::size_t s = 0; s < later.m_slotNames.size(); ++s) {
+            const std::string& name = later.m_slotNames[s];
+            const auto [slot, added] = m_slotOfName.emplace(name, static_cast<std::uint32_t>(m_slotNames.size()));
+            if (added)
+                m_slotNames.push_back(name);
+            slotOf[s] = slot->second;
+        }
+        const auto slot = [&](std::uint32_t s) { return s == kSlotBefore ? m_slot : s < slotOf.size() ? slotOf[s] : s; };
+        if (m_mesh.faces.empty()) {
+            m_mesh.faces = std::move(part.faces);
+            m_mesh.faceMaterials = std::move(part.faceMaterials);
+            for (std::uint32_t& m : m_mesh.faceMaterials)
+                m = slot(m);
+        } else {
+            m_mesh.faces.reserve(m_mesh.faces.size() + part.faces.size(),
+                                 m_mesh.faces.IndexCount() + part.faces.IndexCount());
+            for (std::size_t k = 0; k < part.faces.size(); ++k) {
+                m_mesh.faces.push_back(part.faces[k]);
+                m_mesh.faceMaterials.push_back(slot(part.faceMaterials[k]));
+            }
+        }
+        m_slot = slot(later.m_slot);
+        const auto highest = [&](std::uint64_t& mine, std::size_t& line, std::uint64_t theirs, std::size_t theirLine) {
+            if (theirs > mine) {
+                mine = theirs;
+                line = lines + theirLine;
+            }
+        };
+        highest(m_highestPoint, m_highestPointLine, later.m_highestPoint, later.m_highestPointLine);
+        highest(m_highestUv, m_highestUvLine, later.m_highestUv, later.m_highestUvLine);
+        highest(m_highestNormal, m_highestNormalLine, later.m_highestNormal, later.m_highestNormalLine);
+        if (m_mesh.name.empty())
+            m_mesh.name = part.name;
+        m_shortFaces += later.m_shortFaces;
+        m_linesAndPoints += later.m_linesAndPoints;
+        m_freeForms += later.m_freeForms;
+    }
+
+    // The normals of the later part's faces after these (see KeepNormals for the ways of keeping).
+    void JoinNormals(ObjParser& later)
+    {
+        const FaceList& faces = later.m_mesh.faces;
+        if (faces.empty() || (later.m_normals == NormalsKept::None && m_normals == NormalsKept::None))
+            return;
+        if (later.m_normals == NormalsKept::PerPoint && m_normals == NormalsKept::None && m_mesh.faces.empty()) {
+            m_normals = NormalsKept::PerPoint;
+            m_firstNormal = later.m_firstNormal;
+            return;
+        }
+        if (later.m_normals == NormalsKept::PerPoint && m_normals == NormalsKept::PerPoint) {
+            const PointList& theirs = later.m_firstNormal;
+            bool agree = true;
+            for (std::size_t v = 0; agree && v < std::min(theirs.size(), m_firstNormal.size()); ++v)
+                agree = theirs[v] == kNoCornerValue || m_firstNormal[v] == kNoCornerValue || theirs[v] == m_firstNormal[v];
+            if (agree) {
+                if (m_firstNormal.size() < theirs.size())
+                    m_firstNormal.resize(theirs.size(), kNoCornerValue);
+                for (std::size_t v = 0; v < theirs.size(); ++v)
+                    if (m_firstNormal[v] == kNoCornerValue)
+                        m_firstNormal[v] = theirs[v];
+                return;
+            }
+        }
+        if (m_mesh.faces.empty() && later.m_normals == NormalsKept::PerCorner) {
+            m_normals = NormalsKept::PerCorner;
+            m_mesh.faceNormals = std::move(later.m_mesh.faceNormals);
+            return;
+        }
+        if (m_normals != NormalsKept::PerCorner)
+            PerCornerFrom(m_normals);
+        std::vector<std::uint32_t> corners;
+        for (std::size_t k = 0; k < faces.size(); ++k) {
+            if (later.m_normals == NormalsKept::PerCorner) {
+                m_mesh.faceNormals.push_back(later.m_mesh.faceNormals[k]);
+                continue;
+            }
+            corners.clear();
+            for (const std::uint32_t v : faces[k])
+                corners.push_back(later.m_normals == NormalsKept::PerPoint && v < later.m_firstNormal.size()
+                                      ? later.m_firstNormal[v]
+                                      : kNoCornerValue);
+            m_mesh.faceNormals.emplace_back(corners.begin(), corners.end());
+        }
+    }
+
+    // The later part's first pairs where this part gave a point none, and its other pairs to be
+    // compared at the end.
+    void JoinTextureCoords(const ObjParser& later)
+    {
+        if (!later.m_anyUv)
+            return;
+        m_anyUv = true;
+        const PointList& theirs = later.m_firstUv;
+        if (m_firstUv.size() < theirs.size())
+            m_firstUv.resize(theirs.size(), kNoCornerValue);
+        for (std::size_t v = 0; v < theirs.size(); ++v) {
+            const std::uint32_t t = theirs[v];
+            if (t == kNoCornerValue)
+                continue;
+            if (m_firstUv[v] == kNoCornerValue)
+                m_firstUv[v] = t;
+            else if (t != m_firstUv[v])
+                m_laterUvs.push_back({static_cast<std::uint32_t>(v), t});
+        }
+        m_laterUvs.insert(m_laterUvs.end(), later.m_laterUvs.begin(), later.m_laterUvs.end());
     }
 
     // Each point's first pair; returns how many points have other pairs at other corners.
@@ -981,6 +1199,11 @@ private:
     std::vector<std::uint32_t> m_corners, m_cornerUvs, m_cornerNormals; // the face being read: its
     std::size_t m_count = 0;                                             // first m_count entries
     Lines* m_lines = nullptr;        // while the file is read
+    bool m_alone = false;            // a later part, read on its own (see ReadLater)
+    bool m_gaveUp = false;
+    std::size_t m_pointsBefore = 0;  // the most points the part before may hold
+    std::size_t m_faultLine = 0;     // the fault that ended the read, if one did
+    std::string m_faultCause;
     bool m_reservedPoints = false, m_reservedUvs = false, m_reservedNormals = false, m_reservedFaces = false;
     std::size_t m_faceReserve = 0;   // faces the face lines may hold, as estimated at the first
     std::size_t m_cornerReserve = 0; // and their corners
@@ -1081,13 +1304,13 @@ namespace {
 // The whole read: the bytes readable up to `loaded`, the rest from `source` (or all there).
 FileResult ParseObjFrom(std::string_view bytes, ByteSource* source, const char* loaded, const std::string& fileName,
                         const ObjLibraryReader& libraries, MeshImage& mesh, std::vector<std::string>& notes,
-                        const OpenProgressReport& progress)
+                        const OpenProgressReport& progress, LaterPart* later = nullptr)
 {
     mesh = {};
     MeshImage read;
     std::vector<std::string> readNotes;
     ObjParser parser(fileName, libraries, read, readNotes);
-    if (FileResult r = parser.Read(bytes, source, loaded, progress); !r)
+    if (FileResult r = parser.Read(bytes, source, loaded, progress, later); !r)
         return r;
     if (read.name.empty())
         read.name = "FinalMesh";
@@ -1125,14 +1348,90 @@ FileResult StreamObj(const std::string& path, const ObjLibraryReader& libraries,
                      std::vector<std::string>& notes, const OpenProgressReport& progress, std::size_t chunk)
 {
     mesh = {};
-    xfile::MappedFile file(chunk ? chunk : xfile::MappedFile::kChunk);
+    const std::size_t step = chunk ? chunk : xfile::MappedFile::kChunk;
+    xfile::MappedFile file(step);
     if (const xfile::Status opened = file.Open(path); !opened)
         return FileResult::Failure(opened.Message());
     FileResult result = FileResult::Success();
     std::vector<std::string> readNotes;
+    bool laterChanged = false;
     const xfile::Status streamed = file.Stream([&](std::string_view bytes, const char* loaded) {
         StreamedFile source(file, loaded);
-        result = ParseObjFrom(bytes, &source, loaded, path, libraries, mesh, readNotes, progress);
+        // A file of a few chunks and more is read in two halves at once, the later one from a
+        // second reading of the file, from the first line that starts past the middle.
+        if (bytes.size() < 4 * step || std::thread::hardware_concurrency() < 2) {
+            result = ParseObjFrom(bytes, &source, loaded, path, libraries, mesh, readNotes, progress);
+            return xfile::Status::Ok();
+        }
+        MeshImage laterMesh;
+        std::vector<std::string> laterNotes;
+        ObjParser laterParser(path, libraries, laterMesh, laterNotes);
+        LaterPart later;
+        later.parser = &laterParser;
+        std::promise<std::size_t> splitFound;
+        FileResult laterResult = FileResult::Success();
+        std::thread reader([&] {
+            bool told = false;
+            const auto tell = [&](std::size_t split) {
+                if (!told)
+                    splitFound.set_value(split);
+                told = true;
+            };
+            try {
+                xfile::MappedFile second(step);
+                if (second.Open(path)) {
+                    (void)second.Stream([&](std::string_view same, const char* loadedToo) {
+                        if (same.size() != bytes.size())
+                            return xfile::Status::Ok();
+                        const std::size_t middle = same.size() / 2;
+                        second.SkipTo(same.data() + middle);
+                        loadedToo = second.LoadTo(same.data() + middle + 1);
+                        // A line past the middle that starts after one that does not go on.
+                        const std::string_view ahead(same.data() + middle,
+                                                     static_cast<std::size_t>(std::max(loadedToo, same.data() + middle) -
+                                                                              (same.data() + middle)));
+                        for (std::size_t at = ahead.find('\n'); at != std::string_view::npos; at = ahead.find('\n', at + 1)) {
+                            std::size_t kept = at;
+                            while (kept > 0 && IsSpace(ahead[kept - 1]))
+                                --kept;
+                            if (kept == 0)
+                                continue; // the line's end is not in sight
+                            if (ahead[kept - 1] == '\\')
+                                continue;
+                            const std::size_t split = middle + at + 1;
+                            if (split >= same.size())
+                                break;
+                            tell(split);
+                            StreamedFile laterSource(second, loadedToo);
+                            laterResult = laterParser.ReadLater(same, &laterSource, loadedToo, split, later);
+                            break;
+                        }
+                        return xfile::Status::Ok();
+                    });
+                    laterChanged = told && (second.Shrank() || second.Failed());
+                }
+            } catch (...) {
+                laterParser.Abandon();
+            }
+            tell(std::string_view::npos);
+        });
+        later.split = splitFound.get_future().get();
+        bool joined = false;
+        later.finish = [&] {
+            reader.join();
+            joined = true;
+            return laterResult;
+        };
+        try {
+            result = ParseObjFrom(bytes, &source, loaded, path, libraries, mesh, readNotes, progress, &later);
+        } catch (...) {
+            later.stop = true;
+            if (!joined)
+                reader.join();
+            throw;
+        }
+        if (!joined)
+            reader.join();
         return xfile::Status::Ok();
     });
     // A file cut short while it was read gives a fault of its last line, or none: what counts is
@@ -1141,7 +1440,7 @@ FileResult StreamObj(const std::string& path, const ObjLibraryReader& libraries,
         mesh = {};
         return FileResult::Failure(message);
     };
-    if (file.Shrank())
+    if (file.Shrank() || laterChanged)
         return failed("cannot read " + path + ": it was shortened while it was read");
     if (file.Failed())
         return failed("cannot read " + path);

@@ -34,8 +34,9 @@ FileResult ParseObj(std::string_view bytes, const std::string& fileName, const O
                     MeshImage& mesh, std::vector<std::string>& notes, const OpenProgressReport& progress = {});
 
 // Reads the OBJ file at `path` as ParseObj reads its bytes, a piece at a time: a large file passes
-// through a few megabytes of memory. Progress is told by the bytes read. A file that cannot be
-// read, or is shortened while it is read, fails with a message that names it. `chunk`: the bytes
+// through a few megabytes of memory. A file of a few pieces and more is read in two halves at once
+// (the later on a thread of its own), with the same result. Progress is told by the bytes read. A
+// file that cannot be read, or is shortened while it is read, fails with a message that names it. `chunk`: the bytes
 // read at a time, 0 for the usual (tests use small ones).
 FileResult StreamObj(const std::string& path, const ObjLibraryReader& libraries, MeshImage& mesh,
                      std::vector<std::string>& notes, const OpenProgressReport& progress = {},

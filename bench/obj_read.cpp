@@ -288,12 +288,48 @@ BENCHMARK(BM_FirstRead)
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond);
 
+// `--dump FILE`: prints what our reader makes of FILE (the failure, or the notes and every value
+// of the mesh), so that the output of two versions of the reader can be compared.
+int Dump(const std::string& path)
+{
+    MeshImage mesh;
+    std::vector<std::string> notes;
+    const FileResult r = ReadObjFile(path, mesh, notes);
+    if (!r) {
+        std::printf("failure: %s\n", r.message.c_str());
+        return 0;
+    }
+    for (const std::string& note : notes)
+        std::printf("note: %s\n", note.c_str());
+    std::printf("name %s normals %d uv %d\n", mesh.name.c_str(), mesh.hasNormals, mesh.hasTextureCoords);
+    for (const MeshVertex& v : mesh.vertices)
+        std::printf("v %a %a %a n %a %a %a t %a %a\n", v.position.x, v.position.y, v.position.z, v.normal.x, v.normal.y,
+                    v.normal.z, v.u, v.v);
+    for (std::size_t k = 0; k < mesh.faces.size(); ++k) {
+        std::printf("f m%u", k < mesh.faceMaterials.size() ? mesh.faceMaterials[k] : 0u);
+        for (const std::uint32_t i : mesh.faces[k])
+            std::printf(" %u", i);
+        if (k < mesh.faceNormals.size())
+            for (const std::uint32_t i : mesh.faceNormals[k])
+                std::printf(" n%u", i);
+        std::printf("\n");
+    }
+    for (const Vector& n : mesh.cornerNormals)
+        std::printf("cn %a %a %a\n", n.x, n.y, n.z);
+    for (const MaterialRecord& m : mesh.materials)
+        std::printf("material %s %u %u %u %u %a %s\n", m.name.c_str(), m.red, m.green, m.blue, m.alpha, m.power,
+                    m.textureName.c_str());
+    return 0;
+}
+
 } // namespace
 
 int main(int argc, char** argv)
 {
     if (argc == 4 && std::strcmp(argv[1], "--read-once") == 0)
         return ReadOnceAndSay(std::atoi(argv[2]), argv[3]);
+    if (argc == 3 && std::strcmp(argv[1], "--dump") == 0)
+        return Dump(argv[2]);
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv))
         return 1;

@@ -306,6 +306,15 @@ FileResult ReadObjFile(const std::string& path, MeshImage& mesh, std::vector<std
                                            const std::function<FileResult(std::string_view)>& read) {
         return ReadLibraryBeside(folder, name, read);
     };
+    // A file of a known size is read as it is parsed; an empty one, or one that cannot tell its
+    // size, is read whole first.
+    std::error_code error;
+    const bool sized = fs::is_regular_file(path, error) && fs::file_size(path, error) > 0 && !error;
+    if (sized) {
+        if (!OpenStage(&progress, 0.0, kOpenRead).Done())
+            return FileResult::Cancelled();
+        return StreamObj(path, libraries, mesh, notes, progress);
+    }
     return ReadFileBytes(path, [&](std::string_view bytes) {
         if (!OpenStage(&progress, 0.0, kOpenRead).Done())
             return FileResult::Cancelled();

@@ -1,5 +1,8 @@
 #include "files/ObjReader.h"
 
+#include "platform/xfile/LargeArrayAllocator.h"
+#include "platform/xfile/MappedFile.h"
+
 #include <algorithm>
 #include <bit>
 #include <charconv>
@@ -7,12 +10,20 @@
 #include <cstring>
 #include <unordered_map>
 #include <set>
+#include <thread>
+#include <future>
+#include <atomic>
+#include <utility>
 
 #if defined(__linux__)
 #include <sys/mman.h>
 #endif
 
 namespace {
+
+// A list of an entry per point that the reader keeps for itself: in huge pages when it is large
+// (each small page of fresh memory costs more than the parsing that fills it).
+using PointList = std::vector<std::uint32_t, xfile::LargeArrayAllocator<std::uint32_t>>;
 
 bool IsSpace(char c)
 {
@@ -140,30 +151,50 @@ private:
     const char* m_end;
 };
 
-// The logical lines of a text: a backslash at the end of a line joins the next to it.
+// Where the bytes of a file read a piece at a time come from: More gives back the bytes before
+// `keepFrom` (they are not read again) and returns the new end of the readable bytes, no further
+// than before when the file ends there or came up short.
+class ByteSource {
+public:
+    virtual ~ByteSource() = default;
+    virtual const char* More(const char* keepFrom) = 0;
+};
+
+// The logical lines of a text: a backslash at the end of a line joins the next to it. The text is
+// either all there, or readable up to `loaded` and brought in by `source` as the lines go on.
 class Lines {
 public:
-    explicit Lines(std::string_view bytes) : m_bytes(bytes) {}
+    // From `first` to `last` (offsets; all of the text without them): the statements of a part
+    // of it, which starts and ends at the start of a line.
+    explicit Lines(std::string_view bytes, ByteSource* source = nullptr, const char* loaded = nullptr,
+                   std::size_t first = 0, std::size_t last = std::string_view::npos)
+        : m_data(bytes.data()), m_end(bytes.data() + std::min(last, bytes.size())), m_at(m_data + first),
+          m_loaded(source ? std::min(loaded, bytes.data() + bytes.size()) : bytes.data() + bytes.size()),
+          m_source(source), m_fileEnd(bytes.data() + bytes.size())
+    {
+    }
+    // Goes on past the end of the part, to the end of the text.
+    void ReadOn() { m_end = m_fileEnd; }
 
     // The next statement and the number of its first line; false at the end.
     bool Next(std::string_view& line, std::size_t& number)
     {
-        if (m_at >= m_bytes.size())
+        if (m_at >= m_end)
             return false;
         number = m_line + 1;
+        const char* const first = m_at;
         bool joined = false;
-        while (m_at < m_bytes.size()) {
-            const char* start = m_bytes.data() + m_at;
-            const std::size_t left = m_bytes.size() - m_at;
-            const void* newline = std::memchr(start, '\n', left);
-            const std::size_t length = newline ? static_cast<std::size_t>(static_cast<const char*>(newline) - start) : left;
-            m_at += length + (newline ? 1 : 0);
+        while (m_at < m_end) {
+            const char* start = m_at;
+            const char* newline = FindNewline(start, first);
+            const char* stop = newline ? newline : m_end;
+            m_at = newline ? newline + 1 : m_end;
             ++m_line;
-            std::string_view piece(start, length);
+            std::string_view piece(start, static_cast<std::size_t>(stop - start));
             std::size_t kept = piece.size();
             while (kept > 0 && IsSpace(piece[kept - 1]))
                 --kept;
-            const bool goesOn = kept > 0 && piece[kept - 1] == '\\' && m_at < m_bytes.size();
+            const bool goesOn = kept > 0 && piece[kept - 1] == '\\' && m_at < m_end;
             if (!goesOn && !joined) {
                 line = piece;
                 return true;
@@ -181,11 +212,38 @@ public:
         line = m_joined;
         return true;
     }
-    std::size_t Offset() const { return m_at; }
+    std::size_t Offset() const { return static_cast<std::size_t>(m_at - m_data); }
+    std::size_t Size() const { return static_cast<std::size_t>(m_fileEnd - m_data); }
+    std::size_t LinesRead() const { return m_line; }
+    // The bytes after the statement read last that are readable without reading more.
+    std::string_view Ahead() const { return {m_at, static_cast<std::size_t>(std::max(m_at, m_loaded) - m_at)}; }
 
 private:
-    std::string_view m_bytes;
-    std::size_t m_at = 0;
+    // The first newline from `from` on, reading more of the file where the readable bytes hold
+    // none (and keeping those from `keepFrom` on); null when there is none before the end.
+    const char* FindNewline(const char* from, const char* keepFrom)
+    {
+        for (;;) {
+            if (const void* newline = std::memchr(from, '\n', static_cast<std::size_t>(m_loaded - from)))
+                return static_cast<const char*>(newline);
+            if (m_loaded >= m_end)
+                return nullptr;
+            from = m_loaded;
+            const char* more = m_source->More(keepFrom);
+            if (more <= m_loaded) {
+                m_end = m_fileEnd = m_loaded; // the file came up short: its reader says so
+                return nullptr;
+            }
+            m_loaded = std::min(more, m_fileEnd);
+        }
+    }
+
+    const char* m_data;
+    const char* m_end;
+    const char* m_at;
+    const char* m_loaded;
+    ByteSource* m_source;
+    const char* m_fileEnd;
     std::size_t m_line = 0;
     std::string m_joined;
 };
@@ -303,17 +361,20 @@ IndexRead ReadIndex(const char*& at, const char* end, std::int64_t& value)
     return IndexRead::Ok;
 }
 
-// Normals given per corner (`corners`: an index into `normals` per corner in face order, or
-// kNoCornerValue): one per point when every corner of the point agrees, else corner normals.
-void PutCornerNormals(MeshImage& mesh, const std::vector<Vector>& normals, const std::vector<std::uint32_t>& corners)
+// Normals given per corner: `mesh.faceNormals` holds, per face and corner, an index into
+// `mesh.cornerNormals` or kNoCornerValue. One per point when every corner of the point agrees
+// (the lists are emptied then), else corner normals, each corner that names none given its face's.
+void SettleCornerNormals(MeshImage& mesh)
 {
     const std::size_t n = mesh.vertices.size();
-    std::vector<std::uint32_t> first(n, kNoCornerValue);
+    const std::vector<Vector>& normals = mesh.cornerNormals;
+    PointList first(n, kNoCornerValue);
     bool perPoint = true, missing = false;
-    std::size_t c = 0;
-    for (const FaceList::Face face : mesh.faces) {
-        for (const std::uint32_t v : face) {
-            const std::uint32_t k = corners[c++];
+    for (std::size_t f = 0; f < mesh.faces.size(); ++f) {
+        const FaceList::Face face = mesh.faces[f];
+        const FaceList::Face corners = std::as_const(mesh.faceNormals)[f];
+        for (std::size_t i = 0; i < face.size(); ++i) {
+            const std::uint32_t v = face[i], k = corners[i];
             if (k == kNoCornerValue)
                 missing = true;
             else if (first[v] == kNoCornerValue)
@@ -332,32 +393,43 @@ void PutCornerNormals(MeshImage& mesh, const std::vector<Vector>& normals, const
             mesh.vertices[v].normal = {0, 0, 1};
     }
     mesh.hasNormals = true;
-    perPoint = perPoint && !missing;
-    if (perPoint)
+    if (perPoint && !missing) {
+        mesh.faceNormals = {};
+        mesh.cornerNormals = {};
         return;
+    }
     // Corners disagree: each corner is lit by its own normal, or its face's where it names none.
-    mesh.cornerNormals = normals;
-    mesh.faceNormals.clear();
-    mesh.faceNormals.reserve(mesh.faces.size(), mesh.faces.IndexCount());
-    c = 0;
-    for (const FaceList::Face face : mesh.faces) {
-        mesh.faceNormals.AddEmpty();
+    if (!missing)
+        return;
+    for (std::size_t f = 0; f < mesh.faces.size(); ++f) {
         std::uint32_t own = kNoCornerValue;
-        for (std::size_t i = 0; i < face.size(); ++i) {
-            std::uint32_t k = corners[c++];
-            if (k == kNoCornerValue) {
-                if (own == kNoCornerValue) {
-                    own = static_cast<std::uint32_t>(mesh.cornerNormals.size());
-                    mesh.cornerNormals.push_back(Newell(mesh, face));
-                }
-                k = own;
+        for (std::uint32_t& k : mesh.faceNormals[f]) {
+            if (k != kNoCornerValue)
+                continue;
+            if (own == kNoCornerValue) {
+                own = static_cast<std::uint32_t>(mesh.cornerNormals.size());
+                mesh.cornerNormals.push_back(Newell(mesh, mesh.faces[f]));
             }
-            mesh.faceNormals.AppendToLast(k);
+            k = own;
         }
-        if (mesh.faceNormals.size() == 1 && !face.empty())
-            AdviseHugePages(mesh.faceNormals[0].data(), mesh.faces.IndexCount());
     }
 }
+
+class ObjParser;
+
+// The later part of a file, read on a thread of its own beside the part before it (from the start
+// of a line at `split` on): its parser, and what the two threads share.
+struct LaterPart {
+    std::size_t split = std::string_view::npos;
+    ObjParser* parser = nullptr;
+    std::atomic<bool> stop{false};        // the read is over: the later part stops too
+    std::atomic<std::size_t> done{0};     // bytes of the later part read so far
+    std::function<FileResult()> finish;   // waits for the later part's read and gives its result
+};
+
+// The slot of the faces of a later part before its first usemtl: the one in use where the part
+// before it ends.
+inline constexpr std::uint32_t kSlotBefore = 0xFFFFFFFEu;
 
 class ObjParser {
 public:
@@ -367,63 +439,162 @@ public:
     {
     }
 
-    FileResult Read(std::string_view bytes, const OpenProgressReport& progress)
+    // Reads the statements of `bytes`, readable up to `loaded` and the rest from `source` (all
+    // there without one).
+    // With a `later` part, reads up to its start, then joins what the later part's parser read
+    // (or, where it gave up, reads on itself).
+    FileResult Read(std::string_view bytes, ByteSource* source, const char* loaded, const OpenProgressReport& progress,
+                    LaterPart* later = nullptr)
     {
-        const std::size_t count = Reserve(bytes);
-        OpenStage stage(&progress, kOpenRead, kOpenParsed, count);
-        Lines lines(bytes);
+        m_pointBound = bytes.size() / 7 + 1;
+        OpenStage stage(&progress, kOpenRead, kOpenParsed, bytes.size());
+        const bool split = later && later->split != std::string_view::npos;
+        Lines lines(bytes, source, loaded, 0, split ? later->split : std::string_view::npos);
+        m_lines = &lines;
+        const auto readLines = [&] {
+            std::string_view line;
+            while (lines.Next(line, m_line)) {
+                // Asked every 16 384 lines, with the share of the bytes read (a step the stage asks at).
+                const std::size_t done = lines.Offset() + (split ? later->done.load(std::memory_order_relaxed) : 0);
+                if ((m_line & 0x3FFF) == 0 && !stage.At(done & ~std::size_t{0x3FFF}))
+                    return FileResult::Cancelled();
+                if (FileResult r = Statement(line); !r)
+                    return r;
+            }
+            return FileResult::Success();
+        };
+        FileResult read = readLines();
+        if (split) {
+            if (!read)
+                later->stop = true;
+            const FileResult laterRead = later->finish();
+            if (!read)
+                return read;
+            ObjParser& part = *later->parser;
+            if (part.m_gaveUp) {
+                lines.ReadOn();
+                read = readLines();
+            } else if (!laterRead) {
+                m_line = lines.LinesRead() + part.m_faultLine;
+                return Fault(part.m_faultCause);
+            } else {
+                Join(part, lines.LinesRead());
+            }
+        }
+        m_lines = nullptr;
+        return read ? Finish() : read;
+    }
+
+    // Reads the statements from `first` (the start of a line) on, for the part before to join
+    // (see Read): what depends on the part before is left to the join, or given up.
+    FileResult ReadLater(std::string_view bytes, ByteSource* source, const char* loaded, std::size_t first,
+                         LaterPart& part)
+    {
+        m_alone = true;
+        m_slot = kSlotBefore;
+        m_pointBound = bytes.size() / 7 + 1;
+        m_pointsBefore = first / 8 + 1; // the most the part before can hold ("v 0 0 0" lines)
+        Lines lines(bytes, source, loaded, first);
+        m_lines = &lines;
         std::string_view line;
         while (lines.Next(line, m_line)) {
-            if (!stage.At(m_line))
-                return FileResult::Cancelled();
+            if ((m_line & 0x3FFF) == 0) {
+                part.done.store(lines.Offset() - first, std::memory_order_relaxed);
+                if (part.stop.load(std::memory_order_relaxed))
+                    return GiveUp();
+            }
             if (FileResult r = Statement(line); !r)
                 return r;
         }
-        return Finish();
+        m_lines = nullptr;
+        return FileResult::Success();
     }
+    // The later part's read stopped short (out of memory): the part before reads it itself.
+    void Abandon() { m_gaveUp = true; }
 
 private:
     // How the faces' normals are kept while the file is read (see KeepNormals).
     enum class NormalsKept { None, PerPoint, PerCorner };
 
-    FileResult Fault(const std::string& cause) const
+    FileResult Fault(const std::string& cause)
     {
+        m_faultLine = m_line;
+        m_faultCause = cause;
         return FileResult::Failure(m_fileName + " line " + std::to_string(m_line) + ": " + cause);
     }
-
-    // Room for what the file's v and f lines will give, counted first (a look at each line's
-    // start). Returns the number of lines.
-    std::size_t Reserve(std::string_view bytes)
+    // A later part read on its own meets what only the whole read can tell: the reader of the
+    // part before reads it itself.
+    FileResult GiveUp()
     {
-        std::size_t points = 0, faces = 0, uvs = 0, normals = 0, lines = 1;
-        for (std::size_t at = 0; at + 2 < bytes.size(); ++lines) {
-            if (bytes[at + 1] == ' ') {
-                points += bytes[at] == 'v';
-                faces += bytes[at] == 'f';
-            } else if (bytes[at] == 'v' && bytes[at + 2] == ' ') {
-                uvs += bytes[at + 1] == 't';
-                normals += bytes[at + 1] == 'n';
+        m_gaveUp = true;
+        return FileResult::Failure("read by the part before");
+    }
+
+    // An estimate of how many statements of the kind `keyword` (its first, just read, `line`) the
+    // rest of the file holds, and of their words: the share of such lines in the bytes ahead that
+    // are readable now, over the rest of the file. The room reserved by it is address space only
+    // until the lines fill it; more lines than that only cost a larger array.
+    struct Estimate {
+        std::size_t lines = 0, words = 0;
+    };
+    Estimate EstimateAhead(std::string_view keyword, std::string_view line) const
+    {
+        constexpr std::size_t kSample = std::size_t{256} << 10;
+        const std::string_view ahead = m_lines->Ahead().substr(0, kSample);
+        std::size_t lines = 1, words = WordCount(line) - 1, scanned = 0;
+        for (std::size_t at = 0; at < ahead.size();) {
+            const std::size_t newline = ahead.find('\n', at);
+            if (newline == std::string_view::npos)
+                break; // a line cut off by the sample's end is not counted
+            const std::string_view next = ahead.substr(at, newline - at);
+            if (next.size() > keyword.size() && next.substr(0, keyword.size()) == keyword &&
+                IsSpace(next[keyword.size()])) {
+                ++lines;
+                words += WordCount(next) - 1;
             }
-            const void* newline = std::memchr(bytes.data() + at, '\n', bytes.size() - at);
-            if (!newline)
-                break;
-            at = static_cast<std::size_t>(static_cast<const char*>(newline) - bytes.data()) + 1;
+            scanned = at = newline + 1;
         }
-        // The shortest lines that hold a point or a face ("v 0 0 0", "f 1 2 3") bound the room.
-        points = std::min(points, bytes.size() / 8);
-        faces = std::min(faces, bytes.size() / 8);
-        m_values.textureCoords.reserve(std::min(uvs, bytes.size() / 6));
-        AdviseHugePages(m_values.textureCoords.data(), m_values.textureCoords.capacity());
-        m_values.normals.reserve(std::min(normals, bytes.size() / 10));
-        AdviseHugePages(m_values.normals.data(), m_values.normals.capacity());
-        m_cornerReserve = faces * 4;
-        m_pointBound = bytes.size() / 7 + 1;
-        m_mesh.vertices.reserve(points);
-        AdviseHugePages(m_mesh.vertices.data(), m_mesh.vertices.capacity());
-        m_mesh.faces.reserve(faces, faces * 4);
-        m_mesh.faceMaterials.reserve(faces);
-        AdviseHugePages(m_mesh.faceMaterials.data(), m_mesh.faceMaterials.capacity());
-        return lines;
+        const std::size_t sampled = line.size() + 1 + scanned;
+        const double rest = static_cast<double>(m_lines->Size() - m_lines->Offset() + line.size() + 1);
+        const double share = static_cast<double>(lines) / static_cast<double>(sampled);
+        Estimate e;
+        e.lines = static_cast<std::size_t>(rest * share) + 1;
+        e.words = static_cast<std::size_t>(static_cast<double>(e.lines) * static_cast<double>(words) /
+                                           static_cast<double>(lines)) + 1;
+        return e;
+    }
+    static std::size_t WordCount(std::string_view line)
+    {
+        Words words(line);
+        std::size_t n = 0;
+        while (!words.Next().empty())
+            ++n;
+        return n;
+    }
+
+    // Room for the lines of a kind, reserved at the first of them (see EstimateAhead); the large
+    // arrays in huge pages. The shortest lines of each kind ("v 0 0 0", "f 1 2 3") bound it.
+    void ReserveFor(std::string_view keyword, std::string_view line)
+    {
+        const Estimate e = EstimateAhead(keyword, line);
+        const std::size_t size = m_lines->Size();
+        if (keyword == "v") {
+            m_mesh.vertices.reserve(std::min(e.lines, size / 8) + m_mesh.vertices.size());
+            AdviseHugePages(m_mesh.vertices.data(), m_mesh.vertices.capacity());
+        } else if (keyword == "vt") {
+            m_values.textureCoords.reserve(std::min(e.lines, size / 6) + m_values.textureCoords.size());
+            AdviseHugePages(m_values.textureCoords.data(), m_values.textureCoords.capacity());
+        } else if (keyword == "vn") {
+            m_values.normals.reserve(std::min(e.lines, size / 10) + m_values.normals.size());
+            AdviseHugePages(m_values.normals.data(), m_values.normals.capacity());
+        } else {
+            const std::size_t faces = std::min(e.lines, size / 8), corners = std::min(e.words, size / 2);
+            m_faceReserve = faces;
+            m_cornerReserve = corners;
+            m_mesh.faces.reserve(faces, corners);
+            m_mesh.faceMaterials.reserve(faces);
+            AdviseHugePages(m_mesh.faceMaterials.data(), m_mesh.faceMaterials.capacity());
+        }
     }
 
     FileResult Statement(std::string_view line)
@@ -432,14 +603,34 @@ private:
         const std::string_view keyword = words.Next();
         if (keyword.empty())
             return FileResult::Success();
-        if (keyword == "v")
+        if (keyword == "v") {
+            if (!m_reservedPoints) {
+                m_reservedPoints = true;
+                ReserveFor(keyword, line);
+            }
             return Point(words);
-        if (keyword == "f" || keyword == "fo")
+        }
+        if (keyword == "f" || keyword == "fo") {
+            if (!m_reservedFaces) {
+                m_reservedFaces = true;
+                ReserveFor(keyword, line);
+            }
             return Face(words);
-        if (keyword == "vt")
+        }
+        if (keyword == "vt") {
+            if (!m_reservedUvs) {
+                m_reservedUvs = true;
+                ReserveFor(keyword, line);
+            }
             return TextureCoord(words);
-        if (keyword == "vn")
+        }
+        if (keyword == "vn") {
+            if (!m_reservedNormals) {
+                m_reservedNormals = true;
+                ReserveFor(keyword, line);
+            }
             return Normal(words);
+        }
         if (keyword == "usemtl") {
             const std::string name(words.Rest());
             const auto [slot, added] = m_slotOfName.emplace(name, static_cast<std::uint32_t>(m_slotNames.size()));
@@ -449,7 +640,7 @@ private:
             return FileResult::Success();
         }
         if (keyword == "mtllib")
-            return Library(words.Rest());
+            return m_alone ? GiveUp() : Library(words.Rest());
         if (keyword == "o" || keyword == "g") {
             if (m_mesh.name.empty() && keyword == "o")
                 m_mesh.name = std::string(words.Rest());
@@ -473,8 +664,8 @@ private:
                 return Fault("a point needs three coordinates");
         }
         // A fourth number (w) or three more (a colour some exporters add) are passed over.
-        if (m_mesh.vertices.size() >= kNoMaterial - 1)
-            return Fault("more points than a model holds");
+        if (m_mesh.vertices.size() + m_pointsBefore >= kNoMaterial - 1)
+            return m_alone ? GiveUp() : Fault("more points than a model holds");
         MeshVertex vertex;
         vertex.position = {xyz[0], xyz[1], xyz[2]};
         m_mesh.vertices.push_back(vertex);
@@ -522,6 +713,8 @@ private:
             return FileResult::Success();
         if (index == 0)
             return Fault(std::string("a face names ") + what + " 0 (the first is 1)");
+        if (index < 0 && m_alone)
+            return GiveUp(); // counts back from an end that the part before moves
         if (index < 0) {
             if (static_cast<std::uint64_t>(-index) > count)
                 return Fault(std::string("a face names ") + what + " " + std::to_string(index) + ", but only " +
@@ -546,9 +739,8 @@ private:
 
     FileResult Face(Words& words)
     {
-        m_corners.clear();
-        m_cornerUvs.clear();
-        m_cornerNormals.clear();
+        m_count = 0;
+        bool anyUv = false, anyNormal = false, allNormals = true;
         for (std::string_view word = words.Next(); !word.empty(); word = words.Next()) {
             const char* at = word.data();
             const char* end = at + word.size();
@@ -586,29 +778,47 @@ private:
                     !r)
                     return r;
             }
-            m_corners.push_back(v);
-            m_cornerUvs.push_back(t);
-            m_cornerNormals.push_back(n);
+            if (m_count == m_corners.size()) {
+                const std::size_t room = std::max<std::size_t>(16, m_count * 2);
+                m_corners.resize(room);
+                m_cornerUvs.resize(room);
+                m_cornerNormals.resize(room);
+            }
+            m_corners[m_count] = v;
+            m_cornerUvs[m_count] = t;
+            m_cornerNormals[m_count] = n;
+            ++m_count;
+            anyUv = anyUv || given[1];
+            anyNormal = anyNormal || given[2];
+            allNormals = allNormals && given[2];
         }
-        if (m_corners.size() < 3) {
+        if (m_count < 3) {
             ++m_shortFaces;
             return FileResult::Success();
         }
-        KeepNormals();
-        KeepTextureCoords();
-        if (m_mesh.faces.empty()) {
-            m_mesh.faces.emplace_back(m_corners.begin(), m_corners.end());
+        if (anyNormal || m_normals != NormalsKept::None)
+            KeepNormals(anyNormal, allNormals);
+        if (anyUv)
+            KeepTextureCoords();
+        const auto corners = m_corners.begin();
+        m_mesh.faces.emplace_back(corners, corners + static_cast<std::ptrdiff_t>(m_count));
+        if (m_mesh.faces.size() == 1)
             AdviseHugePages(m_mesh.faces[0].data(), m_cornerReserve);
-        } else {
-            m_mesh.faces.emplace_back(m_corners.begin(), m_corners.end());
-        }
         m_mesh.faceMaterials.push_back(m_slot);
         return FileResult::Success();
     }
 
+    // A list of an entry per point, none kept yet: room for as many as the points are estimated
+    // to be (untouched until used).
+    void StartPerPoint(PointList& list) const
+    {
+        list.reserve(std::max(m_mesh.vertices.capacity(), m_mesh.vertices.size()));
+        list.assign(m_mesh.vertices.size(), kNoCornerValue);
+    }
+
     // The slot of point v in a per-point list (grown on the way: a face may name points given
     // later), or null for a point past any the file could hold (the read fails at its end then).
-    std::uint32_t* PointSlot(std::vector<std::uint32_t>& list, std::uint32_t v) const
+    std::uint32_t* PointSlot(PointList& list, std::uint32_t v) const
     {
         if (v >= list.size()) {
             if (v >= m_pointBound)
@@ -623,12 +833,12 @@ private:
     // counted once, its pairs compared now or, where one is not read yet, at the end.
     void KeepTextureCoords()
     {
-        for (std::size_t i = 0; i < m_corners.size(); ++i) {
+        for (std::size_t i = 0; i < m_count; ++i) {
             const std::uint32_t t = m_cornerUvs[i];
             if (t == kNoCornerValue)
                 continue;
             if (m_firstUv.empty())
-                m_firstUv.assign(std::max(m_mesh.vertices.capacity(), m_mesh.vertices.size()), kNoCornerValue);
+                StartPerPoint(m_firstUv);
             m_anyUv = true;
             std::uint32_t* first = PointSlot(m_firstUv, m_corners[i]);
             if (!first)
@@ -643,7 +853,7 @@ private:
     void CompareTextureCoords(std::uint32_t v, std::uint32_t first, std::uint32_t t)
     {
         const auto& known = m_values.textureCoords;
-        if (std::max(first, t) >= known.size()) {
+        if (m_alone || std::max(first, t) >= known.size()) { // a later part's pairs are not all its own
             m_laterUvs.push_back({v, t});
             return;
         }
@@ -661,22 +871,21 @@ private:
     // first is all there is to keep. The first face that does otherwise (a corner without, a point
     // whose corners name different ones) starts the list per corner, the corners before it
     // written out from what was kept.
-    void KeepNormals()
+    void KeepNormals(bool any, bool all)
     {
-        const auto given = [](std::uint32_t k) { return k != kNoCornerValue; };
         if (m_normals == NormalsKept::None) {
-            if (std::none_of(m_cornerNormals.begin(), m_cornerNormals.end(), given))
+            if (!any)
                 return;
-            if (m_mesh.faces.empty() && std::all_of(m_cornerNormals.begin(), m_cornerNormals.end(), given))
+            if (m_mesh.faces.empty() && all)
                 m_normals = NormalsKept::PerPoint;
             else
                 PerCornerFrom(NormalsKept::None);
         }
         if (m_normals == NormalsKept::PerPoint) {
             if (m_firstNormal.empty())
-                m_firstNormal.assign(std::max(m_mesh.vertices.capacity(), m_mesh.vertices.size()), kNoCornerValue);
-            bool agree = std::all_of(m_cornerNormals.begin(), m_cornerNormals.end(), given);
-            for (std::size_t i = 0; agree && i < m_corners.size(); ++i) {
+                StartPerPoint(m_firstNormal);
+            bool agree = all;
+            for (std::size_t i = 0; agree && i < m_count; ++i) {
                 std::uint32_t* first = PointSlot(m_firstNormal, m_corners[i]);
                 if (first && *first == kNoCornerValue)
                     *first = m_cornerNormals[i];
@@ -687,23 +896,154 @@ private:
                 return;
             PerCornerFrom(NormalsKept::PerPoint);
         }
-        m_values.cornerNormals.insert(m_values.cornerNormals.end(), m_cornerNormals.begin(), m_cornerNormals.end());
+        const auto normals = m_cornerNormals.begin();
+        m_mesh.faceNormals.emplace_back(normals, normals + static_cast<std::ptrdiff_t>(m_count));
     }
 
-    // The per-corner list of the faces read so far, as they were kept.
+    // The per-corner lists of the faces read so far, as they were kept.
     void PerCornerFrom(NormalsKept was)
     {
-        std::vector<std::uint32_t>& all = m_values.cornerNormals;
-        all.reserve(std::max(m_cornerReserve, m_mesh.faces.IndexCount() + m_corners.size()));
-        AdviseHugePages(all.data(), all.capacity());
-        if (was == NormalsKept::None) {
-            all.resize(m_mesh.faces.IndexCount(), kNoCornerValue);
-        } else {
-            for (const FaceList::Face face : m_mesh.faces)
-                for (const std::uint32_t v : face)
-                    all.push_back(v < m_firstNormal.size() ? m_firstNormal[v] : kNoCornerValue);
+        FaceList& all = m_mesh.faceNormals;
+        all.reserve(std::max(m_faceReserve, m_mesh.faces.size() + 1),
+                    std::max(m_cornerReserve, m_mesh.faces.IndexCount() + m_count));
+        std::vector<std::uint32_t> corners;
+        for (const FaceList::Face face : m_mesh.faces) {
+            corners.clear();
+            for (const std::uint32_t v : face)
+                corners.push_back(was == NormalsKept::PerPoint && v < m_firstNormal.size() ? m_firstNormal[v]
+                                                                                           : kNoCornerValue);
+            all.emplace_back(corners.begin(), corners.end());
+            if (all.size() == 1)
+                AdviseHugePages(all[0].data(), std::max(m_cornerReserve, m_mesh.faces.IndexCount()));
         }
         m_normals = NormalsKept::PerCorner;
+    }
+
+    // Puts what the parser of the later part read after what this one read, as one read of the
+    // whole would have it; `lines`: the lines of this part.
+    void Join(ObjParser& later, std::size_t lines)
+    {
+        MeshImage& part = later.m_mesh;
+        JoinNormals(later);
+        JoinTextureCoords(later);
+        // A list that this part left empty takes the later part's as it is (its pages are made
+        // already); else the later part's go after these, into room reserved for them.
+        const auto append = [](auto& mine, auto& theirs) {
+            if (mine.empty())
+                mine = std::move(theirs);
+            else
+                mine.insert(mine.end(), theirs.begin(), theirs.end());
+        };
+        append(m_mesh.vertices, part.vertices);
+        append(m_values.textureCoords, later.m_values.textureCoords);
+        append(m_values.normals, later.m_values.normals);
+        // Materials: the later part's names numbered on after these, in the order of first use.
+        std::vector<std::uint32_t> slotOf(later.m_slotNames.size());
+        for (std::size_t s = 0; s < later.m_slotNames.size(); ++s) {
+            const std::string& name = later.m_slotNames[s];
+            const auto [slot, added] = m_slotOfName.emplace(name, static_cast<std::uint32_t>(m_slotNames.size()));
+            if (added)
+                m_slotNames.push_back(name);
+            slotOf[s] = slot->second;
+        }
+        const auto slot = [&](std::uint32_t s) { return s == kSlotBefore ? m_slot : s < slotOf.size() ? slotOf[s] : s; };
+        if (m_mesh.faces.empty()) {
+            m_mesh.faces = std::move(part.faces);
+            m_mesh.faceMaterials = std::move(part.faceMaterials);
+            for (std::uint32_t& m : m_mesh.faceMaterials)
+                m = slot(m);
+        } else {
+            m_mesh.faces.reserve(m_mesh.faces.size() + part.faces.size(),
+                                 m_mesh.faces.IndexCount() + part.faces.IndexCount());
+            for (std::size_t k = 0; k < part.faces.size(); ++k) {
+                m_mesh.faces.push_back(part.faces[k]);
+                m_mesh.faceMaterials.push_back(slot(part.faceMaterials[k]));
+            }
+        }
+        m_slot = slot(later.m_slot);
+        const auto highest = [&](std::uint64_t& mine, std::size_t& line, std::uint64_t theirs, std::size_t theirLine) {
+            if (theirs > mine) {
+                mine = theirs;
+                line = lines + theirLine;
+            }
+        };
+        highest(m_highestPoint, m_highestPointLine, later.m_highestPoint, later.m_highestPointLine);
+        highest(m_highestUv, m_highestUvLine, later.m_highestUv, later.m_highestUvLine);
+        highest(m_highestNormal, m_highestNormalLine, later.m_highestNormal, later.m_highestNormalLine);
+        if (m_mesh.name.empty())
+            m_mesh.name = part.name;
+        m_shortFaces += later.m_shortFaces;
+        m_linesAndPoints += later.m_linesAndPoints;
+        m_freeForms += later.m_freeForms;
+    }
+
+    // The normals of the later part's faces after these (see KeepNormals for the ways of keeping).
+    void JoinNormals(ObjParser& later)
+    {
+        const FaceList& faces = later.m_mesh.faces;
+        if (faces.empty() || (later.m_normals == NormalsKept::None && m_normals == NormalsKept::None))
+            return;
+        if (later.m_normals == NormalsKept::PerPoint && m_normals == NormalsKept::None && m_mesh.faces.empty()) {
+            m_normals = NormalsKept::PerPoint;
+            m_firstNormal = later.m_firstNormal;
+            return;
+        }
+        if (later.m_normals == NormalsKept::PerPoint && m_normals == NormalsKept::PerPoint) {
+            const PointList& theirs = later.m_firstNormal;
+            bool agree = true;
+            for (std::size_t v = 0; agree && v < std::min(theirs.size(), m_firstNormal.size()); ++v)
+                agree = theirs[v] == kNoCornerValue || m_firstNormal[v] == kNoCornerValue || theirs[v] == m_firstNormal[v];
+            if (agree) {
+                if (m_firstNormal.size() < theirs.size())
+                    m_firstNormal.resize(theirs.size(), kNoCornerValue);
+                for (std::size_t v = 0; v < theirs.size(); ++v)
+                    if (m_firstNormal[v] == kNoCornerValue)
+                        m_firstNormal[v] = theirs[v];
+                return;
+            }
+        }
+        if (m_mesh.faces.empty() && later.m_normals == NormalsKept::PerCorner) {
+            m_normals = NormalsKept::PerCorner;
+            m_mesh.faceNormals = std::move(later.m_mesh.faceNormals);
+            return;
+        }
+        if (m_normals != NormalsKept::PerCorner)
+            PerCornerFrom(m_normals);
+        std::vector<std::uint32_t> corners;
+        for (std::size_t k = 0; k < faces.size(); ++k) {
+            if (later.m_normals == NormalsKept::PerCorner) {
+                m_mesh.faceNormals.push_back(later.m_mesh.faceNormals[k]);
+                continue;
+            }
+            corners.clear();
+            for (const std::uint32_t v : faces[k])
+                corners.push_back(later.m_normals == NormalsKept::PerPoint && v < later.m_firstNormal.size()
+                                      ? later.m_firstNormal[v]
+                                      : kNoCornerValue);
+            m_mesh.faceNormals.emplace_back(corners.begin(), corners.end());
+        }
+    }
+
+    // The later part's first pairs where this part gave a point none, and its other pairs to be
+    // compared at the end.
+    void JoinTextureCoords(const ObjParser& later)
+    {
+        if (!later.m_anyUv)
+            return;
+        m_anyUv = true;
+        const PointList& theirs = later.m_firstUv;
+        if (m_firstUv.size() < theirs.size())
+            m_firstUv.resize(theirs.size(), kNoCornerValue);
+        for (std::size_t v = 0; v < theirs.size(); ++v) {
+            const std::uint32_t t = theirs[v];
+            if (t == kNoCornerValue)
+                continue;
+            if (m_firstUv[v] == kNoCornerValue)
+                m_firstUv[v] = t;
+            else if (t != m_firstUv[v])
+                m_laterUvs.push_back({static_cast<std::uint32_t>(v), t});
+        }
+        m_laterUvs.insert(m_laterUvs.end(), later.m_laterUvs.begin(), later.m_laterUvs.end());
     }
 
     // Each point's first pair; returns how many points have other pairs at other corners.
@@ -729,7 +1069,8 @@ private:
         if (m_normals == NormalsKept::None) {
             NormalsFromFaces(m_mesh);
         } else if (m_normals == NormalsKept::PerCorner) {
-            PutCornerNormals(m_mesh, m_values.normals, m_values.cornerNormals);
+            m_mesh.cornerNormals = std::move(m_values.normals);
+            SettleCornerNormals(m_mesh);
         } else {
             // A point of no face faces +z.
             for (std::size_t v = 0; v < m_mesh.vertices.size(); ++v) {
@@ -855,13 +1196,22 @@ private:
     std::size_t m_line = 0;
 
     CornerValues m_values;
-    std::vector<std::uint32_t> m_corners, m_cornerUvs, m_cornerNormals; // the face being read
-    std::size_t m_cornerReserve = 0; // corners the face lines may hold, as the first look counted
+    std::vector<std::uint32_t> m_corners, m_cornerUvs, m_cornerNormals; // the face being read: its
+    std::size_t m_count = 0;                                             // first m_count entries
+    Lines* m_lines = nullptr;        // while the file is read
+    bool m_alone = false;            // a later part, read on its own (see ReadLater)
+    bool m_gaveUp = false;
+    std::size_t m_pointsBefore = 0;  // the most points the part before may hold
+    std::size_t m_faultLine = 0;     // the fault that ended the read, if one did
+    std::string m_faultCause;
+    bool m_reservedPoints = false, m_reservedUvs = false, m_reservedNormals = false, m_reservedFaces = false;
+    std::size_t m_faceReserve = 0;   // faces the face lines may hold, as estimated at the first
+    std::size_t m_cornerReserve = 0; // and their corners
     std::size_t m_pointBound = 0;    // more points than the file could hold ("v 0 0 0" lines)
     NormalsKept m_normals = NormalsKept::None;
-    std::vector<std::uint32_t> m_firstNormal; // per point, while the normals are kept per point
+    PointList m_firstNormal; // per point, while the normals are kept per point
     bool m_anyUv = false;
-    std::vector<std::uint32_t> m_firstUv; // per point: its first corner's texture coordinates
+    PointList m_firstUv; // per point: its first corner's texture coordinates
     std::vector<std::pair<std::uint32_t, std::uint32_t>> m_laterUvs; // (point, pair) compared at the end
     std::vector<bool> m_uvDiffers;
     std::size_t m_uvSplit = 0;
@@ -932,27 +1282,173 @@ std::size_t PutCornerValues(MeshImage& mesh, const CornerValues& values)
         }
         mesh.hasTextureCoords = true;
     }
-    if (values.cornerNormals.empty())
+    if (values.cornerNormals.empty()) {
         NormalsFromFaces(mesh);
-    else
-        PutCornerNormals(mesh, values.normals, values.cornerNormals);
+        return split;
+    }
+    mesh.cornerNormals = values.normals;
+    mesh.faceNormals.clear();
+    mesh.faceNormals.reserve(mesh.faces.size(), mesh.faces.IndexCount());
+    std::size_t c = 0;
+    for (const FaceList::Face face : mesh.faces) {
+        mesh.faceNormals.emplace_back(values.cornerNormals.begin() + static_cast<std::ptrdiff_t>(c),
+                                      values.cornerNormals.begin() + static_cast<std::ptrdiff_t>(c + face.size()));
+        c += face.size();
+    }
+    SettleCornerNormals(mesh);
     return split;
 }
 
-FileResult ParseObj(std::string_view bytes, const std::string& fileName, const ObjLibraryReader& libraries,
-                    MeshImage& mesh, std::vector<std::string>& notes, const OpenProgressReport& progress)
+namespace {
+
+// The whole read: the bytes readable up to `loaded`, the rest from `source` (or all there).
+FileResult ParseObjFrom(std::string_view bytes, ByteSource* source, const char* loaded, const std::string& fileName,
+                        const ObjLibraryReader& libraries, MeshImage& mesh, std::vector<std::string>& notes,
+                        const OpenProgressReport& progress, LaterPart* later = nullptr)
 {
     mesh = {};
     MeshImage read;
     std::vector<std::string> readNotes;
     ObjParser parser(fileName, libraries, read, readNotes);
-    if (FileResult r = parser.Read(bytes, progress); !r)
+    if (FileResult r = parser.Read(bytes, source, loaded, progress, later); !r)
         return r;
     if (read.name.empty())
         read.name = "FinalMesh";
     mesh = std::move(read);
     notes.insert(notes.end(), readNotes.begin(), readNotes.end());
     return FileResult::Success();
+}
+
+// A file's bytes as they are read in: the chunks passed are given back, so that their memory takes
+// the next ones.
+class StreamedFile : public ByteSource {
+public:
+    StreamedFile(xfile::MappedFile& file, const char* loaded) : m_file(file), m_loaded(loaded) {}
+    const char* More(const char* keepFrom) override
+    {
+        m_file.Release(keepFrom);
+        m_loaded = m_file.LoadTo(m_loaded + 1); // the next chunk
+        return m_loaded;
+    }
+
+private:
+    xfile::MappedFile& m_file;
+    const char* m_loaded;
+};
+
+} // namespace
+
+FileResult ParseObj(std::string_view bytes, const std::string& fileName, const ObjLibraryReader& libraries,
+                    MeshImage& mesh, std::vector<std::string>& notes, const OpenProgressReport& progress)
+{
+    return ParseObjFrom(bytes, nullptr, nullptr, fileName, libraries, mesh, notes, progress);
+}
+
+FileResult StreamObj(const std::string& path, const ObjLibraryReader& libraries, MeshImage& mesh,
+                     std::vector<std::string>& notes, const OpenProgressReport& progress, std::size_t chunk)
+{
+    mesh = {};
+    const std::size_t step = chunk ? chunk : xfile::MappedFile::kChunk;
+    xfile::MappedFile file(step);
+    if (const xfile::Status opened = file.Open(path); !opened)
+        return FileResult::Failure(opened.Message());
+    FileResult result = FileResult::Success();
+    std::vector<std::string> readNotes;
+    bool laterChanged = false;
+    const xfile::Status streamed = file.Stream([&](std::string_view bytes, const char* loaded) {
+        StreamedFile source(file, loaded);
+        // A file of a few chunks and more is read in two halves at once, the later one from a
+        // second reading of the file, from the first line that starts past the middle.
+        if (bytes.size() < 4 * step || std::thread::hardware_concurrency() < 2) {
+            result = ParseObjFrom(bytes, &source, loaded, path, libraries, mesh, readNotes, progress);
+            return xfile::Status::Ok();
+        }
+        MeshImage laterMesh;
+        std::vector<std::string> laterNotes;
+        ObjParser laterParser(path, libraries, laterMesh, laterNotes);
+        LaterPart later;
+        later.parser = &laterParser;
+        std::promise<std::size_t> splitFound;
+        FileResult laterResult = FileResult::Success();
+        std::thread reader([&] {
+            bool told = false;
+            const auto tell = [&](std::size_t split) {
+                if (!told)
+                    splitFound.set_value(split);
+                told = true;
+            };
+            try {
+                xfile::MappedFile second(step);
+                if (second.Open(path)) {
+                    (void)second.Stream([&](std::string_view same, const char* loadedToo) {
+                        if (same.size() != bytes.size())
+                            return xfile::Status::Ok();
+                        const std::size_t middle = same.size() / 2;
+                        second.SkipTo(same.data() + middle);
+                        loadedToo = second.LoadTo(same.data() + middle + 1);
+                        // A line past the middle that starts after one that does not go on.
+                        const std::string_view ahead(same.data() + middle,
+                                                     static_cast<std::size_t>(std::max(loadedToo, same.data() + middle) -
+                                                                              (same.data() + middle)));
+                        for (std::size_t at = ahead.find('\n'); at != std::string_view::npos; at = ahead.find('\n', at + 1)) {
+                            std::size_t kept = at;
+                            while (kept > 0 && IsSpace(ahead[kept - 1]))
+                                --kept;
+                            if (kept == 0)
+                                continue; // the line's end is not in sight
+                            if (ahead[kept - 1] == '\\')
+                                continue;
+                            const std::size_t split = middle + at + 1;
+                            if (split >= same.size())
+                                break;
+                            tell(split);
+                            StreamedFile laterSource(second, loadedToo);
+                            laterResult = laterParser.ReadLater(same, &laterSource, loadedToo, split, later);
+                            break;
+                        }
+                        return xfile::Status::Ok();
+                    });
+                    laterChanged = told && (second.Shrank() || second.Failed());
+                }
+            } catch (...) {
+                laterParser.Abandon();
+            }
+            tell(std::string_view::npos);
+        });
+        later.split = splitFound.get_future().get();
+        bool joined = false;
+        later.finish = [&] {
+            reader.join();
+            joined = true;
+            return laterResult;
+        };
+        try {
+            result = ParseObjFrom(bytes, &source, loaded, path, libraries, mesh, readNotes, progress, &later);
+        } catch (...) {
+            later.stop = true;
+            if (!joined)
+                reader.join();
+            throw;
+        }
+        if (!joined)
+            reader.join();
+        return xfile::Status::Ok();
+    });
+    // A file cut short while it was read gives a fault of its last line, or none: what counts is
+    // that it changed.
+    const auto failed = [&](const std::string& message) {
+        mesh = {};
+        return FileResult::Failure(message);
+    };
+    if (file.Shrank() || laterChanged)
+        return failed("cannot read " + path + ": it was shortened while it was read");
+    if (file.Failed())
+        return failed("cannot read " + path);
+    if (!streamed)
+        return failed(streamed.Message());
+    if (result)
+        notes.insert(notes.end(), readNotes.begin(), readNotes.end());
+    return result;
 }
 
 FileResult ParseMtl(std::string_view bytes, const std::string& fileName, std::vector<MaterialRecord>& materials)

@@ -28,10 +28,19 @@ using ObjLibraryReader =
 // texture coordinates per corner, and the points must stay the file's. `notes` gets one line for
 // each kind of thing that could not be kept as it stood.
 // A fault ends the read with a failure "FILE line N: cause" (`fileName` as given), `mesh` empty.
-// With a `progress` report, says how far it came (as the parsing stage of an open: lines read of
-// the file's lines) and stops (Cancelled) when told to.
+// With a `progress` report, says how far it came (as the parsing stage of an open: bytes read of
+// the file's bytes) and stops (Cancelled) when told to.
 FileResult ParseObj(std::string_view bytes, const std::string& fileName, const ObjLibraryReader& libraries,
                     MeshImage& mesh, std::vector<std::string>& notes, const OpenProgressReport& progress = {});
+
+// Reads the OBJ file at `path` as ParseObj reads its bytes, a piece at a time: a large file passes
+// through a few megabytes of memory. A file of a few pieces and more is read in two halves at once
+// (the later on a thread of its own), with the same result. Progress is told by the bytes read. A
+// file that cannot be read, or is shortened while it is read, fails with a message that names it. `chunk`: the bytes
+// read at a time, 0 for the usual (tests use small ones).
+FileResult StreamObj(const std::string& path, const ObjLibraryReader& libraries, MeshImage& mesh,
+                     std::vector<std::string>& notes, const OpenProgressReport& progress = {},
+                     std::size_t chunk = 0);
 
 // Reads the materials of an .mtl file (newmtl, Kd, Ka, Ks, Ns, Ke, d/Tr, map_Kd) and appends them
 // to `materials`; a material without Kd is light grey (0.8), as the common exporters assume.

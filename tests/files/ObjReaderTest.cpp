@@ -7,6 +7,8 @@
 
 #include <bit>
 #include <charconv>
+#include <filesystem>
+#include <fstream>
 #include <map>
 
 namespace {
@@ -330,4 +332,98 @@ TEST(ObjReader, CoordinatesAreTheNearestFloats)
             ASSERT_EQ(end, text.data() + text.size());
         EXPECT_EQ(std::bit_cast<std::uint32_t>(read.mesh.vertices[0].position.x), std::bit_cast<std::uint32_t>(want));
     }
+}
+
+// A file read a piece at a time gives what its whole text gives: lines, joined lines and long
+// lines that cross the pieces' edges, faults with their line numbers, the end without a newline;
+// and so does a file read in two halves at once (small pieces make these files large enough),
+// whatever each half holds.
+TEST(ObjReader, FileReadInPiecesGivesWhatItsWholeTextGives)
+{
+    std::string grid, joined, faulty;
+    for (int r = 0; r < 60; ++r)
+        for (int c = 0; c < 60; ++c)
+            grid += "v " + std::to_string(c * 0.25) + " " + std::to_string(r) + " 0." + std::to_string((r * c) % 97) +
+                    (c % 7 == 0 ? "  # comment\r\n" : "\n");
+    grid += "vn 0 0 1\nvn 0 1 0\nvt 0 0\nvt 1 1\nmtllib m.mtl\nusemtl red\n";
+    for (int r = 0; r + 1 < 60; ++r) {
+        for (int c = 0; c + 1 < 60; ++c) {
+            const int a = r * 60 + c + 1, n = (r + c) % 2 + 1;
+            const std::string t = std::to_string(c % 2 + 1) + "/";
+            grid += "f " + std::to_string(a) + "/" + t + std::to_string(n) + " " + std::to_string(a + 1) + "/" + t +
+                    std::to_string(n) + " " + std::to_string(a + 61) + "//" + std::to_string(n) + " -" +
+                    std::to_string(3600 - a - 59 + 1) + "\n";
+        }
+        if (r == 30)
+            grid += "usemtl none\n# " + std::string(20000, 'x') + "\n";
+    }
+    // Lines joined by a backslash, some of them across the edge of a piece.
+    for (int i = 0; i < 2000; ++i)
+        joined += "v " + std::to_string(i) + " \\\n  " + std::to_string(i % 13) + " \\\r\n 1\n";
+    joined += "f 1 2 3 \\\n 4\nf -1 -2 -3";
+    faulty = grid + "f 1 2 99999\n" + grid;
+    const std::string broken = grid.substr(0, 30000) + "v 1 x 2\n" + grid.substr(30000);
+    // Files read in two halves at once: what each half holds, the second half's after the split.
+    std::vector<std::string> texts = {grid, joined, faulty, broken};
+    std::string padding;
+    for (int i = 0; i < 1500; ++i)
+        padding += "v " + std::to_string(i % 17) + " " + std::to_string(i % 5) + " " + std::to_string(i) + "\n";
+    const struct {
+        const char* first;
+        const char* second;
+    } halves[] = {
+        {"vn 0 0 1\nvt 0 0\nvt 1 0\nf 1/1/1 2/2/1 3/1/1\n", "usemtl red\nf 4/1/1 5/2/1 6/2/1\no late\nf 1/1/1 7/1/1 8/1/1\n"},
+        {"vn 0 0 1\nvn 1 0 0\nf 1//1 2//1 3//1\n", "f 1//2 2//1 4//1\n"},
+        {"vn 0 0 1\nf 1//1 2//1 3//1\n", "vn 0 0 1\nf 1//2 4//2 5//2\n"},
+        {"vt 0 0\nvt 1 1\nf 1/1 2/1 3/1\n", "f 1/2 2/1 4/1\nvt 0 0\nf 1/3 5/3 6/3\n"},
+        {"f 1 2 3\n", "f 4 5 6\nf -1 -2 -3\n"},
+        {"f 1 2 3\n", "mtllib m.mtl\nusemtl red\nf 1 2 3\n"},
+        {"f 1 2 3\n", "f 1 2 3\nv 1 x 2\n"},
+        {"f 1 2 3\n", "f 1 2 999999\nf 1 2 99999\n"},
+        {"f 1 2 3\n", "vn 0 1 0\nf 4//1 5//1 6//1\n"},
+        {"o \nmtllib m.mtl\nusemtl red\nf 1 2 3\n", "f 4 5 6\nusemtl blue\nf 1 2 3\nusemtl red\nf 2 3 4\no named\n"},
+        {"", "vn 0 1 0\nvn 1 0 0\nf 1//1 2//1 3//1\nf 1//2 4 5\nl 1 2\nf 1 2\n"},
+        {"vn 0 1 0\nf 1//1 2//1 3//1\n", "vn 1 0 0\nf 4//2 5//2 6//2\nf 7 8 9\n"},
+    };
+    for (const auto& half : halves)
+        texts.push_back(padding + half.first + padding + half.second);
+    const std::string mtl = "newmtl red\nKd 1 0 0\n";
+    const std::filesystem::path folder = std::filesystem::path(testing::TempDir()) / "obj-pieces";
+    std::filesystem::create_directories(folder);
+    for (const std::string& each : texts) {
+        const std::string* text = &each;
+        const std::string path = (folder / "model.obj").string();
+        std::ofstream(path, std::ios::binary) << *text;
+        const ObjLibraryReader libraries = [&](const std::string& name,
+                                               const std::function<FileResult(std::string_view)>& take) {
+            return name == "m.mtl" ? take(mtl) : FileResult::Failure("not found");
+        };
+        MeshImage whole;
+        std::vector<std::string> wholeNotes;
+        const FileResult wholeResult = ParseObj(*text, path, libraries, whole, wholeNotes);
+        for (const std::size_t chunk : {std::size_t{4096}, std::size_t{8192}, std::size_t{0}}) {
+            SCOPED_TRACE(text->substr(text->size() - std::min<std::size_t>(text->size(), 120)) + " chunk " +
+                         std::to_string(chunk));
+            MeshImage read;
+            std::vector<std::string> notes;
+            const FileResult result = StreamObj(path, libraries, read, notes, {}, chunk);
+            ASSERT_EQ(result.ok, wholeResult.ok);
+            EXPECT_EQ(result.message, wholeResult.message);
+            EXPECT_EQ(notes, wholeNotes);
+            ASSERT_EQ(read.vertices.size(), whole.vertices.size());
+            for (std::size_t v = 0; v < read.vertices.size(); ++v) {
+                const MeshVertex& a = read.vertices[v];
+                const MeshVertex& b = whole.vertices[v];
+                const auto same = [](const Vector& p, const Vector& q) { return p.x == q.x && p.y == q.y && p.z == q.z; };
+                ASSERT_TRUE(same(a.position, b.position) && same(a.normal, b.normal) && a.u == b.u && a.v == b.v)
+                    << "point " << v;
+            }
+            EXPECT_TRUE(read.faces == whole.faces);
+            EXPECT_TRUE(read.faceNormals == whole.faceNormals);
+            EXPECT_EQ(read.cornerNormals.size(), whole.cornerNormals.size());
+            EXPECT_EQ(read.faceMaterials, whole.faceMaterials);
+            EXPECT_EQ(read.materials.size(), whole.materials.size());
+        }
+    }
+    std::filesystem::remove_all(folder);
 }

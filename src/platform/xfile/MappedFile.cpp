@@ -126,6 +126,22 @@ void MappedFile::Release(const char* to)
 #endif
 }
 
+void MappedFile::SkipTo(const char* at)
+{
+#if defined(__linux__)
+    if (fd_ < 0 || !reserved_ || at <= data_ || loaded_ > chunk_)
+        return;
+    const size_t k = std::min(static_cast<size_t>(at - data_), size_) / chunk_;
+    if (k * chunk_ <= loaded_)
+        return;
+    Release(data_ + loaded_); // the first chunk's pages take the chunk skipped to
+    releasedChunks_ = k;
+    loaded_ = k * chunk_;
+#else
+    (void)at;
+#endif
+}
+
 Status MappedFile::Start()
 {
 #if defined(__linux__)

@@ -71,6 +71,10 @@ public:
     // back to the system (a large file's pages, freed as the reader passes them, make the pages of
     // what it builds).
     void Release(const char* to);
+    // Reads on from the chunk that holds `at`, not before it: the bytes before that chunk are
+    // never read (a reader of a later part of the file). Only while nothing after the first chunk
+    // has been read.
+    void SkipTo(const char* at);
 
 private:
     class Guard {

@@ -414,7 +414,9 @@ void CEditController::MovePoints(std::span<const std::uint32_t> indices, std::sp
             marker = m_model.selectedMarker;
         if (marker)
             PlaceMarker(*marker, p);
-        else if (rows && i < rows->RowCount())
+        // The row follows too, shown or not: a mesh made of it later (or the row shown again when
+        // the mesh goes) starts where the point is.
+        if (rows && i < rows->RowCount())
             (void)rows->SetPlace(i, { p.x, p.y, p.z }); // i is a row
         low = std::min(low, i);
         high = std::max(high, i);

@@ -13,13 +13,6 @@
 
 namespace {
 
-// The point a marker mesh marks; -1 for every other visual.
-std::int64_t MarkerIndex(const rm::Object& visual)
-{
-    const std::optional<std::uint32_t> index = MarkedPointOf(visual);
-    return index ? std::int64_t{*index} : -1;
-}
-
 // The index a point below or above the deleted point `gone` gets; `gone` itself has none.
 std::uint32_t Lowered(std::uint32_t point, std::uint32_t gone) { return point > gone ? point - 1 : point; }
 
@@ -50,13 +43,13 @@ void RenumberMarkers(const std::shared_ptr<rm::Frame>& frame, std::uint32_t gone
         return;
     const std::vector<std::shared_ptr<rm::Visual>> visuals = frame->GetVisuals(); // copy: we delete
     for (const auto& visual : visuals) {
-        const std::int64_t t = MarkerIndex(*visual);
-        if (t < 0)
+        const std::optional<std::uint32_t> t = MarkedPointOf(*visual);
+        if (!t)
             continue;
-        if (t == gone)
+        if (*t == gone)
             (void)frame->DeleteVisual(visual); // it is one of the frame's visuals
-        else if (t > gone)
-            MarkAsPoint(*visual, static_cast<std::uint32_t>(t - 1));
+        else if (*t > gone)
+            MarkAsPoint(*visual, *t - 1);
     }
 }
 
@@ -86,7 +79,7 @@ std::shared_ptr<rm::MeshBuilder> CEditController::MarkerOf(std::uint32_t index) 
         if (!frame)
             continue;
         for (const auto& visual : frame->GetVisuals()) {
-            if (MarkerIndex(*visual) == index)
+            if (MarkedPointOf(*visual) == index)
                 if (auto marker = std::dynamic_pointer_cast<rm::MeshBuilder>(visual))
                     return marker;
         }
@@ -158,9 +151,8 @@ void RaiseMarkers(const std::shared_ptr<rm::Frame>& frame, std::uint32_t back)
     if (!frame)
         return;
     for (const auto& visual : frame->GetVisuals()) {
-        const std::int64_t t = MarkerIndex(*visual);
-        if (t >= back)
-            MarkAsPoint(*visual, static_cast<std::uint32_t>(t + 1));
+        if (const std::optional<std::uint32_t> t = MarkedPointOf(*visual); t && *t >= back)
+            MarkAsPoint(*visual, *t + 1);
     }
 }
 
@@ -291,7 +283,7 @@ void CEditController::NoteWhatGoes(const CSceneView& view, const rm::MeshBuilder
         if (!frame)
             continue;
         for (const auto& visual : frame->GetVisuals()) {
-            if (MarkerIndex(*visual) == s) {
+            if (MarkedPointOf(*visual) == s) {
                 gone.marker = visual;
                 gone.markerFrame = frame;
             }

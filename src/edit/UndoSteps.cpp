@@ -39,13 +39,6 @@ void PlaceMarker(rm::MeshBuilder& marker, Vector p)
     (void)marker.SetVertex(3, p.x, p.y - 0.5f, p.z - 0.5f);
 }
 
-// The point a marker mesh marks; -1 for every other visual.
-std::int64_t MarkerNumber(const rm::Object& visual)
-{
-    const std::optional<std::uint32_t> index = MarkedPointOf(visual);
-    return index ? std::int64_t{*index} : -1;
-}
-
 struct MarkerPlace {
     std::shared_ptr<rm::MeshBuilder> marker;
     std::shared_ptr<rm::Frame> frame;
@@ -59,11 +52,11 @@ std::vector<MarkerPlace> CollectMarkers(const CSceneView& view, std::uint32_t po
         if (!frame)
             continue;
         for (const auto& visual : frame->GetVisuals()) {
-            const std::int64_t n = MarkerNumber(*visual);
-            if (n < 0 || std::uint64_t(n) >= points)
+            const std::optional<std::uint32_t> n = MarkedPointOf(*visual);
+            if (!n || *n >= points)
                 continue;
             if (auto marker = std::dynamic_pointer_cast<rm::MeshBuilder>(visual))
-                found[std::size_t(n)] = { std::move(marker), frame };
+                found[*n] = { std::move(marker), frame };
         }
     }
     return found;
@@ -80,11 +73,11 @@ std::vector<MarkerPlace> CollectMarkersFrom(const CSceneView& view, std::uint32_
             continue;
         const auto& visuals = frame->GetVisuals();
         for (auto it = visuals.rbegin(); it != visuals.rend() && missing > 0; ++it) {
-            const std::int64_t n = MarkerNumber(**it);
-            if (n < std::int64_t(first) || std::uint64_t(n) >= points || found[std::size_t(n - first)].marker)
+            const std::optional<std::uint32_t> n = MarkedPointOf(**it);
+            if (!n || *n < first || *n >= points || found[*n - first].marker)
                 continue;
             if (auto marker = std::dynamic_pointer_cast<rm::MeshBuilder>(*it)) {
-                found[std::size_t(n - first)] = { std::move(marker), frame };
+                found[*n - first] = { std::move(marker), frame };
                 --missing;
             }
         }
@@ -929,7 +922,7 @@ void CEditController::RestoreSnapshot(Snapshot& s)
                 continue;
             const auto visuals = frame->GetVisuals();
             for (const auto& visual : visuals) {
-                if (MarkerNumber(*visual) < 0)
+                if (!MarkedPointOf(*visual))
                     continue;
                 if (wanted.count(visual.get()) == 0)
                     (void)frame->DeleteVisual(visual); // one of the frame's visuals

@@ -277,15 +277,20 @@ void CMaterialDlg::OnPropertySelected(int line)
     }
 }
 
-void CMaterialDlg::OnCreatePalette()
+std::optional<QString> CMaterialDlg::AskPalettePath(bool save)
 {
     ui::FileDialogCall call;
     call.owner = this;
-    call.save = true;
+    call.save = save;
     call.filter = kPaletteFilter;
     call.defaultSuffix = QStringLiteral("xmf");
     call.folderKey = QStringLiteral("palette");
-    const std::optional<QString> path = ui::FileDialog(call);
+    return ui::FileDialog(call);
+}
+
+void CMaterialDlg::OnCreatePalette()
+{
+    const std::optional<QString> path = AskPalettePath(true);
     if (!path)
         return;
     m_paletteName = path->toStdString();
@@ -294,13 +299,7 @@ void CMaterialDlg::OnCreatePalette()
 
 void CMaterialDlg::OnOpenPalette()
 {
-    ui::FileDialogCall call;
-    call.owner = this;
-    call.save = false;
-    call.filter = kPaletteFilter;
-    call.defaultSuffix = QStringLiteral("xmf");
-    call.folderKey = QStringLiteral("palette");
-    const std::optional<QString> path = ui::FileDialog(call);
+    const std::optional<QString> path = AskPalettePath(false);
     if (!path)
         return;
     std::vector<MaterialRecord> read;

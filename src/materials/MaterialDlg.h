@@ -13,6 +13,7 @@
 #include <QImage>
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -82,6 +83,8 @@ private:
     void OnPowerBar(int position);
     void OnOthersBar(int position);
     void OnPropertySelected(int line);
+    // The palette file the user picks in the file dialog (to write when `save`), or nothing.
+    std::optional<QString> AskPalettePath(bool save);
     void OnCreatePalette();
     void OnOpenPalette();
     void OnSavePalette();
